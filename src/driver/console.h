@@ -1,0 +1,35 @@
+// The console edge: standard output and the error stream, receiving bytes as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zrk {
+
+// Where the compiler's messages go. The core never prints any other way.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes bytes to standard output.
+  virtual void Out(std::string_view bytes) = 0;
+  // Writes bytes to the error stream.
+  virtual void Err(std::string_view bytes) = 0;
+};
+
+// The process's own stdout and stderr.
+class StdConsole final : public Console {
+ public:
+  void Out(std::string_view bytes) override;
+  void Err(std::string_view bytes) override;
+};
+
+// Collects everything in memory, for tests and in-process runs.
+class BufferConsole final : public Console {
+ public:
+  void Out(std::string_view bytes) override { out.append(bytes); }
+  void Err(std::string_view bytes) override { err.append(bytes); }
+  std::string out;
+  std::string err;
+};
+
+}  // namespace zrk

@@ -1,0 +1,29 @@
+// The compiler's pipeline, from the command line to the exit status.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+
+namespace zrk {
+
+// What the process hands the compiler.
+struct DriverInput {
+  std::vector<std::string> args;                  // the arguments after the program name
+  std::optional<std::string> source_date_epoch;   // the variable's value when it is set
+  std::time_t now = 0;                            // the current time, for the seed
+};
+
+// Parses a SOURCE_DATE_EPOCH value: its low 16 bits when it is a non-negative decimal
+// integer (any number of digits), nothing otherwise.
+std::optional<std::uint16_t> ParseSourceDateEpoch(const std::string& value);
+
+// Runs one compilation and returns the exit status (0 or 255).
+int RunZrkmake(const DriverInput& input, FileSystem& fs, Console& console);
+
+}  // namespace zrk

@@ -1,0 +1,24 @@
+// Names derived from names: the resource file's name from the script's, and the kind of
+// an image file from its extension. Both look for the first '.' of the last path
+// component only, so that folders with dots in their names work.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zrk {
+
+// The text from the first '.' of the last path component ('/' or '\\' separated) to the
+// end; empty when that component has no '.'.
+std::string_view NameExtension(std::string_view name);
+
+// The script name with its extension replaced by ".zrk" (appended when it has none).
+std::string OutputName(std::string_view script);
+
+enum class ImageKind { kIg, kPck, kMag, kUnknown };
+
+// The image format that a pattern file name's extension names (ASCII case ignored):
+// exactly ".i_g", ".pck" or ".mag"; anything else is kUnknown.
+ImageKind ImageKindOf(std::string_view name);
+
+}  // namespace zrk

@@ -1,0 +1,174 @@
+// The real and the in-memory file systems.
+#include "driver/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zrk {
+
+namespace {
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t got = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  PosixOutputFile(int fd, std::string temp, std::string target)
+      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (failed_) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        failed_ = true;
+        return false;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+  bool Commit() override {
+    if (failed_ || fd_ < 0) return false;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::string temp_;
+  std::string target_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+class MemoryInputFile final : public InputFile {
+ public:
+  explicit MemoryInputFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override {
+    if (offset >= bytes_.size()) return 0;
+    std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - offset);
+    std::memcpy(dst, bytes_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+class MemoryOutputFile final : public OutputFile {
+ public:
+  MemoryOutputFile(MemoryFileSystem& fs, std::string target)
+      : fs_(fs), target_(std::move(target)) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (failed_ || data_.size() + bytes.size() > fs_.write_limit) {
+      failed_ = true;
+      return false;
+    }
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  bool Commit() override {
+    if (failed_) return false;
+    fs_.files[target_] = std::move(data_);
+    return true;
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string target_;
+  std::vector<std::uint8_t> data_;
+  bool failed_ = false;
+};
+
+// The folder part of `name`, with its trailing separator, or "" for a bare name.
+std::string FolderOf(const std::string& name) {
+  std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  // A folder opens on this system but holds no bytes to read: treat it as unopenable.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& name) {
+  struct stat st;
+  // Renaming over a folder would fail only at the end; refuse it at once.
+  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+  std::string temp = FolderOf(name) + ".zrkmake-XXXXXX";
+  std::vector<char> pattern(temp.begin(), temp.end());
+  pattern.push_back('\0');
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return nullptr;
+  // mkstemp creates the file with mode 0600; give it the mode a new file would get.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  return std::make_unique<PosixOutputFile>(fd, std::string(pattern.data()), name);
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return nullptr;
+  return std::make_unique<MemoryInputFile>(it->second);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string& name) {
+  if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) return nullptr;
+  return std::make_unique<MemoryOutputFile>(*this, name);
+}
+
+bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out) {
+  std::unique_ptr<InputFile> file = fs.OpenRead(name);
+  if (!file) return false;
+  out.clear();
+  std::uint8_t chunk[65536];
+  for (;;) {
+    std::size_t got = file->ReadAt(out.size(), chunk, sizeof chunk);
+    out.insert(out.end(), chunk, chunk + got);
+    if (got < sizeof chunk) return true;
+  }
+}
+
+}  // namespace zrk

@@ -1,0 +1,71 @@
+// The file edge: opening files for reading at any offset, and replacing a file in one
+// step. The real file system and an in-memory one implement it, so that every phase can
+// run on bytes held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zrk {
+
+// A file opened for reading.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Copies up to `n` bytes starting at `offset` into `dst` and returns how many were
+  // copied; fewer than `n` means the file ends there (or could not be read further).
+  virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) = 0;
+};
+
+// A file being written. Nothing is visible under the target name until Commit()
+// succeeds; an output that is destroyed without a successful Commit() leaves the target
+// as it was and no temporary file behind.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Appends bytes; false when the write was refused.
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  // Flushes, closes and puts the file in place of the target; false on any failure.
+  virtual bool Commit() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens `name` for reading as raw bytes; nullptr when it cannot be opened.
+  virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
+  // Starts writing a file that will replace `name`; nullptr when it cannot be created.
+  virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) = 0;
+};
+
+// The operating system's files. Output goes to a temporary file in the target's folder
+// and is renamed over the target on commit.
+class RealFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+};
+
+// Files held in a map from name to bytes.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+
+  // The files by name; tests put inputs here and read outputs back.
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  // When set, a write to a committed output fails once this many bytes are written.
+  std::size_t write_limit = SIZE_MAX;
+  // Names whose creation for writing is refused.
+  std::vector<std::string> unwritable;
+};
+
+// Reads a whole file into `out`; false when it cannot be opened.
+bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out);
+
+}  // namespace zrk

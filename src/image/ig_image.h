@@ -1,0 +1,28 @@
+// IG images: a 16-byte text header (signature, width, height) and the B, R and G planes
+// one after the other.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/byte_stream.h"
+#include "driver/console.h"
+#include "driver/file_system.h"
+#include "driver/resource_set.h"
+#include "image/indexed_image.h"
+
+namespace zrk {
+
+// Checks the header read from the start of `in`; on success stores the width and height
+// and returns 0, otherwise prints the header message and returns -1.
+std::int16_t ProbeIgHeader(ByteStream& in, std::int16_t& width, std::int16_t& height, Console& console);
+
+// Opens file.FileName and appends its block of file.Width x file.Height to `out`.
+// Returns 0, or -1 after printing its message (and then appends nothing).
+std::int16_t ConvertIg(const PatternFile& file, FileSystem& fs, Console& console,
+                       std::vector<std::uint8_t>& out);
+
+// The bytes of an IG file holding the low three bits of every pixel of `image`.
+std::vector<std::uint8_t> EncodeIg(const IndexedImage& image);
+
+}  // namespace zrk

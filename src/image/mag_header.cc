@@ -1,0 +1,98 @@
+// Locating and reading the MAG header; probing and palette import.
+#include "image/mag_header.h"
+
+#include "driver/byte_io.h"
+#include "driver/messages.h"
+
+namespace zrk {
+
+bool ReadMagSignature(ByteStream& in) {
+  static constexpr char kSignature[] = "MAKI02  ";
+  for (int i = 0; i < 8; ++i) {
+    int c = in.Get();
+    if (c == '\n') {
+      // The field ends before a line feed, which stays unread.
+      in.Seek(in.Position() - 1);
+      return false;
+    }
+    if (c != static_cast<unsigned char>(kSignature[i])) return false;
+  }
+  return true;
+}
+
+std::uint64_t SkipToMagHeader(ByteStream& in) {
+  for (int i = 0; i < kMagCommentLimit; ++i) {
+    int c = in.Get();
+    if (c == 0x1A || c < 0) break;
+  }
+  return in.Position();
+}
+
+MagHeader ReadMagHeader(ByteStream& in) {
+  std::uint8_t b[80];
+  for (std::uint8_t& v : b) {
+    int c = in.Get();
+    v = c < 0 ? 0xFF : static_cast<std::uint8_t>(c);
+  }
+  MagHeader h;
+  h.ScreenMode = b[3];
+  h.X1 = static_cast<std::int16_t>(GetU16Le(b + 4));
+  h.Y1 = static_cast<std::int16_t>(GetU16Le(b + 6));
+  h.X2 = static_cast<std::int16_t>(GetU16Le(b + 8));
+  h.Y2 = static_cast<std::int16_t>(GetU16Le(b + 10));
+  h.FlagAOffset = GetU32Le(b + 12);
+  h.FlagBOffset = GetU32Le(b + 16);
+  h.FlagBSize = GetU32Le(b + 20);
+  h.PixelOffset = GetU32Le(b + 24);
+  h.PixelSize = GetU32Le(b + 28);
+  for (int i = 0; i < 48; ++i) h.Palette[i] = b[32 + i];
+  return h;
+}
+
+std::uint16_t MagPaletteWord(const MagHeader& header, int i) {
+  const std::uint8_t g = header.Palette[3 * i];
+  const std::uint8_t r = header.Palette[3 * i + 1];
+  const std::uint8_t b = header.Palette[3 * i + 2];
+  return static_cast<std::uint16_t>(((g >> 4) << 8) | ((r >> 4) << 4) | (b >> 4));
+}
+
+std::int16_t ProbeMagHeader(ByteStream& in, std::int16_t& width, std::int16_t& height, Console& console) {
+  if (!ReadMagSignature(in)) {
+    console.Out(msg::NotMag());
+    return -1;
+  }
+  SkipToMagHeader(in);
+  MagHeader h = ReadMagHeader(in);
+  if (h.ScreenMode & 0x80) {
+    console.Out(msg::Mag256Colours());
+    return -1;
+  }
+  width = static_cast<std::int16_t>(h.X2 - h.X1 + 1);
+  height = static_cast<std::int16_t>(h.Y2 - h.Y1 + 1);
+  return 0;
+}
+
+std::int16_t LoadMagPalette(ResourceSet& set, const std::string& name, FileSystem& fs, Console& console) {
+  std::unique_ptr<InputFile> file = fs.OpenRead(name);
+  if (!file) {
+    console.Out(msg::CantOpen(name));
+    return -1;
+  }
+  ByteStream in(*file);
+  if (!ReadMagSignature(in)) {
+    console.Out(msg::NotMag());
+    console.Out(msg::ErrorFileName(name));
+    return -1;
+  }
+  SkipToMagHeader(in);
+  MagHeader h = ReadMagHeader(in);
+  if (h.ScreenMode & 0x80) {
+    console.Out(msg::Mag256Colours());
+    console.Out(msg::ErrorFileName(name));
+    return -1;
+  }
+  for (int i = 0; i < 16; ++i) set.Header.SetPalet.Entry[i] = MagPaletteWord(h, i);
+  return 0;
+}
+
+}  // namespace zrk

@@ -1,0 +1,56 @@
+// The header and palette of 16-colour MAG images: locating the header behind the comment,
+// the probe for width and height, and the import of the palette into SetPalet.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "driver/byte_stream.h"
+#include "driver/console.h"
+#include "driver/file_system.h"
+#include "driver/resource_set.h"
+
+namespace zrk {
+
+constexpr int kMagCommentLimit = 1024;
+
+// The 32 header bytes and the 48 palette bytes that follow them.
+struct MagHeader {
+  std::uint8_t ScreenMode = 0;
+  std::int16_t X1 = 0;
+  std::int16_t Y1 = 0;
+  std::int16_t X2 = 0;
+  std::int16_t Y2 = 0;
+  std::uint32_t FlagAOffset = 0;
+  std::uint32_t FlagBOffset = 0;
+  std::uint32_t FlagBSize = 0;
+  std::uint32_t PixelOffset = 0;
+  std::uint32_t PixelSize = 0;
+  std::array<std::uint8_t, 48> Palette{};  // 16 entries of G, R, B
+};
+
+// Reads the 8-character signature from the current position (stopping early before a
+// line feed) and tells whether it is exactly "MAKI02  ".
+bool ReadMagSignature(ByteStream& in);
+
+// Skips at most 1024 bytes, stopping after the first 0x1A, and returns the position
+// reached: where the header begins.
+std::uint64_t SkipToMagHeader(ByteStream& in);
+
+// Reads the 80 bytes of header and palette from the current position; bytes beyond the
+// end of the file read as 0xFF.
+MagHeader ReadMagHeader(ByteStream& in);
+
+// The 0x0GRB palette word of palette entry i (high four bits of each component).
+std::uint16_t MagPaletteWord(const MagHeader& header, int i);
+
+// Probes a MAG file read from its start: 0 with width x2 - x1 + 1 and height y2 - y1 + 1,
+// or -1 after printing why the file is not a 16-colour MAG image.
+std::int16_t ProbeMagHeader(ByteStream& in, std::int16_t& width, std::int16_t& height, Console& console);
+
+// Fills SetPalet from the palette of the MAG file `name`: 0, or -1 after printing why
+// (SetPalet then keeps its values).
+std::int16_t LoadMagPalette(ResourceSet& set, const std::string& name, FileSystem& fs, Console& console);
+
+}  // namespace zrk

@@ -1,0 +1,26 @@
+// PCK images: a 4-byte binary header (width, height) and rows stored plane-interleaved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/byte_stream.h"
+#include "driver/console.h"
+#include "driver/file_system.h"
+#include "driver/resource_set.h"
+#include "image/indexed_image.h"
+
+namespace zrk {
+
+// Reads the width and height from the first four bytes of `in`; always returns 0.
+std::int16_t ProbePckHeader(ByteStream& in, std::int16_t& width, std::int16_t& height, Console& console);
+
+// Opens file.FileName and appends its block of file.Width x file.Height to `out`.
+// Returns 0, or -1 after printing its message (and then appends nothing).
+std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console,
+                        std::vector<std::uint8_t>& out);
+
+// The bytes of a PCK file holding the low three bits of every pixel of `image`.
+std::vector<std::uint8_t> EncodePck(const IndexedImage& image);
+
+}  // namespace zrk

@@ -1,0 +1,17 @@
+// Interprets one stripped script line as one assignment to the resource set.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+#include "driver/resource_set.h"
+
+namespace zrk {
+
+// Applies `line` (no blanks, comment or line end left; it ends at the view's end).
+// Returns 0 when applied, -1 for a syntax error, -2 for a bad value.
+std::int16_t ApplyScriptLine(ResourceSet& set, std::string_view line, FileSystem& fs, Console& console);
+
+}  // namespace zrk

@@ -1,0 +1,19 @@
+// Reads a script file line by line, strips blanks and comments and applies each line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+#include "driver/resource_set.h"
+
+namespace zrk {
+
+// Longest stripped line that is applied.
+constexpr std::size_t kMaxLineLength = 255;
+
+// Returns 0 when the whole script was read and applied, -1 after printing why not.
+std::int16_t ReadScript(ResourceSet& set, const std::string& script, FileSystem& fs, Console& console);
+
+}  // namespace zrk

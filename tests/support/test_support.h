@@ -1,0 +1,60 @@
+// Helpers shared by the tests: hex dumps, temporary folders and running the built tools.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zrk::test {
+
+// Bytes as space-separated upper-case hex pairs, for readable comparisons.
+std::string Hex(std::span<const std::uint8_t> bytes);
+
+// Parses "00 A8 ..." (any white space) into bytes.
+std::vector<std::uint8_t> FromHex(const std::string& hex);
+
+// Bytes of a string, for comparing console text with file contents.
+std::vector<std::uint8_t> Bytes(const std::string& s);
+
+// A fresh folder under the system's temporary folder, removed with its contents when the
+// object goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `bytes` to `name` inside the folder and returns the full path.
+  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::filesystem::path Write(const std::string& name, const std::string& text) const;
+  // Reads a file inside the folder (empty when it is missing).
+  std::vector<std::uint8_t> Read(const std::string& name) const;
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The outcome of running a program.
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;  // standard output bytes
+  std::string err;  // error stream bytes
+};
+
+struct RunOptions {
+  std::filesystem::path cwd;                 // folder to run in (the current one when empty)
+  std::vector<std::string> env;              // extra NAME=VALUE entries
+  std::vector<std::string> unset_env;        // names removed from the environment
+  long long file_size_limit = -1;            // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+};
+
+// Runs `program` with `args` and collects its output and exit status.
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options = {});
+
+}  // namespace zrk::test
