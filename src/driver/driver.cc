@@ -1,0 +1,61 @@
+// The pipeline of one compilation: seed, defaults, banner, script, checks, layout, writing.
+#include "driver/driver.h"
+
+#include "check/pattern_layout.h"
+#include "check/pattern_probe.h"
+#include "check/placement.h"
+#include "check/seeding.h"
+#include "driver/messages.h"
+#include "driver/random_source.h"
+#include "driver/resource_set.h"
+#include "driver/resource_writer.h"
+#include "script/script_reader.h"
+
+namespace zrk {
+
+std::optional<std::uint16_t> ParseSourceDateEpoch(const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  std::uint32_t low = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    low = (low * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFF;
+  }
+  return static_cast<std::uint16_t>(low);
+}
+
+int RunZrkmake(const DriverInput& input, FileSystem& fs, Console& console) {
+  constexpr int kFailure = 255;
+  std::optional<std::uint16_t> seed;
+  if (input.source_date_epoch) {
+    seed = ParseSourceDateEpoch(*input.source_date_epoch);
+  } else {
+    seed = static_cast<std::uint16_t>(static_cast<std::uint64_t>(input.now) & 0xFFFF);
+  }
+  CRandom random(seed.value_or(0));
+
+  ResourceSet set;
+  InitResourceSet(set);
+  console.Out(msg::Banner());
+  if (!seed) {
+    console.Out(msg::BadSourceDateEpoch());
+    return kFailure;
+  }
+  if (input.args.size() != 1) {
+    console.Out(msg::Usage());
+    return kFailure;
+  }
+  const std::string& script = input.args[0];
+  if (ReadScript(set, script, fs, console) != 0) return kFailure;
+  if (ProbePatternFiles(set, fs, console) != 0) return kFailure;
+  if (CheckPlacement(set, random, console) != 0) return kFailure;
+  SeedCharacters(set, random);
+  if (LayoutPatternArea(set) != 0) {
+    console.Out(msg::PatternAreaTooLarge());
+    return kFailure;
+  }
+  if (WriteResourceFile(set, script, fs, console) != 0) return kFailure;
+  console.Out(msg::Compleate());
+  return 0;
+}
+
+}  // namespace zrk

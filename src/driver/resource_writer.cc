@@ -1,0 +1,83 @@
+// The resource file: the header, then the pattern blocks in ascending order of offset,
+// written to a temporary file that replaces the target only when all of it was written.
+#include "driver/resource_writer.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "driver/file_names.h"
+#include "driver/messages.h"
+#include "image/ig_image.h"
+#include "image/mag_decoder.h"
+#include "image/pck_image.h"
+
+namespace zrk {
+
+namespace {
+
+struct PlannedBlock {
+  std::int32_t offset;
+  PatternFile file;  // name, and the size the block is built at
+};
+
+// Every block of the pattern area, in the order it lies in the file.
+std::vector<PlannedBlock> PlanBlocks(const ResourceSet& set) {
+  std::vector<PlannedBlock> blocks;
+  for (const PatternFile& f : set.PatternFile) {
+    if (f.DataOffset >= 0) blocks.push_back({f.DataOffset, f});
+  }
+  for (const ExtraBlock& extra : set.ExtraBlocks) {
+    PatternFile f = set.PatternFile[extra.File];
+    f.DataOffset = extra.DataOffset;
+    f.Width = extra.Width;
+    f.Height = extra.Height;
+    blocks.push_back({extra.DataOffset, f});
+  }
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const PlannedBlock& a, const PlannedBlock& b) { return a.offset < b.offset; });
+  return blocks;
+}
+
+std::int16_t ConvertBlock(const PatternFile& file, FileSystem& fs, Console& console,
+                          std::vector<std::uint8_t>& out) {
+  switch (ImageKindOf(FileNameText(file))) {
+    case ImageKind::kIg:
+      return ConvertIg(file, fs, console, out);
+    case ImageKind::kPck:
+      return ConvertPck(file, fs, console, out);
+    default:
+      return ConvertMag(file, fs, console, out);
+  }
+}
+
+}  // namespace
+
+std::int16_t WriteResourceFile(const ResourceSet& set, const std::string& script, FileSystem& fs,
+                               Console& console) {
+  const std::string output = OutputName(script);
+  std::unique_ptr<OutputFile> file = fs.CreateReplacing(output);
+  if (!file) {
+    console.Out(msg::CantWriteOpen(output));
+    return -1;
+  }
+  const auto header = WriteHeaderBytes(set.Header);
+  bool written = file->Write(header);
+  std::vector<std::uint8_t> block;
+  for (const PlannedBlock& planned : PlanBlocks(set)) {
+    if (!written) break;
+    block.clear();
+    if (ConvertBlock(planned.file, fs, console, block) < 0) {
+      console.Out(msg::CantWrite(output));
+      return -1;  // the unfinished file is dropped; the target stays as it was
+    }
+    written = file->Write(block);
+  }
+  if (!written || !file->Commit()) {
+    console.Out(msg::CantWrite(output));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace zrk
