@@ -1,0 +1,89 @@
+// The pipeline run in-process: banner, argument count, the seed variable, and that a
+// failed run writes nothing.
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/messages.h"
+#include "support/test_support.h"
+
+namespace zrk {
+namespace {
+
+const std::string kBanner = "ZRK ResourceFile Make Utility\tVersion 0.81\t";
+
+TEST(RunZrkmake, WrongArgumentCountPrintsBannerAndUsage) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"a.zrc", "b.zrc"}}) {
+    SCOPED_TRACE(args.size());
+    MemoryFileSystem fs;
+    fs.files["a.zrc"] = test::Bytes("CharNo=1\n");
+    fs.files["a.zrk"] = test::Bytes("old");
+    BufferConsole console;
+    DriverInput input;
+    input.args = args;
+    EXPECT_EQ(RunZrkmake(input, fs, console), 255);
+    ASSERT_EQ(console.out.substr(0, kBanner.size()), kBanner);
+    EXPECT_EQ(console.out.substr(console.out.find('\n') + 1), "Usage : zrkmake [filename.zrc]\n");
+    EXPECT_EQ(fs.files.size(), 2u);
+    EXPECT_EQ(fs.files["a.zrk"], test::Bytes("old"));
+  }
+}
+
+TEST(ParseSourceDateEpoch, AcceptsOnlyNonNegativeDecimalIntegers) {
+  struct Case {
+    const char* value;
+    std::optional<std::uint16_t> want;
+  } cases[] = {
+      {"0", 0},
+      {"1", 1},
+      {"65535", 65535},
+      {"65536", 0},
+      {"65537", 1},
+      {"1734652800", static_cast<std::uint16_t>(1734652800u & 0xFFFF)},
+      {"000042", 42},
+      // Far beyond 64 bits: only the low 16 bits matter. 10^30 mod 65536 = 0.
+      {"1000000000000000000000000000000", 0},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"abc", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ParseSourceDateEpoch(c.value), c.want);
+  }
+}
+
+TEST(RunZrkmake, BadSourceDateEpochStopsAfterTheBanner) {
+  MemoryFileSystem fs;
+  fs.files["a.zrc"] = test::Bytes("CharNo=1\n");
+  BufferConsole console;
+  DriverInput input;
+  input.args = {"a.zrc"};
+  input.source_date_epoch = "yesterday";
+  EXPECT_EQ(RunZrkmake(input, fs, console), 255);
+  // "Error : SOURCE_DATE_EPOCH が不正です\n" in code page 932.
+  const std::string after_banner = console.out.substr(console.out.find('\n') + 1);
+  EXPECT_EQ(test::Hex(test::Bytes(after_banner)),
+            "45 72 72 6F 72 20 3A 20 53 4F 55 52 43 45 5F 44 41 54 45 5F 45 50 4F 43 48 20 "
+            "82 AA 95 73 90 B3 82 C5 82 B7 0A");
+  EXPECT_EQ(fs.files.count("a.zrk"), 0u);
+}
+
+TEST(RunZrkmake, ScriptThatCannotBeOpened) {
+  MemoryFileSystem fs;
+  BufferConsole console;
+  DriverInput input;
+  input.args = {"missing.zrc"};
+  EXPECT_EQ(RunZrkmake(input, fs, console), 255);
+  EXPECT_EQ(console.out.substr(console.out.find('\n') + 1),
+            "Can't open [missing.zrc]\nUsage : zrkmake [filename.zrc]");
+  EXPECT_TRUE(fs.files.empty());
+}
+
+}  // namespace
+}  // namespace zrk
