@@ -1,0 +1,110 @@
+// The pattern probe: a file pass that opens every named image file and reads its size from
+// the header, then a character pass that checks each character's two patterns and gives the
+// character the size of the larger one.
+#include "check/pattern_probe.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "driver/byte_stream.h"
+#include "driver/file_names.h"
+#include "driver/messages.h"
+#include "image/ig_image.h"
+#include "image/mag_header.h"
+#include "image/pck_image.h"
+
+namespace zrk {
+
+namespace {
+
+// The largest width or height that the one-byte Width and Height can hold.
+constexpr int kMaxImageSide = 255;
+
+// Opens and probes entry i; on success stores its size. Returns 0 or -1 after printing.
+std::int16_t ProbeOneFile(PatternFile& file, int i, FileSystem& fs, Console& console) {
+  const std::string_view name = FileNameText(file);
+  const ImageKind kind = ImageKindOf(name);
+  if (kind == ImageKind::kUnknown) {
+    console.Out(msg::BadExtension(i + 1, name));
+    return -1;
+  }
+  std::unique_ptr<InputFile> input = fs.OpenRead(std::string(name));
+  if (!input) {
+    console.Out(msg::ErrorCantOpen(name));
+    return -1;
+  }
+  // A small buffer: a probe reads at most the MAG comment and the 80 header bytes.
+  ByteStream in(*input, 0, 2048);
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  std::int16_t status = 0;
+  switch (kind) {
+    case ImageKind::kIg:
+      status = ProbeIgHeader(in, width, height, console);
+      break;
+    case ImageKind::kPck:
+      status = ProbePckHeader(in, width, height, console);
+      break;
+    default:
+      status = ProbeMagHeader(in, width, height, console);
+      break;
+  }
+  if (status != 0) {
+    console.Out(msg::FileNameFailed(i + 1, name));
+    return -1;
+  }
+  // Keeping only the low byte would silently build the blocks at a wrong size.
+  if (width < 0 || width > kMaxImageSide || height < 0 || height > kMaxImageSide) {
+    console.Out(msg::ImageTooLarge(width, height));
+    console.Out(msg::FileNameFailed(i + 1, name));
+    return -1;
+  }
+  file.Width = static_cast<std::uint8_t>(width);
+  file.Height = static_cast<std::uint8_t>(height);
+  return 0;
+}
+
+// Whether `index` names an entry of the file table whose name is given.
+bool IsNamedFile(const ResourceSet& set, std::int16_t index) {
+  return index >= 0 && index < kMaxPatternFiles && !FileNameText(set.PatternFile[index]).empty();
+}
+
+}  // namespace
+
+std::int16_t ProbePatternFiles(ResourceSet& set, FileSystem& fs, Console& console) {
+  for (int i = 0; i < kMaxPatternFiles; ++i) {
+    PatternFile& file = set.PatternFile[i];
+    if (FileNameText(file).empty()) continue;
+    if (ProbeOneFile(file, i, fs, console) != 0) return -1;
+  }
+
+  const int chars = std::min<int>(set.Header.CharNo, kMaxChars);
+  for (int j = 0; j < chars; ++j) {
+    PatternPair& pair = set.PatternPair[j];
+    if (pair.Pattern1 == -1) {
+      console.Out(msg::Pattern1NotSet(j + 1));
+      return -1;
+    }
+    if (pair.Pattern2 == -1) pair.Pattern2 = pair.Pattern1;
+    if (!IsNamedFile(set, pair.Pattern1)) {
+      console.Out(msg::FileNameNotSet(pair.Pattern1 + 1));
+      return -1;
+    }
+    if (!IsNamedFile(set, pair.Pattern2)) {
+      console.Out(msg::FileNameNotSet(pair.Pattern2 + 1));
+      return -1;
+    }
+    const PatternFile& first = set.PatternFile[pair.Pattern1];
+    const PatternFile& second = set.PatternFile[pair.Pattern2];
+    CharRecord& record = set.Header.CharRecord[j];
+    if (first.Width != second.Width) console.Out(msg::SizeXDiffers(j + 1));
+    record.SizeX = std::max(first.Width, second.Width);
+    if (first.Height != second.Height) console.Out(msg::SizeYDiffers(j + 1));
+    record.SizeY = std::max(first.Height, second.Height);
+  }
+  return 0;
+}
+
+}  // namespace zrk
