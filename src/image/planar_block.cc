@@ -1,0 +1,67 @@
+// Pattern blocks from files of three planes of fixed-size rows, read a whole row at a time.
+#include "image/planar_block.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "driver/pattern_block.h"
+
+namespace zrk {
+
+std::int16_t StoredRowBytes(std::int16_t width) {
+  const auto sum = static_cast<std::int16_t>(width + 7);  // wraps like a 16-bit add
+  return static_cast<std::int16_t>(sum / 8);
+}
+
+void AppendPlanarBlock(InputFile& file, const PlanarLayout& layout, int block_width, int block_height,
+                       std::vector<std::uint8_t>& out) {
+  const int block_row_bytes = BlockRowBytes(block_width);
+  if (block_row_bytes <= 0 || block_height <= 0) return;  // an empty block
+  const std::size_t base = out.size();
+  out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
+
+  const int rows = std::clamp<int>(layout.height, 0, block_height);
+  const int take = std::clamp<int>(layout.row_bytes, 0, block_row_bytes);
+  if (rows == 0 || take == 0) return;  // the block stays all zero and nothing is read
+  // Index of the stored row's last byte when it lies inside the block row, else -1.
+  const int edge = layout.row_bytes <= block_row_bytes ? layout.row_bytes - 1 : -1;
+
+  bool ended = false;
+  for (int p = 0; p < 3; ++p) {
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t at = base + (static_cast<std::size_t>(p) * block_height + r) * block_row_bytes;
+      std::uint8_t* row = out.data() + at;
+      std::size_t got = 0;
+      if (!ended) {
+        const std::uint64_t offset = static_cast<std::uint64_t>(layout.first_row) +
+                                     static_cast<std::uint64_t>(p) * layout.plane_step +
+                                     static_cast<std::uint64_t>(r) * layout.row_step;
+        got = file.ReadAt(offset, row, static_cast<std::size_t>(take));
+        if (edge >= 0 && static_cast<std::size_t>(edge) < got) row[edge] &= layout.edge_mask;
+      }
+      // Bytes the file did not supply. Once the file has ended, the byte written just before
+      // may be the previous row's last byte, a zero of its padding or of a row below the
+      // image; `at + j > base` holds there because the 0xFF was written earlier in this block.
+      for (std::size_t j = got; j < static_cast<std::size_t>(take); ++j) {
+        std::uint8_t v = ended ? out[at + j - 1] : 0xFF;
+        ended = true;
+        if (static_cast<int>(j) == edge) v &= layout.edge_mask;
+        out[at + j] = v;
+      }
+    }
+  }
+}
+
+bool HasAllPixels(const IndexedImage& image) {
+  if (image.width < 0 || image.height < 0) return false;
+  const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  return image.pixels.size() >= count;
+}
+
+void PackPlaneRow(const IndexedImage& image, int y, int p, std::uint8_t* row) {
+  for (int x = 0; x < image.width; ++x) {
+    if ((image.At(x, y) >> p) & 1) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  }
+}
+
+}  // namespace zrk
