@@ -21,10 +21,15 @@ bool ReadMagSignature(ByteStream& in) {
 }
 
 std::uint64_t SkipToMagHeader(ByteStream& in) {
+  const std::uint64_t start = in.Position();
   for (int i = 0; i < kMagCommentLimit; ++i) {
     int c = in.Get();
-    if (c == 0x1A || c < 0) break;
+    if (c == 0x1A) return in.Position();
+    if (c < 0) break;
   }
+  // Without a 0x1A the header lies right after the skipped bytes, also when the file is
+  // shorter than they are: the offsets in it count from there.
+  in.Seek(start + kMagCommentLimit);
   return in.Position();
 }
 

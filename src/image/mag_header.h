@@ -35,7 +35,8 @@ struct MagHeader {
 bool ReadMagSignature(ByteStream& in);
 
 // Skips at most 1024 bytes, stopping after the first 0x1A, and returns the position
-// reached: where the header begins.
+// reached: where the header begins. Without a 0x1A that is 1024 bytes on from the start,
+// also when the file ends before.
 std::uint64_t SkipToMagHeader(ByteStream& in);
 
 // Reads the 80 bytes of header and palette from the current position; bytes beyond the

@@ -1,0 +1,239 @@
+// Decoding 16-colour MAG images into pattern blocks. The flag-and-copy scheme runs on 4-pixel
+// units laid out on the 80-byte lines of a 640 x 400 page; each unit holds the nibbles of
+// planes B, R and G side by side, so that a copy is one store whatever its planes hold.
+#include "image/mag_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "driver/byte_stream.h"
+#include "driver/messages.h"
+#include "driver/pattern_block.h"
+#include "image/mag_header.h"
+
+namespace zrk {
+namespace {
+
+constexpr int kPageBytes = 80;              // bytes of one page line in each plane
+constexpr int kPageUnits = 2 * kPageBytes;  // two 4-pixel units per byte
+constexpr int kPageLines = 400;
+constexpr int kReachLines = 16;  // the farthest copy source lies 16 lines up
+// Zero units in front of the page, so that a source before the page start reads 0.
+constexpr int kMargin = kReachLines * kPageUnits;
+// (x2 >> 3) - (x1 >> 3) + 1 of two signed 16-bit edges is at most 4095 + 4096 + 1.
+constexpr int kMaxFlagBytes = 8192;
+
+// How many units back in page memory each flag value copies from: n units left plus
+// d lines of 160 units up.
+constexpr std::array<int, 16> kCopyDistance = {
+    0,
+    1,
+    2,
+    4,
+    kPageUnits,
+    kPageUnits + 1,
+    2 * kPageUnits,
+    2 * kPageUnits + 1,
+    2 * kPageUnits + 2,
+    4 * kPageUnits,
+    4 * kPageUnits + 1,
+    4 * kPageUnits + 2,
+    8 * kPageUnits,
+    8 * kPageUnits + 1,
+    8 * kPageUnits + 2,
+    16 * kPageUnits,
+};
+
+// A unit holds plane B in bits 0-3, R in bits 4-7 and G in bits 8-11, the leftmost pixel in
+// the top bit of each nibble. For one pixel byte (two colour numbers) this table gives the
+// two lower bits of each nibble; the unit of bytes p0, p1 is (t[p0] << 2) | t[p1].
+constexpr std::array<std::uint16_t, 256> MakePairBits() {
+  std::array<std::uint16_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    const int left = v >> 4;
+    const int right = v & 15;
+    int bits = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+      bits |= (((left >> plane & 1) << 1) | (right >> plane & 1)) << (4 * plane);
+    }
+    table[v] = static_cast<std::uint16_t>(bits);
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, 256> kPairBits = MakePairBits();
+
+// One of the three readers of the file. Once the file has run out it stays out, so bytes
+// past the end cost no further reads of the file.
+class MagStream {
+ public:
+  explicit MagStream(ByteStream& in) : in_(in) {}
+
+  // The next byte; 0xFF when the file has no more.
+  std::uint8_t Next() {
+    if (ended_) return 0xFF;
+    const int c = in_.Get();
+    if (c < 0) {
+      ended_ = true;
+      return 0xFF;
+    }
+    return static_cast<std::uint8_t>(c);
+  }
+
+  // The four colour numbers of a literal unit, as unit bits.
+  std::uint16_t Literal() {
+    const std::uint8_t p0 = Next();
+    const std::uint8_t p1 = Next();
+    return static_cast<std::uint16_t>((kPairBits[p0] << 2) | kPairBits[p1]);
+  }
+
+ private:
+  ByteStream& in_;
+  bool ended_ = false;
+};
+
+// The header values the decoding needs, with the 16-bit arithmetic of the coordinates.
+struct MagGeometry {
+  int lines = 0;          // y2 - y1 + 1; zero or less means no line
+  int flag_bytes = 0;     // U, flag bytes per line; zero or less means none
+  int shift = 0;          // x1 & 7
+  int row_bytes = 0;      // image bytes per row; zero or less means none
+  int last_byte = 0;      // index of the byte that holds the image's right edge
+  std::uint8_t edge = 0;  // mask for that byte
+};
+
+MagGeometry GeometryOf(const MagHeader& h) {
+  MagGeometry g;
+  g.lines = static_cast<std::int16_t>(h.Y2 - h.Y1) + 1;
+  g.flag_bytes = (h.X2 >> 3) - (h.X1 >> 3) + 1;
+  g.shift = h.X1 & 7;
+  const std::int16_t span = static_cast<std::int16_t>(h.X2 - h.X1);
+  const std::int16_t width = static_cast<std::int16_t>(span + 1);
+  g.row_bytes = static_cast<std::int16_t>(span + 8) / 8;
+  g.last_byte = span >> 3;
+  const int m = width & 7;
+  g.edge = static_cast<std::uint8_t>(m == 0 ? 0xFF : (0xFF << (8 - m)) & 0xFF);
+  return g;
+}
+
+// Runs the flag-and-copy decoding into `units` (kMargin zero units, then the page).
+// Lines below the page and flag bytes right of it are still read from the streams as far
+// as the page needs them, but what they decode to is dropped.
+void DecodeUnits(const MagGeometry& g, MagStream& flag_a, MagStream& flag_b, MagStream& pixels,
+                 std::uint8_t* flags, std::uint16_t* units) {
+  const int page_lines = std::clamp(g.lines, 0, kPageLines);
+  const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
+  const int kept = std::min(flag_bytes, kPageBytes);
+  // The flag A bits run on from line to line.
+  std::uint8_t a = 0;
+  int bits_left = 0;
+  auto next_flag = [&](int x) -> std::uint8_t {
+    if (bits_left == 0) {
+      a = flag_a.Next();
+      bits_left = 8;
+    }
+    if (a & 0x80) flags[x] ^= flag_b.Next();
+    a = static_cast<std::uint8_t>(a << 1);
+    --bits_left;
+    return flags[x];
+  };
+  for (int y = 0; y < page_lines; ++y) {
+    std::uint16_t* row = units + kMargin + y * kPageUnits;
+    for (int x = 0; x < kept; ++x) {
+      const std::uint8_t f = next_flag(x);
+      std::uint16_t* t = row + 2 * x;
+      const int left = f >> 4;
+      const int right = f & 15;
+      t[0] = left != 0 ? t[-kCopyDistance[left]] : pixels.Literal();
+      t[1] = right != 0 ? t[1 - kCopyDistance[right]] : pixels.Literal();
+    }
+    for (int x = kept; x < flag_bytes; ++x) {
+      const std::uint8_t f = next_flag(x);
+      // Only the pixel bytes that literal units take need to be passed over.
+      if ((f >> 4) == 0) pixels.Literal();
+      if ((f & 15) == 0) pixels.Literal();
+    }
+  }
+  // Nothing after the last page line can reach the page any more, so decoding stops here
+  // even when the header claims many more lines.
+}
+
+// Appends the width x height block of the decoded page: each line shifted left so that pixel
+// x1 comes first, the bits right of the image cleared, and 0 wherever the block reaches past
+// the decoded lines or the image's own bytes of a row.
+void AppendBlock(const MagGeometry& g, const std::uint16_t* units, int width, int height,
+                 std::vector<std::uint8_t>& out) {
+  const int block_row_bytes = BlockRowBytes(width);
+  const int rows = std::min(height, std::clamp(g.lines, 0, kPageLines));
+  const int row_bytes = std::clamp(g.row_bytes, 0, block_row_bytes);
+  const int kept = std::clamp(g.flag_bytes, 0, kPageBytes);
+  // A shifted byte takes bits from the byte after it.
+  const int source_bytes = std::min(row_bytes + 1, kept);
+  const int right = 8 - g.shift;
+  const std::size_t base = out.size();
+  out.resize(base + static_cast<std::size_t>(BlockSize(width, height)), 0);
+  std::uint8_t* block = out.data() + base;
+  for (int y = 0; y < rows; ++y) {
+    const std::uint16_t* row = units + kMargin + y * kPageUnits;
+    std::uint8_t planes[3][kPageBytes + 1] = {};
+    for (int k = 0; k < source_bytes; ++k) {
+      for (int plane = 0; plane < 3; ++plane) {
+        const int shift = 4 * plane;
+        const int high = (row[2 * k] >> shift) & 15;
+        const int low = (row[2 * k + 1] >> shift) & 15;
+        planes[plane][k] = static_cast<std::uint8_t>(high << 4 | low);
+      }
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+      std::uint8_t* dst = block + (static_cast<std::size_t>(plane) * height + y) * block_row_bytes;
+      const std::uint8_t* src = planes[plane];
+      for (int j = 0; j < row_bytes; ++j) {
+        dst[j] = static_cast<std::uint8_t>(((src[j] << 8 | src[j + 1]) >> right) & 0xFF);
+      }
+      if (g.last_byte >= 0 && g.last_byte < row_bytes) dst[g.last_byte] &= g.edge;
+    }
+  }
+}
+
+}  // namespace
+
+std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& console,
+                        std::vector<std::uint8_t>& out) {
+  const std::string name(FileNameText(file));
+  std::unique_ptr<InputFile> input = fs.OpenRead(name);
+  if (!input) {
+    console.Out(msg::CantOpen(name));
+    console.Err(msg::PerhapsFewFiles());
+    return -1;
+  }
+  std::unique_ptr<std::uint16_t[]> units(new (std::nothrow)
+                                             std::uint16_t[kMargin + kPageLines * kPageUnits]());
+  std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[kMaxFlagBytes]());
+  if (!units || !flags) {
+    console.Out(msg::CantRead(name));
+    console.Out(msg::OutOfMemory());
+    return -1;
+  }
+
+  // The flag A reader finds the header from the first byte of the file, signature included.
+  ByteStream a_in(*input);
+  const std::uint64_t header_at = SkipToMagHeader(a_in);
+  const MagHeader header = ReadMagHeader(a_in);
+  auto at = [&](std::uint32_t offset) { return static_cast<std::uint32_t>(header_at + offset); };
+  a_in.Seek(at(header.FlagAOffset));
+  ByteStream b_in(*input, at(header.FlagBOffset));
+  ByteStream p_in(*input, at(header.PixelOffset));
+  MagStream flag_a(a_in);
+  MagStream flag_b(b_in);
+  MagStream pixels(p_in);
+
+  const MagGeometry g = GeometryOf(header);
+  DecodeUnits(g, flag_a, flag_b, pixels, flags.get(), units.get());
+
+  AppendBlock(g, units.get(), file.Width, file.Height, out);
+  return 0;
+}
+
+}  // namespace zrk
