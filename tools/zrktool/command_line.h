@@ -1,0 +1,44 @@
+// The command line of the subcommands: options with or without a value, positional
+// arguments, numbers in a range, and the exit statuses the tool returns.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrk::tool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 1;  // a file that cannot be read, is of the wrong kind or is faulty
+constexpr int kExitUsage = 2;     // a command line the tool does not accept
+
+// One option a subcommand accepts, e.g. {"-o", true} or {"--json", false}.
+struct OptionSpec {
+  std::string_view name;
+  bool takes_value = false;
+};
+
+// The command line after the subcommand's name, sorted into its parts.
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string, std::less<>> values;  // option name -> value ("" when it has none)
+  bool help = false;                                       // -h or --help was given
+
+  bool Has(std::string_view name) const { return values.find(name) != values.end(); }
+  // The value of an option, or `fallback` when it was not given.
+  std::string Value(std::string_view name, std::string_view fallback = {}) const;
+};
+
+// Sorts `args` into options and positional arguments. An option's value follows it as the
+// next argument or after '=' ("--scale=2"); "--" ends the options. Returns an error line
+// (from tool_messages) for an unknown or repeated option or a missing value.
+std::optional<std::string> ParseArgs(std::string_view command, const std::vector<std::string>& args,
+                                     std::span<const OptionSpec> specs, ParsedArgs& out);
+
+// A decimal integer in min..max, the whole text; nothing otherwise.
+std::optional<int> ParseInt(std::string_view text, int min, int max);
+
+}  // namespace zrk::tool

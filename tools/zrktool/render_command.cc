@@ -1,0 +1,139 @@
+// Drawing the sheet: block bits to colour numbers, the plane exchange, the palette.
+#include "zrktool/render_command.h"
+
+#include <algorithm>
+
+#include "driver/pattern_block.h"
+#include "zrktool/command_line.h"
+#include "zrktool/pattern_pixels.h"
+#include "zrktool/png_io.h"
+#include "zrktool/tool_files.h"
+#include "zrktool/tool_messages.h"
+
+namespace zrk::tool {
+
+namespace {
+
+constexpr char kCommand[] = "render";
+constexpr int kMaxScale = 8;
+
+void Fill(RgbSheet& sheet, int x0, int y0, int w, int h, const Rgb& colour) {
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      std::uint8_t* p = sheet.rgb.data() + 3 * (static_cast<std::size_t>(y) * sheet.width + x);
+      p[0] = colour.r;
+      p[1] = colour.g;
+      p[2] = colour.b;
+    }
+  }
+}
+
+}  // namespace
+
+RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
+  const ResourceHeader& h = report.header;
+  int cell_w = 1;
+  int cell_h = 1;
+  for (int j = 0; j < report.used_chars; ++j) {
+    cell_w = std::max<int>(cell_w, h.CharRecord[j].SizeX);
+    cell_h = std::max<int>(cell_h, h.CharRecord[j].SizeY);
+  }
+  const int s = options.scale;
+  RgbSheet sheet;
+  sheet.width = 1 + 2 * (cell_w * s + 1);
+  sheet.height = 1 + report.used_chars * (cell_h * s + 1);
+  sheet.rgb.assign(3 * static_cast<std::size_t>(sheet.width) * sheet.height, 0);
+  Fill(sheet, 0, 0, sheet.width, sheet.height, kGridColour);
+
+  const std::array<Rgb, 16> colours = PaletteRgb(options.ret_palette ? h.RetPalet : h.SetPalet);
+  const int exchanged = ExchangedPlanes(h.PlaneTable);
+  for (int j = 0; j < report.used_chars; ++j) {
+    const CharRecord& record = h.CharRecord[j];
+    const int top = 1 + j * (cell_h * s + 1);
+    for (int pattern = 1; pattern <= 2; ++pattern) {
+      const int left = 1 + (pattern - 1) * (cell_w * s + 1);
+      Fill(sheet, left, top, cell_w * s, cell_h * s, kOutsideColour);
+      const std::uint8_t* block = report.PatternBytes(j, pattern);
+      const std::size_t size = static_cast<std::size_t>(BlockSize(record.SizeX, record.SizeY));
+      const IndexedImage image = BlockPixels({block, size}, record.SizeX, record.SizeY);
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+          Fill(sheet, left + x * s, top + y * s, s, s, colours[ShownColour(image.At(x, y), exchanged)]);
+        }
+      }
+    }
+  }
+  return sheet;
+}
+
+int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true}};
+  ParsedArgs parsed;
+  if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
+    console.Err(*error);
+    return kExitUsage;
+  }
+  if (parsed.help) {
+    console.Out(msg::RenderHelp());
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 1) {
+    console.Err(msg::WrongArguments(kCommand, msg::kOneResourceFile));
+    return kExitUsage;
+  }
+  if (!parsed.Has("-o")) {
+    console.Err(msg::MissingOutput(kCommand, msg::kPngExample));
+    return kExitUsage;
+  }
+  SheetOptions options;
+  const std::string palette = parsed.Value("--palette", "set");
+  if (palette != "set" && palette != "ret") {
+    console.Err(msg::BadOptionValue(kCommand, "--palette", palette, msg::kSetOrRet));
+    return kExitUsage;
+  }
+  options.ret_palette = palette == "ret";
+  if (parsed.Has("--scale")) {
+    const std::optional<int> scale = ParseInt(parsed.Value("--scale"), 1, kMaxScale);
+    if (!scale) {
+      console.Err(msg::BadOptionValue(kCommand, "--scale", parsed.Value("--scale"), msg::kScaleRange));
+      return kExitUsage;
+    }
+    options.scale = *scale;
+  }
+
+  const std::string& name = parsed.positional[0];
+  const std::string output = parsed.Value("-o");
+  ResourceReport report;
+  if (auto error = LoadResourceReport(kCommand, fs, name, report)) {
+    console.Err(*error);
+    return kExitBadInput;
+  }
+  if (report.used_chars == 0) {
+    console.Err(msg::NoCharacters(kCommand, name, report.header.CharNo));
+    return kExitBadInput;
+  }
+  for (int j = 0; j < report.used_chars; ++j) {
+    for (int pattern = 1; pattern <= 2; ++pattern) {
+      if (report.PatternBytes(j, pattern) == nullptr) {
+        const CharRecord& record = report.header.CharRecord[j];
+        console.Err(msg::RenderBlockOutside(kCommand, name, j + 1, pattern, PatternOffset(record, pattern),
+                                            static_cast<std::uint32_t>(BlockSize(record.SizeX, record.SizeY)),
+                                            report.bytes.size()));
+        return kExitBadInput;
+      }
+    }
+  }
+  const RgbSheet sheet = DrawSheet(report, options);
+  const std::vector<std::uint8_t> png = EncodeRgbPng(sheet.width, sheet.height, sheet.rgb);
+  if (png.empty()) {
+    console.Err(msg::PngEncodeFailed(kCommand, output));
+    return kExitBadInput;
+  }
+  if (!WriteFileReplacing(fs, output, png)) {
+    console.Err(msg::CantWrite(kCommand, output));
+    return kExitBadInput;
+  }
+  return kExitOk;
+}
+
+}  // namespace zrk::tool

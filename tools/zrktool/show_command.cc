@@ -1,0 +1,153 @@
+// The image goes through the compiler's own probes and converters. They open files by a
+// PatternFile name of at most 31 characters, so the image is handed to them from memory
+// under a short name with its extension.
+#include "zrktool/show_command.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "driver/byte_stream.h"
+#include "driver/file_names.h"
+#include "driver/pattern_block.h"
+#include "driver/resource_set.h"
+#include "image/ig_image.h"
+#include "image/mag_decoder.h"
+#include "image/mag_header.h"
+#include "image/pck_image.h"
+#include "zrktool/command_line.h"
+#include "zrktool/pattern_pixels.h"
+#include "zrktool/png_io.h"
+#include "zrktool/tool_files.h"
+#include "zrktool/tool_messages.h"
+
+namespace zrk::tool {
+
+namespace {
+
+constexpr char kCommand[] = "show";
+constexpr int kMaxSide = 255;
+
+// Why ProbeMagHeader refused a file: no signature, or a 256-colour image.
+std::string MagRefusal(std::string_view command, const std::string& name, InputFile& file) {
+  ByteStream in(file);
+  return ReadMagSignature(in) ? msg::Mag256Colours(command, name) : msg::NotMagImage(command, name);
+}
+
+std::array<Rgb, 16> MagPalette(InputFile& file) {
+  ByteStream in(file);
+  ReadMagSignature(in);
+  SkipToMagHeader(in);
+  const MagHeader header = ReadMagHeader(in);
+  Palette palette;
+  for (int i = 0; i < 16; ++i) palette.Entry[i] = MagPaletteWord(header, i);
+  return PaletteRgb(palette);
+}
+
+}  // namespace
+
+std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, const std::string& name,
+                                     std::optional<int> width, std::optional<int> height, ShownImage& out) {
+  const ImageKind kind = ImageKindOf(name);
+  if (kind == ImageKind::kUnknown) return msg::ImageKindUnknown(command, name);
+  MemoryFileSystem memory;
+  const std::string alias = kind == ImageKind::kIg    ? "image.i_g"
+                            : kind == ImageKind::kPck ? "image.pck"
+                                                      : "image.mag";
+  if (!ReadWholeFile(fs, name, memory.files[alias])) return msg::CantOpen(command, name);
+  std::unique_ptr<InputFile> file = memory.OpenRead(alias);
+
+  // The probes print the compiler's own (Shift-JIS) messages; the tool says it its way.
+  BufferConsole quiet;
+  std::int16_t image_w = 0;
+  std::int16_t image_h = 0;
+  ByteStream in(*file);
+  switch (kind) {
+    case ImageKind::kIg:
+      if (ProbeIgHeader(in, image_w, image_h, quiet) != 0) return msg::NotIgImage(command, name);
+      break;
+    case ImageKind::kPck:
+      ProbePckHeader(in, image_w, image_h, quiet);
+      break;
+    default:
+      if (ProbeMagHeader(in, image_w, image_h, quiet) != 0) return MagRefusal(command, name, *file);
+      break;
+  }
+  if (image_w > kMaxSide || image_h > kMaxSide) return msg::ImageTooLarge(command, name, image_w, image_h);
+  if (image_w <= 0 || image_h <= 0) return msg::ImageEmpty(command, name, image_w, image_h);
+
+  PatternFile pattern;
+  std::snprintf(pattern.FileName.data(), pattern.FileName.size(), "%s", alias.c_str());
+  pattern.Width = static_cast<std::uint8_t>(width.value_or(image_w));
+  pattern.Height = static_cast<std::uint8_t>(height.value_or(image_h));
+  std::vector<std::uint8_t> block;
+  std::int16_t status = 0;
+  switch (kind) {
+    case ImageKind::kIg:
+      status = ConvertIg(pattern, memory, quiet, block);
+      break;
+    case ImageKind::kPck:
+      status = ConvertPck(pattern, memory, quiet, block);
+      break;
+    default:
+      status = ConvertMag(pattern, memory, quiet, block);
+      break;
+  }
+  if (status != 0 || block.size() != static_cast<std::size_t>(BlockSize(pattern.Width, pattern.Height))) {
+    return msg::ConvertFailed(command, name);
+  }
+  out.pixels = BlockPixels(block, pattern.Width, pattern.Height);
+  out.palette = kind == ImageKind::kMag ? MagPalette(*file) : PaletteRgb(kDefaultPalette);
+  return std::nullopt;
+}
+
+int RunShow(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--width", true}, {"--height", true}};
+  ParsedArgs parsed;
+  if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
+    console.Err(*error);
+    return kExitUsage;
+  }
+  if (parsed.help) {
+    console.Out(msg::ShowHelp());
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 1) {
+    console.Err(msg::WrongArguments(kCommand, msg::kOneImageFile));
+    return kExitUsage;
+  }
+  if (!parsed.Has("-o")) {
+    console.Err(msg::MissingOutput(kCommand, msg::kPngExample));
+    return kExitUsage;
+  }
+  std::optional<int> size[2];
+  const char* const kSizeOptions[2] = {"--width", "--height"};
+  for (int i = 0; i < 2; ++i) {
+    if (!parsed.Has(kSizeOptions[i])) continue;
+    size[i] = ParseInt(parsed.Value(kSizeOptions[i]), 1, kMaxSide);
+    if (!size[i]) {
+      console.Err(
+          msg::BadOptionValue(kCommand, kSizeOptions[i], parsed.Value(kSizeOptions[i]), msg::kSideRange));
+      return kExitUsage;
+    }
+  }
+
+  const std::string& name = parsed.positional[0];
+  const std::string output = parsed.Value("-o");
+  ShownImage shown;
+  if (auto error = ShowImage(kCommand, fs, name, size[0], size[1], shown)) {
+    console.Err(*error);
+    return kExitBadInput;
+  }
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(shown.pixels, shown.palette);
+  if (png.empty()) {
+    console.Err(msg::PngEncodeFailed(kCommand, output));
+    return kExitBadInput;
+  }
+  if (!WriteFileReplacing(fs, output, png)) {
+    console.Err(msg::CantWrite(kCommand, output));
+    return kExitBadInput;
+  }
+  return kExitOk;
+}
+
+}  // namespace zrk::tool

@@ -1,0 +1,16 @@
+// Writing the tool's outputs: the whole file goes to a temporary file that replaces the
+// target only when every byte was written, so a failure leaves no partial output.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "driver/file_system.h"
+
+namespace zrk::tool {
+
+// Writes `bytes` as the file `name`; false (and `name` as it was) when that fails.
+bool WriteFileReplacing(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes);
+
+}  // namespace zrk::tool

@@ -1,0 +1,331 @@
+// The texts of zrktool's console output. Errors read "zrktool COMMAND: NAME: what is
+// wrong", one line each.
+#include "zrktool/tool_messages.h"
+
+#include <cstdio>
+
+namespace zrk::tool::msg {
+
+namespace {
+
+std::string N(std::int64_t v) { return std::to_string(v); }
+
+std::string Prefix(std::string_view command) {
+  std::string s = "zrktool";
+  if (!command.empty()) {
+    s += ' ';
+    s += command;
+  }
+  return s + ": ";
+}
+
+// "zrktool COMMAND: NAME: " followed by `text` and a newline.
+std::string About(std::string_view command, std::string_view name, std::string_view text) {
+  return Prefix(command) + std::string(name) + ": " + std::string(text) + "\n";
+}
+
+std::string SeeHelp(std::string_view command) {
+  return " (see zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help)\n";
+}
+
+}  // namespace
+
+std::string MainHelp() {
+  return "Usage: zrktool COMMAND [ARGUMENTS]\n"
+         "\n"
+         "Inspects, renders and authors the files of zrkmake.\n"
+         "\n"
+         "Commands:\n"
+         "  info FILE.zrk [--json]              the header and blocks of a resource file, and a check of it\n"
+         "  render FILE.zrk -o OUT.png          a PNG sheet of every character's two patterns\n"
+         "  show IMAGE -o OUT.png               an IG, PCK or MAG image as zrkmake builds its block\n"
+         "  convert IN.png OUT.{i_g,pck,mag}    a PNG picture as an image that zrkmake reads\n"
+         "\n"
+         "Run 'zrktool COMMAND --help' for the options of a command.\n"
+         "Exit status: 0 success, 1 bad input (a file missing, of the wrong kind or faulty), 2 bad usage.\n";
+}
+
+std::string InfoHelp() {
+  return "Usage: zrktool info FILE.zrk [--json]\n"
+         "\n"
+         "Prints the header of a resource file in readable form: the signature, the message and\n"
+         "designer texts, the character count, the time, the plane table, both palettes as 0xGRB,\n"
+         "every field of the four character records, and the offset and size of each pattern block.\n"
+         "Then checks the file: its size must be 310 plus the blocks that the characters' offsets\n"
+         "and sizes imply, every offset must lie inside the file, and the reserved bytes must be 0.\n"
+         "Every problem found is printed.\n"
+         "\n"
+         "Options:\n"
+         "  --json    print the same as one JSON document\n"
+         "\n"
+         "Exit status: 0 when the check finds nothing; 1 when it finds a problem or the file\n"
+         "cannot be read; 2 for bad usage.\n";
+}
+
+std::string RenderHelp() {
+  return "Usage: zrktool render FILE.zrk -o OUT.png [--palette set|ret] [--scale N]\n"
+         "\n"
+         "Writes a PNG sheet with one row per character: its first and its second pattern side\n"
+         "by side, with a one-pixel grid between the cells. Colours come from the chosen palette\n"
+         "(0xGRB intensities 0..15 shown as 0..255); a plane moved to the fourth plane by the\n"
+         "plane exchange shows as bit 3 of the colour number, as the display program sees it.\n"
+         "Cell space outside a smaller character is dark grey.\n"
+         "\n"
+         "Options:\n"
+         "  -o OUT.png         the PNG to write (required)\n"
+         "  --palette set|ret  the palette to use: SetPalet (the default) or RetPalet\n"
+         "  --scale N          draw each pixel as N x N pixels, N 1..8 (default 1)\n"
+         "\n"
+         "Exit status: 0 when the sheet was written; 1 for a file that cannot be read or written\n"
+         "or a faulty resource file; 2 for bad usage.\n";
+}
+
+std::string ShowHelp() {
+  return "Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"
+         "\n"
+         "Writes one source image as zrkmake sees it: the pattern block it builds from the image,\n"
+         "at the image's own size or at W x H, as a palette PNG whose indexes are the block's\n"
+         "colour numbers 0..7. The colours are the default palette, or for a MAG image the\n"
+         "image's own palette.\n"
+         "\n"
+         "Options:\n"
+         "  -o OUT.png    the PNG to write (required)\n"
+         "  --width W     the block width, 1..255 (default: the image's width)\n"
+         "  --height H    the block height, 1..255 (default: the image's height)\n"
+         "\n"
+         "Exit status: 0 when the PNG was written; 1 for an image that cannot be read, is of the\n"
+         "wrong kind or is larger than 255 x 255, or an output that cannot be written; 2 for bad usage.\n";
+}
+
+std::string ConvertHelp() {
+  return "Usage: zrktool convert IN.png OUT.{i_g,pck,mag} [--x1 N]\n"
+         "\n"
+         "Writes a PNG picture as an IG, PCK or MAG image, chosen by the output's extension, and\n"
+         "then prints the SetPalet= line (sixteen 0xGRB values) that gives the picture's colours.\n"
+         "\n"
+         "A palette PNG keeps its indexes; its palette may have at most 16 entries, and an IG or\n"
+         "PCK image may use at most 8 of them (blocks carry colour numbers 0..7: an index keeps its\n"
+         "low three bits). A grey, RGB or RGBA PNG is indexed by the tool: index 0 is the most\n"
+         "common colour of the border, the others follow in order of first appearance (rows from\n"
+         "the top, left to right); fully transparent pixels count as one colour. It may have at\n"
+         "most 8 colours for IG and PCK and 16 for MAG. Palette entries are reduced to 4 bits per\n"
+         "channel; entries the picture does not define take the default palette's colours.\n"
+         "Pictures larger than 255 x 255 are refused.\n"
+         "\n"
+         "Options:\n"
+         "  --x1 N    MAG only: the left edge stored in the MAG header, 0..639 (default 0);\n"
+         "            N + width may not exceed 640\n"
+         "\n"
+         "Exit status: 0 when the image was written; 1 for a picture that cannot be read or has\n"
+         "too many colours, or an output that cannot be written; 2 for bad usage.\n";
+}
+
+std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
+
+std::string UnknownCommand(std::string_view name) {
+  return Prefix("") + "unknown command '" + std::string(name) + "'" + SeeHelp("");
+}
+
+std::string UnknownOption(std::string_view command, std::string_view option) {
+  return Prefix(command) + "unknown option " + std::string(option) + SeeHelp(command);
+}
+
+std::string RepeatedOption(std::string_view command, std::string_view option) {
+  return Prefix(command) + "option " + std::string(option) + " given twice" + SeeHelp(command);
+}
+
+std::string OptionTakesNoValue(std::string_view command, std::string_view option) {
+  return Prefix(command) + "option " + std::string(option) + " takes no value" + SeeHelp(command);
+}
+
+std::string MissingValue(std::string_view command, std::string_view option) {
+  return Prefix(command) + "option " + std::string(option) + " needs a value" + SeeHelp(command);
+}
+
+std::string BadOptionValue(std::string_view command, std::string_view option, std::string_view value,
+                           std::string_view allowed) {
+  return Prefix(command) + std::string(option) + " '" + std::string(value) + "': must be " +
+         std::string(allowed) + SeeHelp(command);
+}
+
+std::string WrongArguments(std::string_view command, std::string_view expected) {
+  return Prefix(command) + "expects " + std::string(expected) + SeeHelp(command);
+}
+
+std::string MissingOutput(std::string_view command, std::string_view example) {
+  return Prefix(command) + "the output is missing: give -o " + std::string(example) + SeeHelp(command);
+}
+
+std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed) {
+  return Prefix(command) + std::string(name) + ": the output name must end in " + std::string(allowed) +
+         SeeHelp(command);
+}
+
+std::string X1OnlyForMag(std::string_view command) {
+  return Prefix(command) + "--x1 applies to MAG output only" + SeeHelp(command);
+}
+
+std::string CantOpen(std::string_view command, std::string_view name) {
+  return About(command, name, "cannot open the file");
+}
+
+std::string CantWrite(std::string_view command, std::string_view name) {
+  return About(command, name, "cannot write the file (nothing was written)");
+}
+
+std::string PngEncodeFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "libpng could not encode the picture (nothing was written)");
+}
+
+std::string NotResourceFile(std::string_view command, std::string_view name) {
+  return About(command, name, "not a resource file: it does not begin with \"ZRK   Ver 0.8 \"");
+}
+
+std::string ResourceTooShort(std::string_view command, std::string_view name, std::uint64_t size) {
+  return About(command, name, "only " + N(size) + " bytes, shorter than the 310-byte header");
+}
+
+std::string NoCharacters(std::string_view command, std::string_view name, int char_no) {
+  return About(command, name, "CharNo is " + N(char_no) + ": no character to render");
+}
+
+std::string RenderBlockOutside(std::string_view command, std::string_view name, int char_no, int pattern,
+                               std::uint32_t offset, std::uint32_t size, std::uint64_t file_size) {
+  return About(command, name,
+               "character " + N(char_no) + " pattern " + N(pattern) + ": its " + N(size) +
+                   "-byte block at offset " + N(offset) + " does not lie inside the file (" + N(file_size) +
+                   " bytes); see zrktool info");
+}
+
+std::string ProblemFileSize(std::uint64_t size, std::uint64_t expected, std::uint64_t area) {
+  return "the file is " + N(size) +
+         " bytes, but the header and the blocks that the offsets and sizes imply make " + N(expected) +
+         " (310 + " + N(area) + ")";
+}
+
+std::string ProblemOutside(int char_no, std::string_view field, std::uint32_t offset,
+                           std::uint64_t file_size) {
+  return "character " + N(char_no) + ": " + std::string(field) + " " + N(offset) + " (file offset " +
+         N(std::int64_t{310} + offset) + ") lies outside the file (" + N(file_size) + " bytes)";
+}
+
+std::string ProblemPastEnd(int char_no, std::string_view field, std::uint32_t offset, std::uint32_t size,
+                           std::uint64_t file_size) {
+  return "character " + N(char_no) + ": the " + N(size) + "-byte block at " + std::string(field) + " " +
+         N(offset) + " (file offset " + N(std::int64_t{310} + offset) + ") runs past the end of the file (" +
+         N(file_size) + " bytes)";
+}
+
+std::string ProblemReserved(std::size_t file_offset, int char_no, int byte, std::uint8_t value) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", value);
+  return "reserved byte " + N(byte) + " of character " + N(char_no) + " (file offset " +
+         N(static_cast<std::int64_t>(file_offset)) + ") is " + hex + ", not 0";
+}
+
+std::string ImageKindUnknown(std::string_view command, std::string_view name) {
+  return About(command, name, "not an IG, PCK or MAG image: the name must end in .i_g, .pck or .mag");
+}
+
+std::string NotIgImage(std::string_view command, std::string_view name) {
+  return About(command, name, "not an IG image: its first 8 bytes are not the IG signature");
+}
+
+std::string NotMagImage(std::string_view command, std::string_view name) {
+  return About(command, name, "not a MAG image: it does not begin with \"MAKI02  \"");
+}
+
+std::string Mag256Colours(std::string_view command, std::string_view name) {
+  return About(command, name, "a 256-colour MAG image; only 16-colour images are read");
+}
+
+std::string ImageTooLarge(std::string_view command, std::string_view name, int width, int height) {
+  return About(command, name,
+               "the image is " + N(width) + " x " + N(height) + " pixels; the limit is 255 x 255");
+}
+
+std::string ImageEmpty(std::string_view command, std::string_view name, int width, int height) {
+  return About(command, name, "the image is " + N(width) + " x " + N(height) + " pixels: nothing to show");
+}
+
+std::string ConvertFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "the image could not be converted into a block");
+}
+
+std::string EncodeFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "the image could not be encoded (nothing was written)");
+}
+
+std::string NotPng(std::string_view command, std::string_view name) {
+  return About(command, name, "not a PNG file");
+}
+
+std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason) {
+  return About(command, name, "a faulty PNG file: " + std::string(reason));
+}
+
+std::string PngIndexBeyondPalette(int index, int entries) {
+  return "a pixel uses palette index " + N(index) + ", beyond the " + N(entries) + " palette entries";
+}
+
+std::string TooManyColours(std::string_view command, std::string_view name, std::size_t count, int limit,
+                           std::string_view format) {
+  return About(command, name,
+               "the picture has " + N(static_cast<std::int64_t>(count)) + " colours; " + std::string(format) +
+                   " images can hold at most " + N(limit));
+}
+
+std::string TooManyPaletteEntries(std::string_view command, std::string_view name, std::size_t count) {
+  return About(command, name,
+               "the palette has " + N(static_cast<std::int64_t>(count)) + " entries; at most 16 can be kept");
+}
+
+std::string TooManyIndexes(std::string_view command, std::string_view name, std::size_t count,
+                           std::string_view format) {
+  return About(command, name,
+               "the picture uses " + N(static_cast<std::int64_t>(count)) + " palette indexes; " +
+                   std::string(format) + " images can hold at most 8");
+}
+
+std::string X1TooLarge(std::string_view command, int x1, int width) {
+  return Prefix(command) + "--x1 " + N(x1) + " with a width of " + N(width) + " ends at " + N(x1 + width) +
+         "; x1 + width may be at most 640\n";
+}
+
+std::string IndexesShareColour(std::string_view command, int first, int second, std::string_view format) {
+  return Prefix(command) + "warning: palette indexes " + N(first) + " and " + N(second) +
+         " both become colour " + N(first & 7) + " (" + std::string(format) +
+         " images keep the low three bits)\n";
+}
+
+std::string InfoBlocksHeading(std::size_t count, std::uint64_t area) {
+  return "blocks (" + N(static_cast<std::int64_t>(count)) + ", " + N(area) + " bytes from file offset 310)\n";
+}
+
+std::string InfoBlockLine(std::uint32_t offset, int width, int height, std::uint32_t size,
+                          std::span<const std::pair<int, int>> users) {
+  std::string s = "  offset " + N(offset) + " (file offset " + N(std::int64_t{310} + offset) +
+                  "): " + N(width) + " x " + N(height) + ", " + N(size) + " bytes, ";
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    s += (i == 0 ? "character " : ", character ") + N(users[i].first) + " pattern " + N(users[i].second);
+  }
+  return s + "\n";
+}
+
+std::string InfoCheckVerdict(std::size_t problems) {
+  if (problems == 0) return "check: no problems\n";
+  return "check: " + N(static_cast<std::int64_t>(problems)) + (problems == 1 ? " problem\n" : " problems\n");
+}
+
+std::string SetPaletLine(std::span<const std::uint16_t> words) {
+  std::string line = "SetPalet=";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "0x%03X", static_cast<unsigned>(words[i]));
+    if (i > 0) line += ',';
+    line += hex;
+  }
+  return line + "\n";
+}
+
+}  // namespace zrk::tool::msg

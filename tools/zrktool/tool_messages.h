@@ -1,0 +1,102 @@
+// Every line of console text zrktool prints, as UTF-8: the help texts, the errors and
+// warnings (one line each, naming the subcommand and the file), the problems that `info`
+// finds in a resource file, and the SetPalet line of `convert`.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zrk::tool::msg {
+
+// Help texts.
+std::string MainHelp();
+std::string InfoHelp();
+std::string RenderHelp();
+std::string ShowHelp();
+std::string ConvertHelp();
+
+// Command line errors (exit status 2).
+std::string NoCommand();
+std::string UnknownCommand(std::string_view name);
+std::string UnknownOption(std::string_view command, std::string_view option);
+std::string RepeatedOption(std::string_view command, std::string_view option);
+std::string OptionTakesNoValue(std::string_view command, std::string_view option);
+std::string MissingValue(std::string_view command, std::string_view option);
+std::string BadOptionValue(std::string_view command, std::string_view option, std::string_view value,
+                           std::string_view allowed);
+std::string WrongArguments(std::string_view command, std::string_view expected);
+std::string MissingOutput(std::string_view command, std::string_view example);
+std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed);
+std::string X1OnlyForMag(std::string_view command);
+
+// Files that cannot be read or written (exit status 1).
+std::string CantOpen(std::string_view command, std::string_view name);
+std::string CantWrite(std::string_view command, std::string_view name);
+std::string PngEncodeFailed(std::string_view command, std::string_view name);
+
+// Resource files.
+std::string NotResourceFile(std::string_view command, std::string_view name);
+std::string ResourceTooShort(std::string_view command, std::string_view name, std::uint64_t size);
+std::string NoCharacters(std::string_view command, std::string_view name, int char_no);
+std::string RenderBlockOutside(std::string_view command, std::string_view name, int char_no, int pattern,
+                               std::uint32_t offset, std::uint32_t size, std::uint64_t file_size);
+
+// The problems `info` reports about a resource file.
+std::string ProblemFileSize(std::uint64_t size, std::uint64_t expected, std::uint64_t area);
+std::string ProblemOutside(int char_no, std::string_view field, std::uint32_t offset,
+                           std::uint64_t file_size);
+std::string ProblemPastEnd(int char_no, std::string_view field, std::uint32_t offset, std::uint32_t size,
+                           std::uint64_t file_size);
+std::string ProblemReserved(std::size_t file_offset, int char_no, int byte, std::uint8_t value);
+
+// Source images.
+std::string ImageKindUnknown(std::string_view command, std::string_view name);
+std::string NotIgImage(std::string_view command, std::string_view name);
+std::string NotMagImage(std::string_view command, std::string_view name);
+std::string Mag256Colours(std::string_view command, std::string_view name);
+std::string ImageTooLarge(std::string_view command, std::string_view name, int width, int height);
+std::string ImageEmpty(std::string_view command, std::string_view name, int width, int height);
+std::string ConvertFailed(std::string_view command, std::string_view name);
+std::string EncodeFailed(std::string_view command, std::string_view name);
+
+// PNG input.
+std::string NotPng(std::string_view command, std::string_view name);
+std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason);
+std::string PngIndexBeyondPalette(int index, int entries);
+std::string TooManyColours(std::string_view command, std::string_view name, std::size_t count, int limit,
+                           std::string_view format);
+std::string TooManyPaletteEntries(std::string_view command, std::string_view name, std::size_t count);
+std::string TooManyIndexes(std::string_view command, std::string_view name, std::size_t count,
+                           std::string_view format);
+std::string X1TooLarge(std::string_view command, int x1, int width);
+std::string IndexesShareColour(std::string_view command, int first, int second, std::string_view format);
+// The script line that sets the first palette: "SetPalet=0x000,0x00F,...\n".
+std::string SetPaletLine(std::span<const std::uint16_t> words);
+
+// The info report's sentences: the blocks heading and lines, and the check's verdict.
+std::string InfoBlocksHeading(std::size_t count, std::uint64_t area);
+std::string InfoBlockLine(std::uint32_t offset, int width, int height, std::uint32_t size,
+                          std::span<const std::pair<int, int>> users);  // (character, pattern) pairs
+std::string InfoCheckVerdict(std::size_t problems);
+
+// What the command line errors say is expected.
+inline constexpr char kOneResourceFile[] = "one resource file";
+inline constexpr char kOneImageFile[] = "one image file";
+inline constexpr char kPngAndImage[] = "a PNG file and an output image";
+inline constexpr char kPngExample[] = "OUT.png";
+inline constexpr char kImageExtensions[] = ".i_g, .pck or .mag";
+inline constexpr char kSetOrRet[] = "set or ret";
+inline constexpr char kScaleRange[] = "a whole number 1..8";
+inline constexpr char kSideRange[] = "a whole number 1..255";
+inline constexpr char kX1Range[] = "a whole number 0..639";
+
+// Reasons handed to libpng's error handler, which must not own memory.
+inline constexpr char kPngEndsEarly[] = "the file ends early";
+inline constexpr char kPngNoPalette[] = "a palette image without a palette";
+inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
+inline constexpr char kPngNoMemory[] = "libpng could not start";
+
+}  // namespace zrk::tool::msg

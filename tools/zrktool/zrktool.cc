@@ -1,0 +1,32 @@
+// Dispatch to the subcommands.
+#include "zrktool/zrktool.h"
+
+#include "zrktool/command_line.h"
+#include "zrktool/convert_command.h"
+#include "zrktool/info_command.h"
+#include "zrktool/render_command.h"
+#include "zrktool/show_command.h"
+#include "zrktool/tool_messages.h"
+
+namespace zrk::tool {
+
+int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
+  if (args.empty()) {
+    console.Err(msg::NoCommand());
+    return kExitUsage;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "info") return RunInfo(rest, fs, console);
+  if (command == "render") return RunRender(rest, fs, console);
+  if (command == "show") return RunShow(rest, fs, console);
+  if (command == "convert") return RunConvert(rest, fs, console);
+  if (command == "--help" || command == "-h" || command == "help") {
+    console.Out(msg::MainHelp());
+    return kExitOk;
+  }
+  console.Err(msg::UnknownCommand(command));
+  return kExitUsage;
+}
+
+}  // namespace zrk::tool

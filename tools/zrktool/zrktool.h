@@ -1,0 +1,15 @@
+// zrktool's command line: the subcommand and its arguments, dispatched to the subcommand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+
+namespace zrk::tool {
+
+// Runs zrktool with the arguments after the program name; returns the exit status.
+int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& console);
+
+}  // namespace zrk::tool
