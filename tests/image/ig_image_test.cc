@@ -37,28 +37,13 @@ struct Converted {
   std::string console;  // standard output
 };
 
-// Converts `bytes`, stored under `name`, at block_width x block_height into a stream that
-// already holds one byte, and checks that exactly one block (or nothing) was appended.
+// Converts `bytes`, stored as pic.i_g, from the file named `name` at
+// block_width x block_height.
 Converted Convert(const std::vector<std::uint8_t>& bytes, int block_width, int block_height,
                   const char* name = "pic.i_g") {
-  MemoryFileSystem fs;
-  fs.files["pic.i_g"] = bytes;
-  PatternFile file;
-  std::snprintf(file.FileName.data(), file.FileName.size(), "%s", name);
-  file.Width = static_cast<std::uint8_t>(block_width);
-  file.Height = static_cast<std::uint8_t>(block_height);
-  BufferConsole console;
-  std::vector<std::uint8_t> out = {0xEE};
-  Converted c;
-  c.status = ConvertIg(file, fs, console, out);
-  EXPECT_EQ(out.front(), 0xEE);
-  const std::size_t block_size =
-      c.status == 0 ? static_cast<std::size_t>(BlockSize(block_width, block_height)) : 0;
-  EXPECT_EQ(out.size(), 1 + block_size);
-  c.block = Hex(std::span<const std::uint8_t>(out).subspan(1));
-  c.console = console.out;
-  EXPECT_TRUE(console.err.empty());
-  return c;
+  test::Conversion r = test::Convert(ConvertIg, bytes, block_width, block_height, "pic.i_g", name);
+  EXPECT_TRUE(r.err.empty());
+  return {r.status, Hex(r.block), r.out};
 }
 
 // Twelve distinct bytes: a 12 x 2 image has rows of 2 bytes, plane B rows 01 02 / 03 04,

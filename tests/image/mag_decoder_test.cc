@@ -57,24 +57,10 @@ struct Decoded {
   std::string out, err;
 };
 
-// Converts `file` (stored as x.mag) into a width x height block appended behind one byte
-// that must stay untouched.
+// Converts `file`, stored as x.mag, into a width x height block.
 Decoded Decode(const std::vector<std::uint8_t>& file, int width, int height) {
-  MemoryFileSystem fs;
-  fs.files["x.mag"] = file;
-  PatternFile pf;
-  std::snprintf(pf.FileName.data(), pf.FileName.size(), "x.mag");
-  pf.Width = static_cast<std::uint8_t>(width);
-  pf.Height = static_cast<std::uint8_t>(height);
-  BufferConsole console;
-  std::vector<std::uint8_t> out = {0xEE};
-  Decoded d;
-  d.status = ConvertMag(pf, fs, console, out);
-  EXPECT_EQ(out.front(), 0xEE);
-  d.block.assign(out.begin() + 1, out.end());
-  d.out = console.out;
-  d.err = console.err;
-  return d;
+  test::Conversion r = test::Convert(ConvertMag, file, width, height, "x.mag", "x.mag");
+  return {r.status, r.block, r.out, r.err};
 }
 
 // A picture whose 4-pixel units (counted from x = 0) all differ in their low three bits;

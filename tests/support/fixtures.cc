@@ -36,3 +36,34 @@ std::vector<std::uint8_t> BlockOf(const IndexedImage& image, int block_width, in
 }
 
 }  // namespace zrk::test
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "driver/pattern_block.h"
+
+namespace zrk::test {
+
+Conversion Convert(Converter convert, const std::vector<std::uint8_t>& bytes, int block_width,
+                   int block_height, const std::string& stored_as, const std::string& name) {
+  MemoryFileSystem fs;
+  fs.files[stored_as] = bytes;
+  PatternFile file;
+  std::snprintf(file.FileName.data(), file.FileName.size(), "%s", name.c_str());
+  file.Width = static_cast<std::uint8_t>(block_width);
+  file.Height = static_cast<std::uint8_t>(block_height);
+  BufferConsole console;
+  std::vector<std::uint8_t> out = {0xEE};
+  Conversion c;
+  c.status = convert(file, fs, console, out);
+  EXPECT_EQ(out.front(), 0xEE);
+  const std::size_t block_size = c.status == 0 ? static_cast<std::size_t>(BlockSize(block_width, block_height)) : 0;
+  EXPECT_EQ(out.size(), 1 + block_size);
+  c.block.assign(out.begin() + 1, out.end());
+  c.out = console.out;
+  c.err = console.err;
+  return c;
+}
+
+}  // namespace zrk::test

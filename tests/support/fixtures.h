@@ -32,3 +32,30 @@ class ExampleRandom {
 };
 
 }  // namespace zrk::test
+
+#include <string>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+#include "driver/resource_set.h"
+
+namespace zrk::test {
+
+// One of the converters of an image file into a pattern block.
+using Converter = std::int16_t (*)(const PatternFile&, FileSystem&, Console&, std::vector<std::uint8_t>&);
+
+// What a converter did: its result, the bytes it appended and its console text.
+struct Conversion {
+  std::int16_t status = 0;
+  std::vector<std::uint8_t> block;
+  std::string out;
+  std::string err;
+};
+
+// Stores `bytes` in memory as `stored_as`, converts the file named `name` at
+// block_width x block_height behind one byte that must stay untouched, and checks that
+// exactly one block was appended on success and nothing on failure.
+Conversion Convert(Converter convert, const std::vector<std::uint8_t>& bytes, int block_width,
+                   int block_height, const std::string& stored_as, const std::string& name);
+
+}  // namespace zrk::test

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Memcheck over the end-to-end and failure tests: the test binary and every zrkmake it
+# starts run under valgrind, and any memory error or leak in any of them fails the run.
+#   tests/valgrind.sh [BUILD_FOLDER]      (default build/release, built when missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/release}
+if [ ! -x "$build/tests/zrk_tests" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release >/dev/null
+  build=build/release
+fi
+
+# Every suite of the end-to-end tests, plus the injected failures and the fuzz findings.
+suites=$(grep -ohE '^TEST(_F|_P)?\(\s*[A-Za-z0-9_]+' tests/e2e/*_test.cc | sed -E 's/^TEST(_F|_P)?\(\s*//' | sort -u)
+filter=$(printf '%s.*:' $suites FailureInjection FuzzRegression)
+filter=${filter%:}
+
+# A report of a zrkmake that a test started goes to that zrkmake's error stream, which the
+# test compares, and --error-exitcode changes its exit status: either fails the test.
+valgrind -q --tool=memcheck --trace-children=yes --error-exitcode=99 --leak-check=full \
+  --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
+  "$build/tests/zrk_tests" --gtest_filter="$filter"
+echo "memcheck: no errors in the tests matching $filter"
