@@ -52,6 +52,27 @@ std::optional<std::string> ParseArgs(std::string_view command, const std::vector
   return std::nullopt;
 }
 
+std::optional<int> ParseCommand(const CommandShape& shape, const std::vector<std::string>& args,
+                                const std::string& help, ParsedArgs& parsed, zrk::Console& console) {
+  if (auto error = ParseArgs(shape.command, args, shape.options, parsed)) {
+    console.Err(*error);
+    return kExitUsage;
+  }
+  if (parsed.help) {
+    console.Out(help);
+    return kExitOk;
+  }
+  if (parsed.positional.size() != shape.positional) {
+    console.Err(msg::WrongArguments(shape.command, shape.positional_what));
+    return kExitUsage;
+  }
+  if (!shape.output_example.empty() && !parsed.Has("-o")) {
+    console.Err(msg::MissingOutput(shape.command, shape.output_example));
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
 std::optional<int> ParseInt(std::string_view text, int min, int max) {
   int value = 0;
   const char* end = text.data() + text.size();

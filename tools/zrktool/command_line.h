@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/console.h"
+
 namespace zrk::tool {
 
 constexpr int kExitOk = 0;
@@ -37,6 +39,20 @@ struct ParsedArgs {
 // (from tool_messages) for an unknown or repeated option or a missing value.
 std::optional<std::string> ParseArgs(std::string_view command, const std::vector<std::string>& args,
                                      std::span<const OptionSpec> specs, ParsedArgs& out);
+
+// What a subcommand's command line holds besides its options.
+struct CommandShape {
+  std::string_view command;
+  std::span<const OptionSpec> options;
+  std::size_t positional = 1;        // how many file names
+  std::string_view positional_what;  // how a usage error names them
+  std::string_view output_example;   // when not empty, -o is required; the usage error's example
+};
+
+// Parses `args` for a subcommand of the given shape. Returns the exit status when the
+// command ends here: after printing `help` for -h/--help, or a usage error line.
+std::optional<int> ParseCommand(const CommandShape& shape, const std::vector<std::string>& args,
+                                const std::string& help, ParsedArgs& parsed, zrk::Console& console);
 
 // A decimal integer in min..max, the whole text; nothing otherwise.
 std::optional<int> ParseInt(std::string_view text, int min, int max);

@@ -117,17 +117,9 @@ std::optional<std::string> IndexPicture(std::string_view command, const std::str
 int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
   static constexpr OptionSpec kOptions[] = {{"--x1", true}};
   ParsedArgs parsed;
-  if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
-    console.Err(*error);
-    return kExitUsage;
-  }
-  if (parsed.help) {
-    console.Out(msg::ConvertHelp());
-    return kExitOk;
-  }
-  if (parsed.positional.size() != 2) {
-    console.Err(msg::WrongArguments(kCommand, msg::kPngAndImage));
-    return kExitUsage;
+  if (auto stop = ParseCommand({kCommand, kOptions, 2, msg::kPngAndImage, {}}, args, msg::ConvertHelp(),
+                               parsed, console)) {
+    return *stop;
   }
   const std::string& input = parsed.positional[0];
   const std::string& output = parsed.positional[1];

@@ -230,17 +230,9 @@ std::string InfoJson(const std::string& name, const ResourceReport& report) {
 int RunInfo(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
   static constexpr OptionSpec kOptions[] = {{"--json", false}};
   ParsedArgs parsed;
-  if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
-    console.Err(*error);
-    return kExitUsage;
-  }
-  if (parsed.help) {
-    console.Out(msg::InfoHelp());
-    return kExitOk;
-  }
-  if (parsed.positional.size() != 1) {
-    console.Err(msg::WrongArguments(kCommand, msg::kOneResourceFile));
-    return kExitUsage;
+  if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneResourceFile, {}}, args, msg::InfoHelp(),
+                               parsed, console)) {
+    return *stop;
   }
   const std::string& name = parsed.positional[0];
   ResourceReport report;

@@ -69,21 +69,9 @@ RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
 int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
   static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true}};
   ParsedArgs parsed;
-  if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
-    console.Err(*error);
-    return kExitUsage;
-  }
-  if (parsed.help) {
-    console.Out(msg::RenderHelp());
-    return kExitOk;
-  }
-  if (parsed.positional.size() != 1) {
-    console.Err(msg::WrongArguments(kCommand, msg::kOneResourceFile));
-    return kExitUsage;
-  }
-  if (!parsed.Has("-o")) {
-    console.Err(msg::MissingOutput(kCommand, msg::kPngExample));
-    return kExitUsage;
+  if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneResourceFile, msg::kPngExample}, args,
+                               msg::RenderHelp(), parsed, console)) {
+    return *stop;
   }
   SheetOptions options;
   const std::string palette = parsed.Value("--palette", "set");

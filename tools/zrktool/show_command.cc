@@ -103,21 +103,9 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
 int RunShow(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
   static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--width", true}, {"--height", true}};
   ParsedArgs parsed;
-  if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
-    console.Err(*error);
-    return kExitUsage;
-  }
-  if (parsed.help) {
-    console.Out(msg::ShowHelp());
-    return kExitOk;
-  }
-  if (parsed.positional.size() != 1) {
-    console.Err(msg::WrongArguments(kCommand, msg::kOneImageFile));
-    return kExitUsage;
-  }
-  if (!parsed.Has("-o")) {
-    console.Err(msg::MissingOutput(kCommand, msg::kPngExample));
-    return kExitUsage;
+  if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneImageFile, msg::kPngExample}, args,
+                               msg::ShowHelp(), parsed, console)) {
+    return *stop;
   }
   std::optional<int> size[2];
   const char* const kSizeOptions[2] = {"--width", "--height"};
