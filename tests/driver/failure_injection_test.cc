@@ -50,8 +50,9 @@ class FolderFileSystem final : public FileSystem {
 
 std::array<Rgb, 16> GreyPalette() {
   std::array<Rgb, 16> p{};
-  for (int i = 0; i < 16; ++i) p[i] = {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(i * 16),
-                                      static_cast<std::uint8_t>(i * 16)};
+  for (int i = 0; i < 16; ++i)
+    p[i] = {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(i * 16),
+            static_cast<std::uint8_t>(i * 16)};
   return p;
 }
 
@@ -66,7 +67,9 @@ class FailureInjection : public ::testing::Test {
     dir_.Write("a.pck", EncodePck(test::RandomImage(16, 8, 21)));
     const IndexedImage image = test::RandomImage(24, 12, 22);
     const std::string ext = second.substr(second.find('.'));
-    dir_.Write(second, ext == ".i_g" ? EncodeIg(image) : ext == ".pck" ? EncodePck(image) : EncodeMag(image, GreyPalette(), 3));
+    dir_.Write(second, ext == ".i_g"   ? EncodeIg(image)
+                       : ext == ".pck" ? EncodePck(image)
+                                       : EncodeMag(image, GreyPalette(), 3));
     dir_.Write("s.zrc", "CharNo=2\nFileName1=a.pck\nFileName2=" + second +
                             "\nChar1Pattern1=FileName1\nChar2Pattern1=FileName2\n"
                             "Char1DispX=0\nChar1DispY=100\nChar2DispX=300\nChar2DispY=200\n");
@@ -163,7 +166,8 @@ TEST_F(FailureInjection, FolderWhereNothingCanBeCreated) {
   if (::geteuid() == 0) {
     runner = "/usr/bin/setpriv";
     runner_args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (::access(runner.c_str(), X_OK) != 0) GTEST_SKIP() << "running as root and /usr/bin/setpriv is missing";
+    if (::access(runner.c_str(), X_OK) != 0)
+      GTEST_SKIP() << "running as root and /usr/bin/setpriv is missing";
   }
   // Make sure that creating a file in the folder really fails for whoever runs the compiler.
   test::RunOptions probe_options;
@@ -199,7 +203,8 @@ TEST_F(FailureInjection, OutputNameThatIsAFolder) {
   EXPECT_TRUE(fs::is_directory(dir_.path() / "s.zrk"));
   EXPECT_EQ(Hex(dir_.Read("s.zrk/inside")), Hex(previous_));
   std::vector<std::string> inside;
-  for (const auto& entry : fs::directory_iterator(dir_.path() / "s.zrk")) inside.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir_.path() / "s.zrk"))
+    inside.push_back(entry.path().filename().string());
   EXPECT_EQ(inside, std::vector<std::string>{"inside"});
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"a.pck", "b.mag", "s.zrc", "s.zrk"}));
 }
