@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "driver/messages.h"
+#include "support/fixtures.h"
 #include "support/test_support.h"
 
 namespace zrk {
 namespace {
 
-// Returns the scripted draws in turn (repeating the last one) and counts the calls.
-class ScriptedRandom final : public RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
-  int Next() override {
-    int r = draws_[std::min(used, draws_.size() - 1)];
-    ++used;
-    return r;
-  }
-  std::size_t used = 0;
-
- private:
-  std::vector<int> draws_;
-};
+using test::ScriptedRandom;
 
 // Counts the draws of another source.
 class CountingRandom final : public RandomSource {

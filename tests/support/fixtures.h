@@ -33,9 +33,11 @@ class ExampleRandom {
 
 }  // namespace zrk::test
 
+#include <algorithm>
 #include <string>
 
 #include "driver/console.h"
+#include "driver/random_source.h"
 #include "driver/file_system.h"
 #include "driver/resource_set.h"
 
@@ -57,5 +59,20 @@ struct Conversion {
 // exactly one block was appended on success and nothing on failure.
 Conversion Convert(Converter convert, const std::vector<std::uint8_t>& bytes, int block_width,
                    int block_height, const std::string& stored_as, const std::string& name);
+
+// Returns the scripted draws in turn (repeating the last one) and counts the calls.
+class ScriptedRandom final : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
+  int Next() override {
+    int r = draws_[std::min(used, draws_.size() - 1)];
+    ++used;
+    return r;
+  }
+  std::size_t used = 0;
+
+ private:
+  std::vector<int> draws_;
+};
 
 }  // namespace zrk::test

@@ -13,7 +13,7 @@ std::string ParsedArgs::Value(std::string_view name, std::string_view fallback) 
 }
 
 std::optional<std::string> ParseArgs(std::string_view command, const std::vector<std::string>& args,
-                                     std::span<const OptionSpec> specs, ParsedArgs& out) {
+                                     std::span<const OptionSpec> options, ParsedArgs& out) {
   out = ParsedArgs{};
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -33,17 +33,17 @@ std::optional<std::string> ParseArgs(std::string_view command, const std::vector
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs) {
-      if (s.name == name) spec = &s;
+    const OptionSpec* option = nullptr;
+    for (const OptionSpec& s : options) {
+      if (s.name == name) option = &s;
     }
-    if (spec == nullptr) return msg::UnknownOption(command, name);
+    if (option == nullptr) return msg::UnknownOption(command, name);
     if (out.Has(name)) return msg::RepeatedOption(command, name);
     std::string value;
     if (equals != std::string::npos) {
-      if (!spec->takes_value) return msg::OptionTakesNoValue(command, name);
+      if (!option->takes_value) return msg::OptionTakesNoValue(command, name);
       value = arg.substr(equals + 1);
-    } else if (spec->takes_value) {
+    } else if (option->takes_value) {
       if (i + 1 >= args.size()) return msg::MissingValue(command, name);
       value = args[++i];
     }

@@ -38,7 +38,7 @@ struct ParsedArgs {
 // next argument or after '=' ("--scale=2"); "--" ends the options. Returns an error line
 // (from tool_messages) for an unknown or repeated option or a missing value.
 std::optional<std::string> ParseArgs(std::string_view command, const std::vector<std::string>& args,
-                                     std::span<const OptionSpec> specs, ParsedArgs& out);
+                                     std::span<const OptionSpec> options, ParsedArgs& out);
 
 // What a subcommand's command line holds besides its options.
 struct CommandShape {

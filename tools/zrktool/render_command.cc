@@ -112,16 +112,7 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
     }
   }
   const RgbSheet sheet = DrawSheet(report, options);
-  const std::vector<std::uint8_t> png = EncodeRgbPng(sheet.width, sheet.height, sheet.rgb);
-  if (png.empty()) {
-    console.Err(msg::PngEncodeFailed(kCommand, output));
-    return kExitBadInput;
-  }
-  if (!WriteFileReplacing(fs, output, png)) {
-    console.Err(msg::CantWrite(kCommand, output));
-    return kExitBadInput;
-  }
-  return kExitOk;
+  return WritePngOutput(fs, console, kCommand, output, EncodeRgbPng(sheet.width, sheet.height, sheet.rgb));
 }
 
 }  // namespace zrk::tool

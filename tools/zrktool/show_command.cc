@@ -126,16 +126,7 @@ int RunShow(const std::vector<std::string>& args, FileSystem& fs, Console& conso
     console.Err(*error);
     return kExitBadInput;
   }
-  const std::vector<std::uint8_t> png = EncodeIndexedPng(shown.pixels, shown.palette);
-  if (png.empty()) {
-    console.Err(msg::PngEncodeFailed(kCommand, output));
-    return kExitBadInput;
-  }
-  if (!WriteFileReplacing(fs, output, png)) {
-    console.Err(msg::CantWrite(kCommand, output));
-    return kExitBadInput;
-  }
-  return kExitOk;
+  return WritePngOutput(fs, console, kCommand, output, EncodeIndexedPng(shown.pixels, shown.palette));
 }
 
 }  // namespace zrk::tool
