@@ -3,10 +3,10 @@
 //   make_max_compile OUTPUT_FOLDER
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "driver/file_system.h"
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
@@ -32,9 +32,8 @@ zrk::IndexedImage Picture(int w, int h, int seed) {
 }
 
 bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  zrk::RealFileSystem fs;
+  return zrk::WriteWholeFile(fs, path, bytes);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "driver/file_system.h"
 #include "image/ig_image.h"
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
@@ -109,9 +109,8 @@ IndexedImage Ghost(int frame) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  zrk::RealFileSystem fs;
+  return zrk::WriteWholeFile(fs, path, bytes);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 //   make_corpus OUTPUT_FOLDER     (normally fuzz/corpus)
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz_images.h"
 #include "fuzz_support.h"
+#include "driver/file_system.h"
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
@@ -28,9 +28,9 @@ class CorpusWriter {
   void Add(const std::string& target, const std::string& name, const std::string& bytes) {
     std::filesystem::path dir = root_ / target;
     std::filesystem::create_directories(dir);
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ok_ = ok_ && static_cast<bool>(out);
+    zrk::RealFileSystem fs;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    ok_ = zrk::WriteWholeFile(fs, (dir / name).string(), {data, bytes.size()}) && ok_;
   }
   bool ok() const { return ok_; }
 

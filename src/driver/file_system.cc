@@ -171,4 +171,9 @@ bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uin
   }
 }
 
+bool WriteWholeFile(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes) {
+  std::unique_ptr<OutputFile> file = fs.CreateReplacing(name);
+  return file != nullptr && file->Write(bytes) && file->Commit();
+}
+
 }  // namespace zrk

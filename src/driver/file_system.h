@@ -68,4 +68,8 @@ class MemoryFileSystem final : public FileSystem {
 // Reads a whole file into `out`; false when it cannot be opened.
 bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out);
 
+// Writes `bytes` as the whole file `name`, replacing it only when every byte was written;
+// false (and `name` as it was) when that fails.
+bool WriteWholeFile(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes);
+
 }  // namespace zrk

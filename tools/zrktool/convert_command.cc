@@ -188,7 +188,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     console.Err(msg::EncodeFailed(kCommand, output));
     return kExitBadInput;
   }
-  if (!WriteFileReplacing(fs, output, encoded)) {
+  if (!WriteWholeFile(fs, output, encoded)) {
     console.Err(msg::CantWrite(kCommand, output));
     return kExitBadInput;
   }

@@ -8,18 +8,13 @@
 
 namespace zrk::tool {
 
-bool WriteFileReplacing(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes) {
-  std::unique_ptr<OutputFile> file = fs.CreateReplacing(name);
-  return file != nullptr && file->Write(bytes) && file->Commit();
-}
-
 int WritePngOutput(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
                    const std::vector<std::uint8_t>& png) {
   if (png.empty()) {
     console.Err(msg::PngEncodeFailed(command, output));
     return kExitBadInput;
   }
-  if (!WriteFileReplacing(fs, output, png)) {
+  if (!WriteWholeFile(fs, output, png)) {
     console.Err(msg::CantWrite(command, output));
     return kExitBadInput;
   }

@@ -14,9 +14,6 @@
 
 namespace zrk::tool {
 
-// Writes `bytes` as the file `name`; false (and `name` as it was) when that fails.
-bool WriteFileReplacing(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes);
-
 // Writes an encoded PNG as `output` and returns the command's exit status: an empty `png`
 // (encoding failed) or a failed write prints its error line.
 int WritePngOutput(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
