@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/pattern_block.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/pattern_block.h"
 #include "image/ig_image.h"
 #include "image/pck_image.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

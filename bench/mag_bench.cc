@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/pattern_block.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/pattern_block.h"
 #include "image/mag_decoder.h"
 #include "image/mag_encoder.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

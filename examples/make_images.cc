@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_system.h"
+#include "base/file_system.h"
 #include "image/ig_image.h"
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
+#include "platform/real_file_system.h"
 
 namespace {
 

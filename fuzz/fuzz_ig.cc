@@ -1,5 +1,5 @@
 // Fuzz target: an IG file probed and converted at a block size taken from the input.
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "fuzz_image_target.h"
 #include "image/ig_image.h"
 

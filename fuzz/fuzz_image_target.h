@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_stream.h"
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/pattern_block.h"
-#include "driver/resource_set.h"
+#include "base/byte_stream.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/pattern_block.h"
+#include "base/resource_set.h"
 #include "fuzz_support.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk::fuzz {
 

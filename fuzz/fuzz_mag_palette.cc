@@ -2,11 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/resource_set.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/resource_set.h"
 #include "fuzz_support.h"
 #include "image/mag_header.h"
+#include "platform/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using zrk::fuzz::Require;

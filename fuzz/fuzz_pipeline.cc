@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
-#include "driver/file_system.h"
-#include "driver/pattern_block.h"
-#include "driver/resource_set.h"
+#include "base/console.h"
+#include "pipeline/driver.h"
+#include "base/file_system.h"
+#include "base/pattern_block.h"
+#include "base/resource_set.h"
 #include "fuzz_support.h"
+#include "platform/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using zrk::fuzz::Require;

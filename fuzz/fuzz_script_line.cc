@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/resource_set.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/resource_set.h"
 #include "fuzz_images.h"
 #include "fuzz_support.h"
 #include "script/script_keywords.h"
 #include "script/script_reader.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

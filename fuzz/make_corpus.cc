@@ -8,10 +8,11 @@
 
 #include "fuzz_images.h"
 #include "fuzz_support.h"
-#include "driver/file_system.h"
+#include "base/file_system.h"
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
+#include "platform/real_file_system.h"
 
 namespace {
 

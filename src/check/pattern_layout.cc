@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
 
 namespace zrk {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/resource_set.h"
+#include "base/resource_set.h"
 
 namespace zrk {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_stream.h"
-#include "driver/file_names.h"
-#include "driver/messages.h"
+#include "base/byte_stream.h"
+#include "base/file_names.h"
+#include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/mag_header.h"
 #include "image/pck_image.h"

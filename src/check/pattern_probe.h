@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/resource_set.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/resource_set.h"
 
 namespace zrk {
 

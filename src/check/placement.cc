@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 
 namespace zrk {
 

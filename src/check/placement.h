@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/console.h"
-#include "driver/random_source.h"
-#include "driver/resource_set.h"
+#include "base/console.h"
+#include "base/random_source.h"
+#include "base/resource_set.h"
 
 namespace zrk {
 

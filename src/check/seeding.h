@@ -1,8 +1,8 @@
 // Plane exchange and the first motion of every character.
 #pragma once
 
-#include "driver/random_source.h"
-#include "driver/resource_set.h"
+#include "base/random_source.h"
+#include "base/resource_set.h"
 
 namespace zrk {
 

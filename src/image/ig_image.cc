@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/messages.h"
-#include "driver/pattern_block.h"
+#include "base/messages.h"
+#include "base/pattern_block.h"
 #include "image/planar_block.h"
 
 namespace zrk {

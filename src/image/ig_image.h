@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/byte_stream.h"
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/resource_set.h"
+#include "base/byte_stream.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/resource_set.h"
 #include "image/indexed_image.h"
 
 namespace zrk {

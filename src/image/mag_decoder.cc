@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "driver/byte_stream.h"
-#include "driver/messages.h"
-#include "driver/pattern_block.h"
+#include "base/byte_stream.h"
+#include "base/messages.h"
+#include "base/pattern_block.h"
 #include "image/mag_header.h"
 
 namespace zrk {

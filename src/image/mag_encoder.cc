@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver/byte_io.h"
+#include "base/byte_io.h"
 #include "image/mag_header.h"
 
 namespace zrk {

@@ -1,8 +1,8 @@
 // Locating and reading the MAG header; probing and palette import.
 #include "image/mag_header.h"
 
-#include "driver/byte_io.h"
-#include "driver/messages.h"
+#include "base/byte_io.h"
+#include "base/messages.h"
 
 namespace zrk {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/byte_stream.h"
-#include "driver/console.h"
-#include "driver/file_system.h"
-#include "driver/resource_set.h"
+#include "base/byte_stream.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/resource_set.h"
 
 namespace zrk {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/byte_io.h"
-#include "driver/messages.h"
-#include "driver/pattern_block.h"
+#include "base/byte_io.h"
+#include "base/messages.h"
+#include "base/pattern_block.h"
 #include "image/planar_block.h"
 
 namespace zrk {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
 
 namespace zrk {
 

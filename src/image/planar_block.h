@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/file_system.h"
+#include "base/file_system.h"
 #include "image/indexed_image.h"
 
 namespace zrk {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "image/mag_header.h"
 
 namespace zrk {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_stream.h"
-#include "driver/messages.h"
+#include "base/byte_stream.h"
+#include "base/messages.h"
 #include "script/script_keywords.h"
 
 namespace zrk {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
 

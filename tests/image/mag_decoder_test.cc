@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_io.h"
+#include "base/byte_io.h"
 #include "image/mag_encoder.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
+#include "platform/real_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

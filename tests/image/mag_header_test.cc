@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_io.h"
-#include "driver/messages.h"
+#include "base/byte_io.h"
+#include "base/messages.h"
 #include "support/test_support.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

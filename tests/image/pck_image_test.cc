@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "support/test_support.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

@@ -41,7 +41,8 @@ std::vector<std::uint8_t> BlockOf(const IndexedImage& image, int block_width, in
 
 #include <cstdio>
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk::test {
 

@@ -36,10 +36,10 @@ class ExampleRandom {
 #include <algorithm>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/random_source.h"
-#include "driver/file_system.h"
-#include "driver/resource_set.h"
+#include "base/console.h"
+#include "base/random_source.h"
+#include "base/file_system.h"
+#include "base/resource_set.h"
 
 namespace zrk::test {
 

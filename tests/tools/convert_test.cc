@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/byte_stream.h"
-#include "driver/resource_set.h"
+#include "base/byte_stream.h"
+#include "base/resource_set.h"
 #include "image/mag_header.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
@@ -13,6 +13,8 @@
 #include "zrktool/convert_command.h"
 #include "zrktool/png_io.h"
 #include "zrktool/show_command.h"
+#include "platform/real_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk::tool {
 namespace {

@@ -13,6 +13,7 @@
 #include "tools/tool_test_support.h"
 #include "zrktool/cp932_text.h"
 #include "zrktool/info_command.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk::tool {
 namespace {

@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
 #include "zrktool/render_command.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk::tool {
 namespace {

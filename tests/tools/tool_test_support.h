@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/resource_set.h"
+#include "base/resource_set.h"
 #include "image/indexed_image.h"
 #include "support/fixtures.h"
 

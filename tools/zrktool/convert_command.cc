@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "driver/resource_set.h"
+#include "base/resource_set.h"
 #include "image/ig_image.h"
 #include "image/pck_image.h"
 #include "zrktool/command_line.h"

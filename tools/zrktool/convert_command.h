@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/file_names.h"
-#include "driver/file_system.h"
+#include "base/console.h"
+#include "base/file_names.h"
+#include "base/file_system.h"
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
 #include "zrktool/png_io.h"

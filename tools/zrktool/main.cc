@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 #include "zrktool/zrktool.h"
+#include "platform/real_file_system.h"
+#include "platform/std_console.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,7 +1,7 @@
 // Block bits to colour numbers, and the colour arithmetic of the display.
 #include "zrktool/pattern_pixels.h"
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
 
 namespace zrk::tool {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/resource_set.h"
+#include "base/resource_set.h"
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
 

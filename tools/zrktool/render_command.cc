@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
 #include "zrktool/command_line.h"
 #include "zrktool/pattern_pixels.h"
 #include "zrktool/png_io.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/pattern_block.h"
+#include "base/pattern_block.h"
 #include "zrktool/tool_messages.h"
 
 namespace zrk::tool {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/byte_stream.h"
-#include "driver/file_names.h"
-#include "driver/pattern_block.h"
-#include "driver/resource_set.h"
+#include "base/byte_stream.h"
+#include "base/file_names.h"
+#include "base/pattern_block.h"
+#include "base/resource_set.h"
 #include "image/ig_image.h"
 #include "image/mag_decoder.h"
 #include "image/mag_header.h"
@@ -19,6 +19,7 @@
 #include "zrktool/png_io.h"
 #include "zrktool/tool_files.h"
 #include "zrktool/tool_messages.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk::tool {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
+#include "base/console.h"
 
-#include "driver/file_system.h"
+#include "base/file_system.h"
 
 namespace zrk::tool {
 

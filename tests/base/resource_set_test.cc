@@ -1,6 +1,6 @@
 // The resource set: the defaults of a fresh set, and the 310-byte header image that the
 // resource file carries, field by field at its offset.
-#include "driver/resource_set.h"
+#include "base/resource_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The pipeline run in-process: banner, argument count, the seed variable, and that a
 // failed run writes nothing.
-#include "driver/driver.h"
+#include "pipeline/driver.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "support/test_support.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

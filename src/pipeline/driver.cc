@@ -1,14 +1,14 @@
 // The pipeline of one compilation: seed, defaults, banner, script, checks, layout, writing.
-#include "driver/driver.h"
+#include "pipeline/driver.h"
 
 #include "check/pattern_layout.h"
 #include "check/pattern_probe.h"
 #include "check/placement.h"
 #include "check/seeding.h"
-#include "driver/messages.h"
-#include "driver/random_source.h"
-#include "driver/resource_set.h"
-#include "driver/resource_writer.h"
+#include "base/messages.h"
+#include "base/random_source.h"
+#include "base/resource_set.h"
+#include "pipeline/resource_writer.h"
 #include "script/script_reader.h"
 
 namespace zrk {

@@ -1,13 +1,13 @@
 // The resource file: the header, then the pattern blocks in ascending order of offset,
 // written to a temporary file that replaces the target only when all of it was written.
-#include "driver/resource_writer.h"
+#include "pipeline/resource_writer.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "driver/file_names.h"
-#include "driver/messages.h"
+#include "base/file_names.h"
+#include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/mag_decoder.h"
 #include "image/pck_image.h"

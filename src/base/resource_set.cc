@@ -1,9 +1,9 @@
 // Defaults of the resource set and the byte layout of the resource header.
-#include "driver/resource_set.h"
+#include "base/resource_set.h"
 
 #include <cstring>
 
-#include "driver/byte_io.h"
+#include "base/byte_io.h"
 
 namespace zrk {
 

@@ -1,11 +1,10 @@
 // The file edge: opening files for reading at any offset, and replacing a file in one
-// step. The real file system and an in-memory one implement it, so that every phase can
-// run on bytes held in memory.
+// step. The operating system's files and an in-memory set of files implement it
+// (platform/), so that every phase can run on bytes held in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,28 +40,6 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   // Starts writing a file that will replace `name`; nullptr when it cannot be created.
   virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) = 0;
-};
-
-// The operating system's files. Output goes to a temporary file in the target's folder
-// and is renamed over the target on commit.
-class RealFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
-  std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
-};
-
-// Files held in a map from name to bytes.
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
-  std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
-
-  // The files by name; tests put inputs here and read outputs back.
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  // When set, a write to a committed output fails once this many bytes are written.
-  std::size_t write_limit = SIZE_MAX;
-  // Names whose creation for writing is refused.
-  std::vector<std::string> unwritable;
 };
 
 // Reads a whole file into `out`; false when it cannot be opened.

@@ -2,9 +2,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "driver/console.h"
-#include "driver/driver.h"
-#include "driver/file_system.h"
+#include "base/console.h"
+#include "pipeline/driver.h"
+#include "base/file_system.h"
+#include "platform/real_file_system.h"
+#include "platform/std_console.h"
 
 int main(int argc, char** argv) {
   zrk::DriverInput input;

@@ -1,5 +1,5 @@
 // Output names and image kinds from file names.
-#include "driver/file_names.h"
+#include "base/file_names.h"
 
 namespace zrk {
 

@@ -1,14 +1,13 @@
-// The real and the in-memory file systems.
-#include "driver/file_system.h"
-
+// The operating system's files on POSIX systems.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <vector>
+
+#include "platform/real_file_system.h"
 
 namespace zrk {
 
@@ -73,45 +72,6 @@ class PosixOutputFile final : public OutputFile {
   bool committed_ = false;
 };
 
-class MemoryInputFile final : public InputFile {
- public:
-  explicit MemoryInputFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override {
-    if (offset >= bytes_.size()) return 0;
-    std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - offset);
-    std::memcpy(dst, bytes_.data() + offset, count);
-    return count;
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-class MemoryOutputFile final : public OutputFile {
- public:
-  MemoryOutputFile(MemoryFileSystem& fs, std::string target)
-      : fs_(fs), target_(std::move(target)) {}
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    if (failed_ || data_.size() + bytes.size() > fs_.write_limit) {
-      failed_ = true;
-      return false;
-    }
-    data_.insert(data_.end(), bytes.begin(), bytes.end());
-    return true;
-  }
-  bool Commit() override {
-    if (failed_) return false;
-    fs_.files[target_] = std::move(data_);
-    return true;
-  }
-
- private:
-  MemoryFileSystem& fs_;
-  std::string target_;
-  std::vector<std::uint8_t> data_;
-  bool failed_ = false;
-};
-
 // The folder part of `name`, with its trailing separator, or "" for a bare name.
 std::string FolderOf(const std::string& name) {
   std::size_t slash = name.find_last_of('/');
@@ -146,34 +106,6 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
   return std::make_unique<PosixOutputFile>(fd, std::string(pattern.data()), name);
-}
-
-std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name) {
-  auto it = files.find(name);
-  if (it == files.end()) return nullptr;
-  return std::make_unique<MemoryInputFile>(it->second);
-}
-
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string& name) {
-  if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) return nullptr;
-  return std::make_unique<MemoryOutputFile>(*this, name);
-}
-
-bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out) {
-  std::unique_ptr<InputFile> file = fs.OpenRead(name);
-  if (!file) return false;
-  out.clear();
-  std::uint8_t chunk[65536];
-  for (;;) {
-    std::size_t got = file->ReadAt(out.size(), chunk, sizeof chunk);
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) return true;
-  }
-}
-
-bool WriteWholeFile(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes) {
-  std::unique_ptr<OutputFile> file = fs.CreateReplacing(name);
-  return file != nullptr && file->Write(bytes) && file->Commit();
 }
 
 }  // namespace zrk

@@ -1,6 +1,6 @@
 // Console messages: every text checked as its exact Shift-JIS bytes, written out here as hex
 // so that a wrong conversion table or a stray character shows up byte for byte.
-#include "driver/messages.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 

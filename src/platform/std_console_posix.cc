@@ -1,5 +1,5 @@
 // Standard output and error stream for the command-line tools.
-#include "driver/console.h"
+#include "platform/std_console.h"
 
 #include <cstdio>
 

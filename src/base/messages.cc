@@ -1,7 +1,7 @@
 // Message texts and their conversion to code page 932 bytes. The texts are kept here as
 // UTF-8 so that they read as they print; the table maps each non-ASCII character they use
 // to its two CP932 bytes.
-#include "driver/messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <array>

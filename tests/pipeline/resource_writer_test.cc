@@ -1,17 +1,18 @@
 // The resource writer over in-memory files: block order, dispatch by extension, and that
 // a failure at any point leaves the previous file as it was.
-#include "driver/resource_writer.h"
+#include "pipeline/resource_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/pck_image.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
+#include "platform/memory_file_system.h"
 
 namespace zrk {
 namespace {

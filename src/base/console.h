@@ -16,13 +16,6 @@ class Console {
   virtual void Err(std::string_view bytes) = 0;
 };
 
-// The process's own stdout and stderr.
-class StdConsole final : public Console {
- public:
-  void Out(std::string_view bytes) override;
-  void Err(std::string_view bytes) override;
-};
-
 // Collects everything in memory, for tests and in-process runs.
 class BufferConsole final : public Console {
  public:

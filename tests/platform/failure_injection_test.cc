@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
-#include "driver/file_system.h"
-#include "driver/messages.h"
+#include "base/console.h"
+#include "pipeline/driver.h"
+#include "base/file_system.h"
+#include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
+#include "platform/real_file_system.h"
 
 namespace zrk {
 namespace {

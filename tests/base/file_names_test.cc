@@ -1,5 +1,5 @@
 // Output names and image kinds derived from file names.
-#include "driver/file_names.h"
+#include "base/file_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,29 @@
+// Files held in memory behind the file edge, for tests, fuzzing and in-process runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/file_system.h"
+
+namespace zrk {
+
+// Files held in a map from name to bytes.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+
+  // The files by name; tests put inputs here and read outputs back.
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  // When set, a write to a committed output fails once this many bytes are written.
+  std::size_t write_limit = SIZE_MAX;
+  // Names whose creation for writing is refused.
+  std::vector<std::string> unwritable;
+};
+
+}  // namespace zrk
