@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/version.h"
+
 namespace zrk::msg {
 
 namespace {
@@ -194,7 +196,7 @@ std::string Bracketed(std::string_view head, std::string_view name) {
 }  // namespace
 
 std::string Banner() {
-  return "ZRK ResourceFile Make Utility\tVersion 0.81\tzrkmake project\n";
+  return "ZRK ResourceFile Make Utility\tVersion " + std::string(kVersion) + "\tzrkmake project\n";
 }
 std::string Usage() { return "Usage : zrkmake [filename.zrc]\n"; }
 std::string BadSourceDateEpoch() { return Sjis("Error : SOURCE_DATE_EPOCH が不正です\n"); }

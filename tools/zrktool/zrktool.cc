@@ -21,6 +21,10 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "render") return RunRender(rest, fs, console);
   if (command == "show") return RunShow(rest, fs, console);
   if (command == "convert") return RunConvert(rest, fs, console);
+  if (command == "--version") {
+    console.Out(msg::Version());
+    return kExitOk;
+  }
   if (command == "--help" || command == "-h" || command == "help") {
     console.Out(msg::MainHelp());
     return kExitOk;
