@@ -1,4 +1,5 @@
 // zrkmake: compiles one script into a resource file.
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -9,6 +10,8 @@
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
+  // The user's character set decides how a terminal shows the CP932 messages.
+  std::setlocale(LC_CTYPE, "");
   zrk::DriverInput input;
   for (int i = 1; i < argc; ++i) input.args.emplace_back(argv[i]);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) input.source_date_epoch = epoch;

@@ -11,6 +11,6 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   zrk::RealFileSystem fs;
-  zrk::StdConsole console;
+  zrk::StdConsole console(zrk::StdConsole::Text::kUtf8);
   return zrk::tool::RunZrktool(args, fs, console);
 }
