@@ -1,0 +1,172 @@
+// The README's examples, run: every zrkmake, zrktool and iconv command of its code blocks
+// runs in the order given, in a folder holding a copy of the example, and succeeds; where the
+// README shows a command's output ("$ command" followed by lines), those lines ("..." aside)
+// appear in what the command printed. The packages it tells to install are the ones CI
+// installs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace zrk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// One command of a code block, with the output lines the README shows for it.
+struct Example {
+  std::string command;
+  std::vector<std::string> shown;
+};
+
+// The code blocks of a Markdown text: runs of lines indented by four or more spaces that
+// follow a blank line, each line without its indentation.
+std::vector<std::vector<std::string>> CodeBlocks(const std::string& markdown) {
+  std::vector<std::vector<std::string>> blocks;
+  bool blank_before = true;
+  bool in_block = false;
+  for (const std::string& line : Lines(markdown)) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    const bool code = indent != std::string::npos && indent >= 4;
+    if (code && (in_block || blank_before)) {
+      if (!in_block) blocks.emplace_back();
+      blocks.back().push_back(line.substr(indent));
+      in_block = true;
+    } else {
+      in_block = false;
+    }
+    blank_before = indent == std::string::npos;
+  }
+  return blocks;
+}
+
+// A synopsis rather than a command: it holds a placeholder such as SCRIPT, FILE.zrk or N.
+bool IsSynopsis(const std::string& line) {
+  static const std::regex placeholder(R"(^\[?-*[A-Z][A-Z0-9]*([.{].*)?\]?$)");
+  for (const std::string& w : Words(line)) {
+    if (w.find('=') == std::string::npos && std::regex_match(w, placeholder)) return true;
+  }
+  return false;
+}
+
+// The program a command line starts, after any NAME=value assignments.
+std::string ProgramOf(const std::string& line) {
+  for (const std::string& w : Words(line)) {
+    if (w.find('=') == std::string::npos) return w;
+  }
+  return "";
+}
+
+// The commands of the README that run on the example, in order.
+std::vector<Example> ExampleCommands(const std::string& readme) {
+  static const std::set<std::string> programs = {"zrkmake", "zrktool", "iconv"};
+  std::vector<Example> examples;
+  for (const auto& block : CodeBlocks(readme)) {
+    const bool prompted = block.front().rfind("$ ", 0) == 0;
+    for (const std::string& line : block) {
+      if (prompted && line.rfind("$ ", 0) != 0) {
+        if (!examples.empty() && line != "...") examples.back().shown.push_back(line);
+        continue;
+      }
+      const std::string command = prompted ? line.substr(2) : line;
+      if (prompted || (programs.count(ProgramOf(command)) && !IsSynopsis(command))) {
+        examples.push_back({command, {}});
+      }
+    }
+  }
+  return examples;
+}
+
+TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
+  const fs::path source(ZRK_SOURCE_DIR);
+  const std::vector<Example> examples = ExampleCommands(ReadText(source / "README.md"));
+  ASSERT_GE(examples.size(), 5u);
+
+  // zrkmake and zrktool as the installed names, and a copy of the example to work in.
+  test::TempDir bin;
+  fs::create_symlink(ZRKMAKE_PATH, bin.path() / "zrkmake");
+#ifdef ZRKTOOL_PATH
+  fs::create_symlink(ZRKTOOL_PATH, bin.path() / "zrktool");
+#endif
+  test::TempDir work;
+  for (const auto& entry : fs::directory_iterator(source / "examples")) {
+    if (entry.path().extension() != ".cc") fs::copy_file(entry.path(), work.path() / entry.path().filename());
+  }
+  test::RunOptions options;
+  options.cwd = work.path();
+  options.env = {"PATH=" + bin.path().string() + ":/usr/bin:/bin"};
+  options.unset_env = {"ZRK_CONSOLE", "SOURCE_DATE_EPOCH"};
+
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.command);
+#ifndef ZRKTOOL_PATH
+    if (ProgramOf(e.command) == "zrktool") continue;
+#endif
+    const test::RunResult r = test::Run("/bin/sh", {"-c", e.command}, options);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // The shown lines appear in the output, in their order.
+    const std::vector<std::string> out = Lines(r.out);
+    auto at = out.begin();
+    for (const std::string& want : e.shown) {
+      at = std::find(at, out.end(), want);
+      EXPECT_NE(at, out.end()) << "not printed: " << want << "\n" << r.out;
+      if (at == out.end()) break;
+      ++at;
+    }
+  }
+}
+
+TEST(Readme, PackagesToInstallAreThoseCiInstalls) {
+  const fs::path source(ZRK_SOURCE_DIR);
+  std::set<std::string> ci;
+  for (std::string w : Words(ReadText(source / ".ci/run"))) {
+    std::erase_if(w, [](char c) { return c == '(' || c == ')'; });
+    ci.insert(w);
+  }
+  std::set<std::string> named;
+  for (const auto& block : CodeBlocks(ReadText(source / "README.md"))) {
+    for (const std::string& line : block) {
+      const std::vector<std::string> w = Words(line);
+      if (w.size() < 3 || w[0] != "apt-get" || w[1] != "install") continue;
+      for (std::size_t i = 2; i < w.size(); ++i) {
+        if (w[i][0] != '.' && w[i][0] != '-') named.insert(w[i]);
+      }
+    }
+  }
+  ASSERT_FALSE(named.empty());
+  for (const std::string& package : named) {
+    EXPECT_TRUE(ci.count(package)) << package << " is not in .ci/run";
+  }
+}
+
+}  // namespace
+}  // namespace zrk
