@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,12 +69,21 @@ std::vector<std::vector<std::string>> CodeBlocks(const std::string& markdown) {
 }
 
 // A synopsis rather than a command: it holds a placeholder such as SCRIPT, FILE.zrk or N.
+bool IsPlaceholder(std::string w) {
+  if (w.find('=') != std::string::npos) return false;  // NAME=value
+  if (!w.empty() && w.front() == '[') w.erase(0, 1);
+  if (!w.empty() && w.back() == ']') w.pop_back();
+  w.erase(0, w.find_first_not_of('-'));
+  // Capitals and digits, starting with a capital, up to a '.' or '{' or the end.
+  const std::size_t end = std::min(w.find_first_of(".{"), w.size());
+  if (end == 0 || w[0] < 'A' || w[0] > 'Z') return false;
+  return std::all_of(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 bool IsSynopsis(const std::string& line) {
-  static const std::regex placeholder(R"(^\[?-*[A-Z][A-Z0-9]*([.{].*)?\]?$)");
-  for (const std::string& w : Words(line)) {
-    if (w.find('=') == std::string::npos && std::regex_match(w, placeholder)) return true;
-  }
-  return false;
+  const std::vector<std::string> words = Words(line);
+  return std::any_of(words.begin(), words.end(), IsPlaceholder);
 }
 
 // The program a command line starts, after any NAME=value assignments.
