@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/utf8.h"
 #include "base/version.h"
 
 namespace zrk::msg {
@@ -175,55 +176,6 @@ std::optional<std::string> ToCp932(std::string_view utf8) {
   return out;
 }
 
-namespace {
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-std::size_t Utf8Length(std::string_view s) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = at(0);
-  std::size_t n = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) low = 0xA0;   // no overlong forms
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() < n || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < n; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 0;
-  }
-  return n;
-}
-
-}  // namespace
-
 std::string FromCp932(std::string_view cp932) {
   std::string out;
   out.reserve(cp932.size() * 3 / 2);
@@ -239,14 +191,15 @@ std::string FromCp932(std::string_view cp932) {
     // readings cannot take the same bytes.
     if (i + 1 < cp932.size()) {
       const auto bytes = static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(cp932[i + 1]));
-      const auto it = std::find_if(kCp932.begin(), kCp932.end(), [&](const Cp932Entry& e) { return e.bytes == bytes; });
+      const auto it =
+          std::find_if(kCp932.begin(), kCp932.end(), [&](const Cp932Entry& e) { return e.bytes == bytes; });
       if (it != kCp932.end()) {
         AppendUtf8(it->code_point, out);
         i += 2;
         continue;
       }
     }
-    if (const std::size_t n = Utf8Length(cp932.substr(i)); n > 0) {
+    if (const std::size_t n = Utf8SequenceLength(cp932.substr(i)); n > 0) {
       out.append(cp932.substr(i, n));
       i += n;
       continue;

@@ -100,7 +100,10 @@ using HeaderChange = std::function<void(ResourceHeader&)>;
 using RecordChange = std::function<void(CharRecord&)>;
 
 const std::map<std::string, RecordChange>& RecordFields() {
-#define ZRK_FIELD(name) {#name, [](CharRecord& c) { Flip(c.name); }}
+#define ZRK_FIELD(name)                         \
+  {                                             \
+#name, [](CharRecord & c) { Flip(c.name); } \
+  }
   static const std::map<std::string, RecordChange> fields = {
       ZRK_FIELD(Pattern1Offset), ZRK_FIELD(Pattern2Offset), ZRK_FIELD(CurrentPatternOffset),
       ZRK_FIELD(SizeX),          ZRK_FIELD(SizeY),          ZRK_FIELD(DispMinY),
@@ -119,12 +122,15 @@ const std::map<std::string, RecordChange>& RecordFields() {
 }
 
 const std::map<std::string, HeaderChange>& HeaderFields() {
-#define ZRK_FIELD(name) {#name, [](ResourceHeader& h) { Flip(h.name); }}
+#define ZRK_FIELD(name)                             \
+  {                                                 \
+#name, [](ResourceHeader & h) { Flip(h.name); } \
+  }
   static const std::map<std::string, HeaderChange> fields = [] {
     std::map<std::string, HeaderChange> f = {
-        ZRK_FIELD(Signature), ZRK_FIELD(Message),  ZRK_FIELD(MessageEnd), ZRK_FIELD(Desiner),
-        ZRK_FIELD(DesinerEnd), ZRK_FIELD(CharNo),  ZRK_FIELD(CharNoCopy), ZRK_FIELD(Time),
-        ZRK_FIELD(TimeCopy),  ZRK_FIELD(SetPalet), ZRK_FIELD(RetPalet),
+        ZRK_FIELD(Signature),  ZRK_FIELD(Message),  ZRK_FIELD(MessageEnd), ZRK_FIELD(Desiner),
+        ZRK_FIELD(DesinerEnd), ZRK_FIELD(CharNo),   ZRK_FIELD(CharNoCopy), ZRK_FIELD(Time),
+        ZRK_FIELD(TimeCopy),   ZRK_FIELD(SetPalet), ZRK_FIELD(RetPalet),
     };
     for (int i = 0; i < 3; ++i) {
       f["PlaneSegment[" + std::to_string(i) + "]"] = [i](ResourceHeader& h) {
@@ -169,8 +175,8 @@ std::vector<int> Span(int offset, int size) {
 }
 
 int TypeSize(const std::string& type) {
-  static const std::map<std::string, int> sizes = {{"u8", 1}, {"s8", 1}, {"u16", 2}, {"s16", 2},
-                                                   {"palette", 32}, {"record", 41}};
+  static const std::map<std::string, int> sizes = {{"u8", 1},  {"s8", 1},       {"u16", 2},
+                                                   {"s16", 2}, {"palette", 32}, {"record", 41}};
   auto it = sizes.find(type);
   return it == sizes.end() ? -1 : it->second;
 }

@@ -25,7 +25,8 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
 class Install {
  public:
   Install()
-      : result_(test::Run(ZRK_CMAKE_COMMAND, {"--install", ZRK_BINARY_DIR, "--prefix", prefix_.path().string()})) {}
+      : result_(test::Run(ZRK_CMAKE_COMMAND,
+                          {"--install", ZRK_BINARY_DIR, "--prefix", prefix_.path().string()})) {}
   const test::RunResult& result() const { return result_; }
   fs::path At(const std::string& relative) const { return prefix_.path() / relative; }
 
@@ -54,7 +55,8 @@ void ExpectLayout(const Install& install) {
   }
   EXPECT_NE(fs::status(install.At("bin/zrkmake")).permissions() & fs::perms::owner_exec, fs::perms::none);
   // The installed documents are the project's own.
-  EXPECT_EQ(ReadFile(install.At("share/man/man1/zrkmake.1")), ReadFile(fs::path(ZRK_SOURCE_DIR) / "man/zrkmake.1"));
+  EXPECT_EQ(ReadFile(install.At("share/man/man1/zrkmake.1")),
+            ReadFile(fs::path(ZRK_SOURCE_DIR) / "man/zrkmake.1"));
   EXPECT_EQ(ReadFile(install.At("share/bash-completion/completions/zrktool")),
             ReadFile(fs::path(ZRK_SOURCE_DIR) / "completion/zrktool.bash"));
   // Every file the example script names is installed beside it.

@@ -64,7 +64,8 @@ TEST(Manual, HasTheSectionsUsersLookFor) {
   for (const char* name : kPages) {
     SCOPED_TRACE(name);
     const std::string text = ReadText(Page(name));
-    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
+    for (const char* section :
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
       EXPECT_NE(text.find(std::string(".Sh ") + section + "\n"), std::string::npos) << section;
     }
   }

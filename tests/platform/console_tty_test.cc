@@ -86,8 +86,9 @@ class ConsoleText : public ::testing::Test {
   const std::string cp932_ = msg::Banner() + msg::SyntaxError("bad.zrc", 1);
   // What a reader sees: the message texts as written in the source, in UTF-8.
   const std::string utf8_ =
-      msg::Banner() + "Error bad.zrc 1 : \xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8\xE3\x81\xA7"
-                      "\xE3\x81\x99\n";  // 構文が異常です
+      msg::Banner() +
+      "Error bad.zrc 1 : \xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8\xE3\x81\xA7"
+      "\xE3\x81\x99\n";  // 構文が異常です
 };
 
 TEST_F(ConsoleText, TerminalsShowUtf8OnlyForAUtf8LocaleOrWhenAsked) {
@@ -140,8 +141,8 @@ TEST_F(ConsoleText, ASuccessfulRunOnAUtf8TerminalWritesTheSameResourceFile) {
   dir_.Write("ok.zrc", std::string("CharNo=1\nFileName1=a.pck\nChar1Pattern1=FileName1\n"
                                    "Message=\x83\x70\x83\x8C\n"));
   dir_.Write("a.pck", std::vector<std::uint8_t>{8, 0, 1, 0, 0xFF, 0x00, 0xFF});
-  const TtyResult r = RunOnTerminal(ZRKMAKE_PATH, {"ok.zrc"}, {"LC_ALL=C.UTF-8", "SOURCE_DATE_EPOCH=0"},
-                                    dir_.path());
+  const TtyResult r =
+      RunOnTerminal(ZRKMAKE_PATH, {"ok.zrc"}, {"LC_ALL=C.UTF-8", "SOURCE_DATE_EPOCH=0"}, dir_.path());
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, msg::Banner() + msg::Compleate());
   const std::vector<std::uint8_t> file = dir_.Read("ok.zrk");
@@ -157,10 +158,10 @@ TEST(FromCp932, TurnsTheMessageCharactersIntoUtf8AndLeavesUtf8Alone) {
   };
   const Case cases[] = {
       {"ASCII", "Compleate\n", "Compleate\n"},
-      {"a message character", "\x83\x70", "\xE3\x83\x91"},                      // パ
-      {"the wave dash of the band message", "\x81\x60", "\xEF\xBD\x9E"},        // ～
+      {"a message character", "\x83\x70", "\xE3\x83\x91"},                     // パ
+      {"the wave dash of the band message", "\x81\x60", "\xEF\xBD\x9E"},       // ～
       {"full-width letters", "\x82\x68\x82\x66", "\xEF\xBC\xA9\xEF\xBC\xA7"},  // ＩＧ
-      {"a UTF-8 name", "[\xE9\xAD\x9A.pck]", "[\xE9\xAD\x9A.pck]"},             // [魚.pck]
+      {"a UTF-8 name", "[\xE9\xAD\x9A.pck]", "[\xE9\xAD\x9A.pck]"},            // [魚.pck]
       {"a two-byte UTF-8 name", "[\xC3\xA9.mag]", "[\xC3\xA9.mag]"},
       {"a CP932 character outside the table", "\x8B\x9B", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"a lone lead byte at the end", "A\x83", "A\xEF\xBF\xBD"},
