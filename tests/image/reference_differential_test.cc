@@ -186,6 +186,15 @@ std::vector<std::uint8_t> HandMag(int x1, int y1, int x2, int y2, std::uint32_t 
   return f;
 }
 
+// A MAG file whose comment ends with its 0x1A at `at`, then a header of a 61 x 30 image with
+// its streams spread over `body`.
+std::vector<std::uint8_t> MarkAt(std::size_t at, const std::vector<std::uint8_t>& body) {
+  std::vector<std::uint8_t> f = HandMag(3, 0, 63, 29, 0, 500, 1000, body);
+  std::vector<std::uint8_t> comment(at - 9, 'c');
+  f.insert(f.begin() + 9, comment.begin(), comment.end());
+  return f;
+}
+
 // Bytes 0..n-1 of a fixed mixed pattern, for stream data.
 std::vector<std::uint8_t> Mixed(std::size_t n) {
   std::vector<std::uint8_t> v(n);
@@ -231,7 +240,11 @@ TEST(ReferenceDifferential, HostileHeadersAndShortFiles) {
       {"mag negative x1", ImageFormat::kMag, HandMag(-13, 0, 90, 30, 0, 300, 600, body)},
       {"mag more lines than the page", ImageFormat::kMag, HandMag(0, 0, 15, 999, 0, 600, 1200, body)},
       {"mag streams past the end", ImageFormat::kMag, HandMag(5, 0, 60, 40, 2900, 2990, 2995, body)},
-      {"mag offsets wrap 32 bits", ImageFormat::kMag, HandMag(0, 0, 40, 40, 0xFFFFFF00u, 0xFFFFFFFFu, 300, body)},
+      // The header lies at 10: the 32-bit sums put flag A at 0 and flag B at 5.
+      {"mag offsets wrap 32 bits", ImageFormat::kMag, HandMag(0, 0, 40, 40, 0xFFFFFFF6u, 0xFFFFFFFBu, 300, body)},
+      {"mag 0x1A at 700", ImageFormat::kMag, MarkAt(700, body)},
+      {"mag 0x1A at 1023", ImageFormat::kMag, MarkAt(1023, body)},
+      {"mag 0x1A at 1024", ImageFormat::kMag, MarkAt(1024, body)},
       {"mag shared stream", ImageFormat::kMag, HandMag(7, 3, 200, 180, 0, 0, 0, body)},
       {"ig line feeds end the fields", ImageFormat::kIg, ig_newline},
       {"ig signs and tabs", ImageFormat::kIg, ig_signs},
