@@ -206,8 +206,9 @@ std::optional<std::vector<std::uint8_t>> MagBlock(std::span<const std::uint8_t> 
   std::vector<std::uint8_t> flag_line(static_cast<std::size_t>(flag_bytes > 0 ? flag_bytes : 0), 0);
   std::uint8_t a = 0;
   long k = 0;  // flag A bits used so far, over the whole image
-  // Lines below the page cannot change it, so decoding ends at the page's last line.
-  for (int y = 0; y <= last_line && y < kPageLines; ++y) {
+  // Copies come only from lines above, so the lines from the block's height on (or below
+  // the page) change nothing that is written: decoding ends before them.
+  for (int y = 0; y <= last_line && y < kPageLines && y < block_height; ++y) {
     for (int x = 0; x < flag_bytes; ++x) {
       if (k % 8 == 0) a = flag_a.Next();
       if (a & 0x80) flag_line[x] ^= flag_b.Next();
