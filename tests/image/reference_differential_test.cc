@@ -202,6 +202,69 @@ std::vector<std::uint8_t> Mixed(std::size_t n) {
   return v;
 }
 
+// The reference itself on small files worked out by hand from the formats, so that a
+// misreading it shared with the converters would still show.
+TEST(ReferenceDecoders, HandWorkedBlocks) {
+  auto pck = [](std::vector<std::uint8_t> body) {
+    std::vector<std::uint8_t> f = {20, 0, 2, 0};
+    Append(f, body);
+    return f;
+  };
+  auto counting = [](std::uint8_t from, std::size_t n) {
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(from + i);
+    return v;
+  };
+  auto ig = [&](const char* fields) {
+    std::vector<std::uint8_t> f = {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' '};
+    Append(f, std::span(reinterpret_cast<const std::uint8_t*>(fields), 8));
+    Append(f, counting(1, 12));
+    return f;
+  };
+  // One line, flag A 0x00 (every flag stays 0: literal units), pixels behind it.
+  auto literal_mag = [](int x1, int x2, const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> body = {0x00};
+    Append(body, pixels);
+    return HandMag(x1, 0, x2, 0, 80, 81, 81, body);
+  };
+  struct Case {
+    const char* name;
+    ImageFormat format;
+    std::vector<std::uint8_t> file;
+    int width, height;
+    const char* want;  // planes B, R, G
+  };
+  const std::vector<Case> cases = {
+      {"mag literal pixels 1 2 3 4 in the left unit", ImageFormat::kMag, literal_mag(0, 7, {0x12, 0x34, 0, 0}), 8, 1,
+       "A0 60 10"},
+      {"mag right unit copies the left (flag 1)", ImageFormat::kMag,
+       HandMag(0, 0, 7, 0, 80, 81, 82, {0x80, 0x01, 0x12, 0x34}), 8, 1, "AA 66 11"},
+      {"mag x1 4 x2 13: shift 4, mask C0", ImageFormat::kMag,
+       literal_mag(4, 13, {0x01, 0x23, 0x45, 0x67, 0x01, 0x23, 0x45, 0x67}), 16, 1, "55 40 33 00 F0 C0"},
+      {"mag missing pixels are colour 15", ImageFormat::kMag, HandMag(0, 0, 7, 0, 80, 81, 500, {0x00}), 8, 1,
+       "FF FF FF"},
+      {"pck 20 x 2 rows interleaved, mask F0", ImageFormat::kPck, pck(counting(0x10, 18)), 20, 2,
+       "10 11 10 19 1A 10 13 14 10 1C 1D 10 16 17 10 1F 20 20"},
+      {"pck ends in plane B: FF, then repeats", ImageFormat::kPck, pck(counting(0x10, 10)), 24, 2,
+       "10 11 10 19 FF F0 F0 F0 F0 F0 F0 F0 F0 F0 F0 F0 F0 F0"},
+      {"pck ends: a zero of the padding repeats", ImageFormat::kPck, pck(counting(0x10, 10)), 32, 2,
+       "10 11 10 00 19 FF F0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"ig fields right-aligned", ImageFormat::kIg, ig("  16   2"), 16, 2, "01 02 03 04 05 06 07 08 09 0A 0B 0C"},
+      {"ig fields left-aligned, block wider", ImageFormat::kIg, ig("16  2   "), 24, 2,
+       "01 02 00 03 04 00 05 06 00 07 08 00 09 0A 00 0B 0C 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::vector<std::uint8_t>> block = reference::Block(c.format, c.file, c.width, c.height);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(test::Hex(*block), c.want);
+    EXPECT_EQ(Difference(c.format, c.file, c.width, c.height), "");
+  }
+  std::vector<std::uint8_t> bad = ig("  16   2");
+  bad[7] = '_';
+  EXPECT_FALSE(reference::IgBlock(bad, 16, 2).has_value());
+}
+
 // Headers and short files at the limits of each format, where the two are most likely to part.
 TEST(ReferenceDifferential, HostileHeadersAndShortFiles) {
   const std::vector<std::uint8_t> body = Mixed(3000);
