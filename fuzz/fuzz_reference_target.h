@@ -27,7 +27,8 @@ inline void CompareWithReference(reference::ImageFormat format, const std::uint8
   const char* broken = nullptr;
   std::size_t at = 0;
   if (!want) {
-    if (got.status != -1 || !got.appended.empty()) broken = "the converter accepts a file the reference refuses";
+    if (got.status != -1 || !got.appended.empty())
+      broken = "the converter accepts a file the reference refuses";
   } else if (got.status != 0) {
     broken = "the converter refuses a file the reference converts";
   } else if (got.appended.size() != want->size()) {

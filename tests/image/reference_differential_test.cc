@@ -48,7 +48,8 @@ std::string Difference(ImageFormat format, const std::vector<std::uint8_t>& file
   const std::optional<std::vector<std::uint8_t>> want = reference::Block(format, file, width, height);
   const std::string size = " at " + std::to_string(width) + " x " + std::to_string(height);
   if (!want) {
-    if (got.status != -1 || !got.appended.empty()) return "converter accepted a file the reference refuses" + size;
+    if (got.status != -1 || !got.appended.empty())
+      return "converter accepted a file the reference refuses" + size;
     return "";
   }
   if (got.status != 0) return "converter refused a file the reference converts" + size;
@@ -60,16 +61,19 @@ std::string Difference(ImageFormat format, const std::vector<std::uint8_t>& file
   if (w == want->end()) return "";
   const long at = w - want->begin();
   const int row_bytes = (width + 7) / 8;
-  return "block byte " + std::to_string(at) + " (plane " + std::to_string(at / (row_bytes * height)) + ", row " +
-         std::to_string(at / row_bytes % height) + ", byte " + std::to_string(at % row_bytes) + ")" + size +
-         ": reference " + test::Hex(std::span(&*w, 1)) + ", converter " + test::Hex(std::span(&*g, 1));
+  return "block byte " + std::to_string(at) + " (plane " + std::to_string(at / (row_bytes * height)) +
+         ", row " + std::to_string(at / row_bytes % height) + ", byte " + std::to_string(at % row_bytes) +
+         ")" + size + ": reference " + test::Hex(std::span(&*w, 1)) + ", converter " +
+         test::Hex(std::span(&*g, 1));
 }
 
 // Block sizes tried on every whole file: small, odd, byte-aligned and the largest.
-constexpr std::array<std::array<int, 2>, 6> kSizes = {{{255, 255}, {1, 1}, {8, 8}, {13, 37}, {64, 200}, {0, 9}}};
+constexpr std::array<std::array<int, 2>, 6> kSizes = {
+    {{255, 255}, {1, 1}, {8, 8}, {13, 37}, {64, 200}, {0, 9}}};
 
 // Every file of a folder, with its format from the folder's name or its extension.
-void CheckFolder(const std::filesystem::path& dir, std::optional<ImageFormat> format, bool sizes_in_first_bytes) {
+void CheckFolder(const std::filesystem::path& dir, std::optional<ImageFormat> format,
+                 bool sizes_in_first_bytes) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::optional<ImageFormat> f = format ? format : FormatOf(entry.path());
@@ -152,7 +156,8 @@ TEST(ReferenceDifferential, EncodedFilesWholeCutAndFlipped) {
         for (int flip = 0; flip < 6; ++flip) {
           std::vector<std::uint8_t> changed = file;
           // Half the changes hit the first 200 bytes, where the headers lie.
-          const int span = flip % 2 == 0 ? std::min<int>(200, static_cast<int>(file.size())) : static_cast<int>(file.size());
+          const int span = flip % 2 == 0 ? std::min<int>(200, static_cast<int>(file.size()))
+                                         : static_cast<int>(file.size());
           const int at = draw.Below(span);
           changed[static_cast<std::size_t>(at)] ^= static_cast<std::uint8_t>(1 + draw.Below(255));
           SCOPED_TRACE("byte " + std::to_string(at) + " changed");
@@ -235,8 +240,8 @@ TEST(ReferenceDecoders, HandWorkedBlocks) {
     const char* want;  // planes B, R, G
   };
   const std::vector<Case> cases = {
-      {"mag literal pixels 1 2 3 4 in the left unit", ImageFormat::kMag, literal_mag(0, 7, {0x12, 0x34, 0, 0}), 8, 1,
-       "A0 60 10"},
+      {"mag literal pixels 1 2 3 4 in the left unit", ImageFormat::kMag,
+       literal_mag(0, 7, {0x12, 0x34, 0, 0}), 8, 1, "A0 60 10"},
       {"mag right unit copies the left (flag 1)", ImageFormat::kMag,
        HandMag(0, 0, 7, 0, 80, 81, 82, {0x80, 0x01, 0x12, 0x34}), 8, 1, "AA 66 11"},
       {"mag x1 4 x2 13: shift 4, mask C0", ImageFormat::kMag,
@@ -249,13 +254,15 @@ TEST(ReferenceDecoders, HandWorkedBlocks) {
        "10 11 10 19 FF F0 F0 F0 F0 F0 F0 F0 F0 F0 F0 F0 F0 F0"},
       {"pck ends: a zero of the padding repeats", ImageFormat::kPck, pck(counting(0x10, 10)), 32, 2,
        "10 11 10 00 19 FF F0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-      {"ig fields right-aligned", ImageFormat::kIg, ig("  16   2"), 16, 2, "01 02 03 04 05 06 07 08 09 0A 0B 0C"},
+      {"ig fields right-aligned", ImageFormat::kIg, ig("  16   2"), 16, 2,
+       "01 02 03 04 05 06 07 08 09 0A 0B 0C"},
       {"ig fields left-aligned, block wider", ImageFormat::kIg, ig("16  2   "), 24, 2,
        "01 02 00 03 04 00 05 06 00 07 08 00 09 0A 00 0B 0C 00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<std::vector<std::uint8_t>> block = reference::Block(c.format, c.file, c.width, c.height);
+    const std::optional<std::vector<std::uint8_t>> block =
+        reference::Block(c.format, c.file, c.width, c.height);
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(test::Hex(*block), c.want);
     EXPECT_EQ(Difference(c.format, c.file, c.width, c.height), "");
@@ -276,13 +283,16 @@ TEST(ReferenceDifferential, HostileHeadersAndShortFiles) {
   std::vector<std::uint8_t> no_mark(1100, 'x');
   std::copy_n("MAKI02  ", 8, no_mark.begin());
   Append(no_mark, body);
-  std::vector<std::uint8_t> ig_newline = {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' ', '1', '2', '\n', ' ', ' ', ' ', '3', '\n'};
+  std::vector<std::uint8_t> ig_newline = {0xFD, 'B', 'R',  'G', ' ', ' ', ' ', ' ',
+                                          '1',  '2', '\n', ' ', ' ', ' ', '3', '\n'};
   Append(ig_newline, body);
-  std::vector<std::uint8_t> ig_signs = {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' ', ' ', '+', '2', '1', '\t', '-', '0', '4'};
+  std::vector<std::uint8_t> ig_signs = {0xFD, 'B', 'R', 'G', ' ',  ' ', ' ', ' ',
+                                        ' ',  '+', '2', '1', '\t', '-', '0', '4'};
   Append(ig_signs, body);
   std::vector<std::uint8_t> ig_bad = ig_signs;
   ig_bad[3] = 'B';
-  std::vector<std::uint8_t> ig_big = {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' ', '9', '9', '9', '9', '9', '9', '9', '9'};
+  std::vector<std::uint8_t> ig_big = {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' ',
+                                      '9',  '9', '9', '9', '9', '9', '9', '9'};
   Append(ig_big, body);
   auto pck = [&](int w, int h) {
     std::vector<std::uint8_t> f(4);
@@ -304,7 +314,8 @@ TEST(ReferenceDifferential, HostileHeadersAndShortFiles) {
       {"mag more lines than the page", ImageFormat::kMag, HandMag(0, 0, 15, 999, 0, 600, 1200, body)},
       {"mag streams past the end", ImageFormat::kMag, HandMag(5, 0, 60, 40, 2900, 2990, 2995, body)},
       // The header lies at 10: the 32-bit sums put flag A at 0 and flag B at 5.
-      {"mag offsets wrap 32 bits", ImageFormat::kMag, HandMag(0, 0, 40, 40, 0xFFFFFFF6u, 0xFFFFFFFBu, 300, body)},
+      {"mag offsets wrap 32 bits", ImageFormat::kMag,
+       HandMag(0, 0, 40, 40, 0xFFFFFFF6u, 0xFFFFFFFBu, 300, body)},
       {"mag 0x1A at 700", ImageFormat::kMag, MarkAt(700, body)},
       {"mag 0x1A at 1023", ImageFormat::kMag, MarkAt(1023, body)},
       {"mag 0x1A at 1024", ImageFormat::kMag, MarkAt(1024, body)},
@@ -314,7 +325,9 @@ TEST(ReferenceDifferential, HostileHeadersAndShortFiles) {
       {"ig bad signature", ImageFormat::kIg, ig_bad},
       {"ig short signature", ImageFormat::kIg, {0xFD, 'B', 'R', 'G'}},
       {"ig fields of nines", ImageFormat::kIg, ig_big},
-      {"ig header only", ImageFormat::kIg, {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' ', ' ', ' ', '2', '0', ' ', ' ', '2', '0'}},
+      {"ig header only",
+       ImageFormat::kIg,
+       {0xFD, 'B', 'R', 'G', ' ', ' ', ' ', ' ', ' ', ' ', '2', '0', ' ', ' ', '2', '0'}},
       {"pck empty file", ImageFormat::kPck, {}},
       {"pck three bytes", ImageFormat::kPck, {20, 0, 5}},
       {"pck width 32767", ImageFormat::kPck, pck(32767, 5)},

@@ -22,7 +22,8 @@ struct Bytes {
   }
   std::uint32_t U32(std::uint64_t at) const {
     return static_cast<std::uint32_t>(AtOrFF(at)) | static_cast<std::uint32_t>(AtOrFF(at + 1)) << 8 |
-           static_cast<std::uint32_t>(AtOrFF(at + 2)) << 16 | static_cast<std::uint32_t>(AtOrFF(at + 3)) << 24;
+           static_cast<std::uint32_t>(AtOrFF(at + 2)) << 16 |
+           static_cast<std::uint32_t>(AtOrFF(at + 3)) << 24;
   }
 };
 
@@ -79,11 +80,15 @@ std::uint8_t EdgeMask(int width) {
 
 // ---- IG ----
 
+// 0xFD, "BRG", four spaces.
+const std::string kIgSignature = {'\xFD', 'B', 'R', 'G', ' ', ' ', ' ', ' '};
+
 // An IG text field starting at `pos`: at most `size` characters, ending early at the end of
 // the file or before a line feed, which is left for the next field. Advances `pos`.
 std::string IgField(const Bytes& in, std::uint64_t& pos, int size) {
   std::string text;
-  for (int i = 0; i < size && in.Has(pos) && in.file[pos] != '\n'; ++i) text.push_back(static_cast<char>(in.file[pos++]));
+  for (int i = 0; i < size && in.Has(pos) && in.file[pos] != '\n'; ++i)
+    text.push_back(static_cast<char>(in.file[pos++]));
   return text;
 }
 
@@ -122,7 +127,7 @@ std::optional<std::vector<std::uint8_t>> IgBlock(std::span<const std::uint8_t> f
   const Bytes in{file};
   std::uint64_t pos = 0;
   const std::string signature = IgField(in, pos, 8);
-  if (signature != std::string("\xFD" "BRG    ", 8)) return std::nullopt;
+  if (signature != kIgSignature) return std::nullopt;
   const std::int16_t width = IgNumber(IgField(in, pos, 4));
   const std::int16_t height = IgNumber(IgField(in, pos, 4));
   const int row_bytes = RowBytes16(width);
@@ -166,9 +171,9 @@ std::optional<std::vector<std::uint8_t>> MagBlock(std::span<const std::uint8_t> 
   Stream flag_b{in, static_cast<std::uint32_t>(header + in.U32(header + 16))};
   Stream pixels{in, static_cast<std::uint32_t>(header + in.U32(header + 24))};
 
-  const int last_line = static_cast<std::int16_t>(y2 - y1);             // lines run 0..y2 - y1
-  const int flag_bytes = (x2 >> 3) - (x1 >> 3) + 1;                     // U
-  const int shift = x1 & 7;                                             // s
+  const int last_line = static_cast<std::int16_t>(y2 - y1);  // lines run 0..y2 - y1
+  const int flag_bytes = (x2 >> 3) - (x1 >> 3) + 1;          // U
+  const int shift = x1 & 7;                                  // s
   const auto span = static_cast<std::int16_t>(x2 - x1);
   const int width = static_cast<std::int16_t>(span + 1);                // W
   const int image_row_bytes = static_cast<std::int16_t>(span + 8) / 8;  // truncating toward zero
@@ -178,7 +183,9 @@ std::optional<std::vector<std::uint8_t>> MagBlock(std::span<const std::uint8_t> 
   // One colour number per page pixel. Pixel (y, x) of the page is page[y * 640 + x]; a unit
   // is 4 pixels, and units are numbered along the page memory, 160 per line.
   std::vector<std::uint8_t> page(static_cast<std::size_t>(kPageWidth) * kPageLines, 0);
-  auto unit_pixel = [&](long unit, int i) -> std::uint8_t& { return page[static_cast<std::size_t>(unit) * 4 + i]; };
+  auto unit_pixel = [&](long unit, int i) -> std::uint8_t& {
+    return page[static_cast<std::size_t>(unit) * 4 + i];
+  };
 
   // Fills unit u of line y by literal pixels or by a copy. Units right of the page's 80 bytes
   // are not kept, but a literal one still takes its two pixel bytes.
@@ -189,7 +196,8 @@ std::optional<std::vector<std::uint8_t>> MagBlock(std::span<const std::uint8_t> 
       const std::uint8_t p0 = pixels.Next();
       const std::uint8_t p1 = pixels.Next();
       const std::uint8_t colours[4] = {static_cast<std::uint8_t>(p0 >> 4), static_cast<std::uint8_t>(p0 & 15),
-                                       static_cast<std::uint8_t>(p1 >> 4), static_cast<std::uint8_t>(p1 & 15)};
+                                       static_cast<std::uint8_t>(p1 >> 4),
+                                       static_cast<std::uint8_t>(p1 & 15)};
       if (on_page) {
         for (int i = 0; i < 4; ++i) unit_pixel(target, i) = colours[i];
       }
@@ -231,7 +239,8 @@ std::optional<std::vector<std::uint8_t>> MagBlock(std::span<const std::uint8_t> 
           for (int i = 0; i < 8; ++i) {
             const int from = 8 * j + i + shift;
             int bit = 0;
-            if (from < 8 * flag_bytes && from < kPageWidth) bit = page[static_cast<std::size_t>(y) * kPageWidth + from] >> p & 1;
+            if (from < 8 * flag_bytes && from < kPageWidth)
+              bit = page[static_cast<std::size_t>(y) * kPageWidth + from] >> p & 1;
             if (edge_bits != 0 && j == last_byte && i >= edge_bits) bit = 0;
             byte = static_cast<std::uint8_t>(byte | bit << (7 - i));
           }
