@@ -219,7 +219,7 @@ TEST(ToolConvertLimits, RefusedPicturesLeaveNoOutput) {
        {"in.png", "out.pck"},
        1,
        "zrktool convert: in.png: a faulty PNG file: the file ends early\n"},
-      {"no such file", good, {"none.png", "out.pck"}, 1, "zrktool convert: none.png: cannot open the file\n"},
+      {"no such file", good, {"none.png", "out.pck"}, 1, "zrktool convert: cannot open none.png: " + MemoryFileSystem().LastError() + "\n"},
       {"x1 past the page",
        GreyLevels(3),
        {"in.png", "out.mag", "--x1", "638"},
