@@ -248,6 +248,7 @@ TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeThe
     test::RunOptions options;
     options.cwd = dir_.path();
     options.env.push_back("SOURCE_DATE_EPOCH=722");
+    options.env.push_back("LSAN_OPTIONS=detect_leaks=0");  // the leak check cannot run under ptrace
     test::RunResult r = test::Run("/usr/bin/strace", args, options);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::ifstream in(trace);
