@@ -212,51 +212,59 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// Writes straight into an output that is not a regular file.
-class InPlaceOutputFile final : public OutputFile {
+// An output written through one descriptor; the two kinds differ in how they finish.
+class DescriptorOutputFile : public OutputFile {
  public:
-  explicit InPlaceOutputFile(int fd) : fd_(fd) {}
-  ~InPlaceOutputFile() override {
-    if (fd_ < 0) return;
-    int saved = errno;
-    ::close(fd_);
-    errno = saved;
-  }
+  explicit DescriptorOutputFile(int fd) : fd_(fd) {}
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (failed_ || fd_ < 0) return false;
     failed_ = !WriteAll(fd_, bytes);
     return !failed_;
   }
+
+ protected:
+  // Closes the descriptor (when still open), keeping errno as the failure left it.
+  void CloseQuietly() {
+    if (fd_ < 0) return;
+    int saved = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = saved;
+  }
+  int fd_;
+  bool failed_ = false;
+};
+
+// Writes straight into an output that is not a regular file.
+class InPlaceOutputFile final : public DescriptorOutputFile {
+ public:
+  using DescriptorOutputFile::DescriptorOutputFile;
+  ~InPlaceOutputFile() override { CloseQuietly(); }
   bool Commit() override {
     if (failed_ || fd_ < 0) return false;
     int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0;
   }
-
- private:
-  int fd_;
-  bool failed_ = false;
 };
 
 // A new file beside the target, renamed over it on commit. `temp` is its name when it has
 // one from the start (no O_TMPFILE); empty when it is nameless until the commit.
-class ReplacingOutputFile final : public OutputFile {
+class ReplacingOutputFile final : public DescriptorOutputFile {
  public:
   ReplacingOutputFile(int fd, std::string temp, int slot, std::string target, std::string program)
-      : fd_(fd), temp_(std::move(temp)), slot_(slot), target_(std::move(target)), program_(std::move(program)) {}
+      : DescriptorOutputFile(fd),
+        temp_(std::move(temp)),
+        slot_(slot),
+        target_(std::move(target)),
+        program_(std::move(program)) {}
   ~ReplacingOutputFile() override {
     if (committed_) return;
+    CloseQuietly();
     int saved = errno;
-    if (fd_ >= 0) ::close(fd_);
     if (!temp_.empty()) ::unlink(temp_.c_str());
     UnregisterTemp(slot_);
     errno = saved;
-  }
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    if (failed_ || fd_ < 0) return false;
-    failed_ = !WriteAll(fd_, bytes);
-    return !failed_;
   }
   bool Commit() override {
     if (failed_ || fd_ < 0) return false;
@@ -299,12 +307,10 @@ class ReplacingOutputFile final : public OutputFile {
     return false;
   }
 
-  int fd_;
   std::string temp_;
   int slot_;
   std::string target_;
   std::string program_;
-  bool failed_ = false;
   bool committed_ = false;
 };
 
