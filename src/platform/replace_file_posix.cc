@@ -252,11 +252,13 @@ class InPlaceOutputFile final : public DescriptorOutputFile {
 // one from the start (no O_TMPFILE); empty when it is nameless until the commit.
 class ReplacingOutputFile final : public DescriptorOutputFile {
  public:
-  ReplacingOutputFile(int fd, std::string temp, int slot, std::string target, std::string program)
+  ReplacingOutputFile(int fd, std::string temp, int slot, std::string target, bool target_exists,
+                      std::string program)
       : DescriptorOutputFile(fd),
         temp_(std::move(temp)),
         slot_(slot),
         target_(std::move(target)),
+        target_exists_(target_exists),
         program_(std::move(program)) {}
   ~ReplacingOutputFile() override {
     if (committed_) return;
@@ -272,29 +274,42 @@ class ReplacingOutputFile final : public DescriptorOutputFile {
     // The bytes reach the disk before the name changes, so a crash leaves the old file
     // or the new one, never an empty one.
     if (::fsync(fd_) != 0) return false;
-    if (temp_.empty() && !LinkNameless()) return false;
+    if (temp_.empty() && !target_exists_ && LinkAs(target_)) {
+      // A new file gets its name in one step, with no temporary name at all.
+      committed_ = true;
+    } else {
+      if (temp_.empty() && !target_exists_ && errno != EEXIST) return false;
+      // The temporary name of a nameless file lives only between these two calls.
+      if (temp_.empty() && !LinkNameless()) return false;
+      if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+      UnregisterTemp(slot_);
+      committed_ = true;
+    }
+    // The bytes are on the disk already; a failing close still counts as a failed write.
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return false;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    UnregisterTemp(slot_);
-    committed_ = true;
-    failed_ = false;
-    return true;
+    failed_ = ::close(fd) != 0;
+    return !failed_;
   }
 
  private:
+  // Gives the nameless file the name `name`; false (errno EEXIST when it is taken).
+  bool LinkAs(const std::string& name) {
+#ifdef AT_EMPTY_PATH
+    // Allowed to the privileged only; the others go through the descriptor's link in /proc.
+    if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+#endif
+    const std::string fd_path = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+
   // Gives the nameless file a temporary name beside the target.
   bool LinkNameless() {
-    const std::string fd_path = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TempName(FolderOf(target_), program_);
       slot_ = RegisterTemp(name);
-      int rc = ::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-#ifdef AT_EMPTY_PATH
-      if (rc != 0 && errno != EEXIST) rc = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-#endif
-      if (rc == 0) {
+      if (LinkAs(name)) {
         temp_ = name;
         return true;
       }
@@ -310,6 +325,7 @@ class ReplacingOutputFile final : public DescriptorOutputFile {
   std::string temp_;
   int slot_;
   std::string target_;
+  bool target_exists_;
   std::string program_;
   bool committed_ = false;
 };
@@ -356,7 +372,7 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
       slot = RegisterTemp(temp);
     }
   }
-  auto file = std::make_unique<ReplacingOutputFile>(fd, temp, slot, target.path, program_);
+  auto file = std::make_unique<ReplacingOutputFile>(fd, temp, slot, target.path, target.exists, program_);
   // The replaced file keeps its group (where the user may set it) and its permission bits;
   // a new file gets the mode a plain create would give it.
   mode_t mode;

@@ -229,7 +229,7 @@ TEST_F(OutputEdge, TemporaryFileLiesBesideTheTargetNotInTheWorkingFolder) {
   fs::remove_all(other);
 }
 
-TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeTheRename) {
+TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeItsName) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   struct Case {
     const char* program;
@@ -241,30 +241,43 @@ TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeThe
   };
   WriteCompile(dir_.path() / "sub");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.program);
-    const std::string trace = (dir_.path() / "trace").string();
-    std::vector<std::string> args = {"-f", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    test::RunOptions options;
-    options.cwd = dir_.path();
-    options.env.push_back("SOURCE_DATE_EPOCH=722");
-    options.env.push_back("LSAN_OPTIONS=detect_leaks=0");  // the leak check cannot run under ptrace
-    test::RunResult r = test::Run("/usr/bin/strace", args, options);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::ifstream in(trace);
-    std::string line;
-    bool synced = false, renamed = false;
-    while (std::getline(in, line)) {
-      if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) synced = true;
-      if (line.find("rename") != std::string::npos) {
-        renamed = true;
-        EXPECT_TRUE(synced) << "renamed before the data reached the disk: " << line;
-        EXPECT_NE(line.find("\"sub/." + std::string(c.program) + "-"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"" + c.target + "\""), std::string::npos) << line;
+    for (bool exists : {true, false}) {
+      SCOPED_TRACE(std::string(c.program) + (exists ? ", replacing a file" : ", a new file"));
+      fs::remove(dir_.path() / c.target);
+      if (exists) dir_.Write(c.target, std::string("old"));
+      const std::string trace = (dir_.path() / "trace").string();
+      std::vector<std::string> args = {"-f", "-o", trace, "-e",
+                                       "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      test::RunOptions options;
+      options.cwd = dir_.path();
+      options.env.push_back("SOURCE_DATE_EPOCH=722");
+      options.env.push_back("LSAN_OPTIONS=detect_leaks=0");  // the leak check cannot run under ptrace
+      test::RunResult r = test::Run("/usr/bin/strace", args, options);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      std::ifstream in(trace);
+      std::string line;
+      bool synced = false, named = false, renamed = false;
+      while (std::getline(in, line)) {
+        if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) synced = true;
+        if (line.find("link") == std::string::npos && line.find("rename") == std::string::npos) continue;
+        // Every name the file is given comes after its bytes reached the disk.
+        EXPECT_TRUE(synced) << "named before the data reached the disk: " << line;
+        if (line.find("\"" + c.target + "\"") != std::string::npos) named = true;
+        if (line.find("rename") != std::string::npos) renamed = true;
+        // A temporary name lies beside the target and is named after the program.
+        const std::size_t hidden = line.find("\"sub/.");
+        if (hidden != std::string::npos) {
+          EXPECT_EQ(line.substr(hidden, 7 + std::strlen(c.program)), "\"sub/." + std::string(c.program) + "-")
+              << line;
+        }
       }
+      EXPECT_TRUE(named);
+      if (exists) {
+        EXPECT_TRUE(renamed);
+      }
+      fs::remove(trace);
     }
-    EXPECT_TRUE(renamed);
-    fs::remove(trace);
   }
 }
 
@@ -435,7 +448,7 @@ TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
   std::uniform_int_distribution<long> delay(0, run_us + run_us / 2);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
-    int stopped = 0;
+    int stopped = 0, left = 0;
     for (int i = 0; i < 40; ++i) {
       big.Write("s.zrk", std::string("old"));
       test::RunOptions options;
@@ -443,11 +456,23 @@ TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
       options.kill_after_us = delay(random);
       test::RunResult r = Zrkmake(big.path(), options);
       if (r.signal != 0) ++stopped;
-      ASSERT_EQ(big.List(), names) << "after a stop at " << options.kill_after_us << " us";
       const std::vector<std::uint8_t> now = big.Read("s.zrk");
       EXPECT_TRUE(now == Bytes("old") || now == complete) << "a partial file, " << now.size() << " bytes";
+      if (sig == SIGKILL) {
+        // A kill that cannot be caught may still fall between giving the finished file its
+        // temporary name and the rename, two calls in a row: count such rare leftovers.
+        for (const std::string& name : big.List()) {
+          if (name.rfind(".zrkmake-", 0) == 0) {
+            ++left;
+            fs::remove(big.path() / name);
+          }
+        }
+      }
+      ASSERT_EQ(big.List(), names) << "after a stop at " << options.kill_after_us << " us";
     }
-    std::cout << strsignal(sig) << ": " << stopped << " of 40 runs stopped by the signal\n";
+    std::cout << strsignal(sig) << ": " << stopped << " of 40 runs stopped by the signal";
+    if (sig == SIGKILL) std::cout << ", " << left << " temporary files left";
+    std::cout << "\n";
   }
 }
 
