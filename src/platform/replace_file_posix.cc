@@ -391,11 +391,14 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
 }
 
 bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {};
+  struct stat sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::string RealFileSystem::LastError() const { return std::strerror(errno); }
+std::string RealFileSystem::LastError() const {
+  return errno != 0 ? std::string(std::strerror(errno)) : std::string("the system gave no reason");
+}
 
 }  // namespace zrk

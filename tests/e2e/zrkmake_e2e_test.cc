@@ -137,7 +137,7 @@ TEST_F(ZrkmakeRun, AnOutputThatIsTheScriptItselfIsRefused) {
     std::string output;  // the output name made from it
     std::function<void(const std::filesystem::path&)> make;  // puts the script (and links) in place
   } cases[] = {
-      {"the script's own name", "mine.zrk", "mine.zrk", [&](const auto& d) { dir_.Write("mine.zrk", script); (void)d; }},
+      {"the script's own name", "mine.zrk", "mine.zrk", [&](const auto&) { dir_.Write("mine.zrk", script); }},
       {"a hard link to the script", "mine", "mine.zrk",
        [&](const auto& d) {
          dir_.Write("mine", script);

@@ -12,16 +12,19 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/pck_image.h"
+#include "pipeline/driver.h"
+#include "platform/memory_file_system.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
 
@@ -43,8 +46,9 @@ void WriteCompile(const fs::path& dir) {
   };
   put("a.pck", EncodePck(test::RandomImage(16, 8, 31)));
   put("b.i_g", EncodeIg(test::RandomImage(24, 12, 32)));
-  put("s.zrc", Bytes("CharNo=2\nFileName1=a.pck\nFileName2=b.i_g\nChar1Pattern1=FileName1\n"
-                     "Char2Pattern1=FileName2\nChar1DispX=0\nChar1DispY=100\nChar2DispX=300\nChar2DispY=200\n"));
+  put("s.zrc",
+      Bytes("CharNo=2\nFileName1=a.pck\nFileName2=b.i_g\nChar1Pattern1=FileName1\n"
+            "Char2Pattern1=FileName2\nChar1DispX=0\nChar1DispY=100\nChar2DispX=300\nChar2DispY=200\n"));
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& p) {
@@ -81,7 +85,8 @@ class OutputEdge : public ::testing::Test {
   }
 
   test::RunResult Zrkmake(const fs::path& cwd, test::RunOptions options = {},
-                          const std::vector<std::string>& prefix = {}, const std::string& script = "s.zrc") const {
+                          const std::vector<std::string>& prefix = {},
+                          const std::string& script = "s.zrc") const {
     options.cwd = cwd;
     options.env.push_back("SOURCE_DATE_EPOCH=722");
     return test::RunWith(prefix, ZRKMAKE_PATH, {script}, options);
@@ -104,12 +109,9 @@ TEST_F(OutputEdge, ReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     int umask;
     int want;
   } cases[] = {
-      {"new file, umask 022", -1, 022, 0644},
-      {"new file, umask 077", -1, 077, 0600},
-      {"new file, umask 002", -1, 002, 0664},
-      {"private file stays private", 0600, 022, 0600},
-      {"group-readable file", 0640, 077, 0640},
-      {"executable file", 0755, 077, 0755},
+      {"new file, umask 022", -1, 022, 0644},   {"new file, umask 077", -1, 077, 0600},
+      {"new file, umask 002", -1, 002, 0664},   {"private file stays private", 0600, 022, 0600},
+      {"group-readable file", 0640, 077, 0640}, {"executable file", 0755, 077, 0755},
       {"world-writable file", 0666, 022, 0666},
   };
   for (const Case& c : cases) {
@@ -148,7 +150,8 @@ TEST_F(OutputEdge, ReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
 // A folder on another file system than the temporary folder, or "" when there is none:
 // a temporary file made in the wrong folder cannot be renamed across.
 fs::path OtherFileSystemFolder(const fs::path& here) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat("/dev/shm", &a) != 0 || ::stat(here.c_str(), &b) != 0 || a.st_dev == b.st_dev) return {};
   std::string pattern = "/dev/shm/zrktest-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -162,7 +165,7 @@ TEST_F(OutputEdge, SymbolicLinksAreFollowedAndStay) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link name -> link text
-    fs::path target;                                          // the file the links lead to
+    fs::path target;                                         // the file the links lead to
     bool target_exists;
   } cases[] = {
       {"link into a subfolder", {{"s.zrk", "sub/t.zrk"}}, dir_.path() / "sub/t.zrk", true},
@@ -185,13 +188,12 @@ TEST_F(OutputEdge, SymbolicLinksAreFollowedAndStay) {
     for (const auto& link : c.links) fs::create_symlink(link.second, dir_.path() / link.first);
     fs::remove(c.target);
     if (c.target_exists) std::ofstream(c.target) << "old";
-    const std::vector<std::string> target_folder = Sorted(
-        c.target_exists ? Names(c.target.parent_path())
-                        : [&] {
-                            auto n = Names(c.target.parent_path());
-                            n.push_back(c.target.filename().string());
-                            return n;
-                          }());
+    const std::vector<std::string> target_folder =
+        Sorted(c.target_exists ? Names(c.target.parent_path()) : [&] {
+          auto n = Names(c.target.parent_path());
+          n.push_back(c.target.filename().string());
+          return n;
+        }());
 
     test::RunResult r = Zrkmake(dir_.path());
     EXPECT_EQ(r.status, 0) << r.out;
@@ -259,7 +261,8 @@ TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeIts
       std::string line;
       bool synced = false, named = false, renamed = false;
       while (std::getline(in, line)) {
-        if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) synced = true;
+        if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos)
+          synced = true;
         if (line.find("link") == std::string::npos && line.find("rename") == std::string::npos) continue;
         // Every name the file is given comes after its bytes reached the disk.
         EXPECT_TRUE(synced) << "named before the data reached the disk: " << line;
@@ -292,10 +295,10 @@ TEST_F(OutputEdge, HardLinksAreSplitByTheReplace) {
 TEST_F(OutputEdge, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
   struct Case {
     const char* name;
-    bool zrkmake;          // compile s.zrc, or render demo.zrk
-    std::string output;    // the output name (render) or what s.zrk is made (zrkmake)
-    std::string link;      // where a symbolic link at the output name leads ("" for none)
-    bool fifo = false;     // the output is a FIFO, read back by the test
+    bool zrkmake;            // compile s.zrc, or render demo.zrk
+    std::string output;      // the output name (render) or what s.zrk is made (zrkmake)
+    std::string link;        // where a symbolic link at the output name leads ("" for none)
+    bool fifo = false;       // the output is a FIFO, read back by the test
     bool to_stdout = false;  // the bytes arrive on standard output
   } cases[] = {
       {"zrkmake into a FIFO", true, "s.zrk", "", true},
@@ -394,11 +397,23 @@ TEST_F(OutputEdge, StandardOutputThatCannotBeWrittenIsAFailure) {
   } cases[] = {
       {"zrkmake into /dev/full", true, {}, false, 255, msg::CantWriteStdout()},
       {"zrkmake into a closed pipe", true, {}, true, 255, msg::CantWriteStdout()},
-      {"info --json into /dev/full", false, {"info", "--json", kDemo}, false, 1,
+      {"info --json into /dev/full",
+       false,
+       {"info", "--json", kDemo},
+       false,
+       1,
        "zrktool: cannot write standard output: No space left on device\n"},
-      {"info into a closed pipe", false, {"info", kDemo}, true, 1,
+      {"info into a closed pipe",
+       false,
+       {"info", kDemo},
+       true,
+       1,
        "zrktool: cannot write standard output: Broken pipe\n"},
-      {"render -o - into /dev/full", false, {"render", kDemo, "-o", "-"}, false, 1,
+      {"render -o - into /dev/full",
+       false,
+       {"render", kDemo, "-o", "-"},
+       false,
+       1,
        "zrktool: cannot write standard output: No space left on device\n"},
   };
   for (const Case& c : cases) {
@@ -442,8 +457,10 @@ TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
   // How long a whole run takes, so that the signals fall before, during and after writing.
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) Zrkmake(big.path());
-  const long run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-                          .count() / 5;
+  const long run_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+          .count() /
+      5;
   std::mt19937 random(7);
   std::uniform_int_distribution<long> delay(0, run_us + run_us / 2);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
@@ -474,6 +491,22 @@ TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
     if (sig == SIGKILL) std::cout << ", " << left << " temporary files left";
     std::cout << "\n";
   }
+}
+
+// Files held in memory are the same file when their names are equal.
+TEST(MemoryOutput, AnOutputNamedAsTheScriptIsRefused) {
+  MemoryFileSystem files;
+  const std::vector<std::uint8_t> script = Bytes("CharNo=1\nFileName1=a.pck\nChar1Pattern1=FileName1\n");
+  files.files["a.pck"] = EncodePck(test::RandomImage(8, 8, 5));
+  files.files["s.zrk"] = script;
+  BufferConsole console;
+  DriverInput input;
+  input.args = {"s.zrk"};
+  input.source_date_epoch = "722";
+  EXPECT_EQ(RunZrkmake(input, files, console), 255);
+  EXPECT_EQ(console.out, msg::Banner() + msg::OutputIsScript("s.zrk"));
+  EXPECT_EQ(files.files["s.zrk"], script);
+  EXPECT_EQ(files.files.size(), 2u);
 }
 
 }  // namespace
