@@ -356,8 +356,12 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
   std::string temp;
   int slot = -1;
 #ifdef O_TMPFILE
-  fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0 && !TmpFileUnsupported(errno)) return nullptr;
+  // The nameless file is named through its link in /proc: without /proc (a bare chroot)
+  // only the named temporary file will do.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && !TmpFileUnsupported(errno)) return nullptr;
+  }
 #endif
   if (fd < 0) {
     std::string pattern_text = folder + "." + program_ + "-XXXXXX";

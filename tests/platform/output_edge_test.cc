@@ -454,42 +454,64 @@ TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
   const std::vector<std::uint8_t> complete = big.Read("s.zrk");
   const std::vector<std::string> names = big.List();
 
-  // How long a whole run takes, so that the signals fall before, during and after writing.
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 5; ++i) Zrkmake(big.path());
-  const long run_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-          .count() /
-      5;
-  std::mt19937 random(7);
-  std::uniform_int_distribution<long> delay(0, run_us + run_us / 2);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
-    SCOPED_TRACE(strsignal(sig));
-    int stopped = 0, left = 0;
-    for (int i = 0; i < 40; ++i) {
-      big.Write("s.zrk", std::string("old"));
-      test::RunOptions options;
-      options.kill_signal = sig;
-      options.kill_after_us = delay(random);
-      test::RunResult r = Zrkmake(big.path(), options);
-      if (r.signal != 0) ++stopped;
-      const std::vector<std::uint8_t> now = big.Read("s.zrk");
-      EXPECT_TRUE(now == Bytes("old") || now == complete) << "a partial file, " << now.size() << " bytes";
-      if (sig == SIGKILL) {
-        // A kill that cannot be caught may still fall between giving the finished file its
-        // temporary name and the rename, two calls in a row: count such rare leftovers.
-        for (const std::string& name : big.List()) {
-          if (name.rfind(".zrkmake-", 0) == 0) {
-            ++left;
-            fs::remove(big.path() / name);
+  // Without /proc (hidden in a mount namespace of its own) the program cannot name a
+  // nameless file and makes a named temporary file from the start instead.
+  struct Mode {
+    const char* name;
+    std::vector<std::string> prefix;
+  } modes[] = {
+      {"nameless temporary file", {}},
+      {"named temporary file",
+       {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\""}},
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    if (!mode.prefix.empty()) {
+      test::RunOptions probe;
+      probe.cwd = big.path();
+      if (::geteuid() != 0 ||
+          test::RunWith(mode.prefix, "/bin/sh", {"-c", "test ! -e /proc/self"}, probe).status != 0) {
+        std::cout << "skipped: " << mode.name << " needs root and unshare to hide /proc\n";
+        continue;
+      }
+    }
+    // How long a whole run takes, so that the signals fall before, during and after writing.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) Zrkmake(big.path(), {}, mode.prefix);
+    const long run_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count() /
+        5;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> delay(0, run_us + run_us / 2);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
+      SCOPED_TRACE(strsignal(sig));
+      int stopped = 0, left = 0;
+      for (int i = 0; i < 40; ++i) {
+        big.Write("s.zrk", std::string("old"));
+        test::RunOptions options;
+        options.kill_signal = sig;
+        options.kill_after_us = delay(random);
+        test::RunResult r = Zrkmake(big.path(), options, mode.prefix);
+        if (r.signal != 0) ++stopped;
+        const std::vector<std::uint8_t> now = big.Read("s.zrk");
+        EXPECT_TRUE(now == Bytes("old") || now == complete) << "a partial file, " << now.size() << " bytes";
+        if (sig == SIGKILL) {
+          // A kill cannot be caught: it may fall while the finished file has a temporary name
+          // (between two calls in a row for a nameless file). Such leftovers are counted.
+          for (const std::string& name : big.List()) {
+            if (name.rfind(".zrkmake-", 0) == 0) {
+              ++left;
+              fs::remove(big.path() / name);
+            }
           }
         }
+        ASSERT_EQ(big.List(), names) << "after a stop at " << options.kill_after_us << " us";
       }
-      ASSERT_EQ(big.List(), names) << "after a stop at " << options.kill_after_us << " us";
+      std::cout << mode.name << ", " << strsignal(sig) << ": " << stopped << " of 40 runs stopped";
+      if (sig == SIGKILL) std::cout << ", " << left << " temporary files left";
+      std::cout << "\n";
     }
-    std::cout << strsignal(sig) << ": " << stopped << " of 40 runs stopped by the signal";
-    if (sig == SIGKILL) std::cout << ", " << left << " temporary files left";
-    std::cout << "\n";
   }
 }
 
