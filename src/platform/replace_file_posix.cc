@@ -1,11 +1,12 @@
 // Replacing the operating system's files on POSIX systems. A regular file is replaced by a
-// complete new file made beside it: where the system offers it the new file has no name
-// until it is whole (O_TMPFILE), then it is linked under a temporary name and renamed over
-// the target; elsewhere it is a named temporary file from the start. Symbolic links at the
-// output name are followed, so the link stays and its target is replaced. Outputs that are
-// not regular files (devices, FIFOs, the links the system keeps for open files such as
-// /dev/stdout) are written in place. A named temporary file is removed when the run is
-// stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE.
+// complete new file made beside it and flushed to the disk before it gets a name: where the
+// system offers it the new file has no name until it is whole (O_TMPFILE); then a new
+// output is linked under its name in one step, and a replacing one under a temporary name
+// that is renamed over the target at once. Elsewhere it is a named temporary file from the
+// start. Symbolic links at the output name are followed, so the link stays and its target
+// is replaced. Outputs that are not regular files (devices, FIFOs, the links the system
+// keeps for open files such as /dev/stdout) are written in place. A temporary name is
+// removed when the run is stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
