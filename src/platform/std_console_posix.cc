@@ -5,12 +5,14 @@
 #include "platform/std_console.h"
 
 #include <langinfo.h>
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "base/messages.h"
 
@@ -36,17 +38,34 @@ std::string Shown(StdConsole::Text text, int fd, std::string_view bytes) {
 
 }  // namespace
 
+StdConsole::StdConsole(Text text) : text_(text) {
+  // A reader that has gone away then shows as a write failing with EPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 void StdConsole::Out(std::string_view bytes) {
   const std::string shown = Shown(text_, STDOUT_FILENO, bytes);
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() && out_error_ == 0) {
+    out_error_ = errno != 0 ? errno : EIO;
+  }
 }
 
 void StdConsole::Err(std::string_view bytes) {
   const std::string shown = Shown(text_, STDERR_FILENO, bytes);
   // Keep the two streams in the order the messages were produced.
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 && out_error_ == 0) out_error_ = errno != 0 ? errno : EIO;
   std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fflush(stderr);
+}
+
+bool StdConsole::Finish() {
+  if (std::fflush(stdout) != 0 && out_error_ == 0) out_error_ = errno != 0 ? errno : EIO;
+  if (std::ferror(stdout) && out_error_ == 0) out_error_ = EIO;
+  return out_error_ == 0;
+}
+
+std::string StdConsole::OutError() const {
+  return out_error_ == 0 ? std::string() : std::string(std::strerror(out_error_));
 }
 
 }  // namespace zrk
