@@ -40,21 +40,26 @@ install(FILES ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
 
 if(WIN32)
-  # Windows has no man: the pages go along as HTML, rendered on the build machine.
-  find_program(ZRK_MANDOC mandoc REQUIRED)
-  set(ZRK_MANUAL_HTML)
-  foreach(page ${ZRK_MANUALS})
-    get_filename_component(name ${page} NAME_WE)
-    set(html ${PROJECT_BINARY_DIR}/man/${name}.html)
-    add_custom_command(OUTPUT ${html}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-      COMMAND ${ZRK_MANDOC} -T html -O man=%N.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${page}
-      VERBATIM)
-    list(APPEND ZRK_MANUAL_HTML ${html})
-  endforeach()
-  add_custom_target(zrk_manual_html ALL DEPENDS ${ZRK_MANUAL_HTML})
-  install(FILES ${ZRK_MANUAL_HTML} DESTINATION ${ZRK_INSTALL_DOC})
+  # Windows has no man: the pages go along as HTML, rendered on the build machine by mandoc.
+  find_program(ZRK_MANDOC mandoc)
+  if(NOT ZRK_MANDOC)
+    message(WARNING "mandoc not found: the Windows edition gets the manual pages' sources")
+    install(FILES ${ZRK_MANUALS} DESTINATION ${ZRK_INSTALL_DOC})
+  else()
+    set(ZRK_MANUAL_HTML)
+    foreach(page ${ZRK_MANUALS})
+      get_filename_component(name ${page} NAME_WE)
+      set(html ${PROJECT_BINARY_DIR}/man/${name}.html)
+      add_custom_command(OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND ${ZRK_MANDOC} -T html -O man=%N.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${page}
+        VERBATIM)
+      list(APPEND ZRK_MANUAL_HTML ${html})
+    endforeach()
+    add_custom_target(zrk_manual_html ALL DEPENDS ${ZRK_MANUAL_HTML})
+    install(FILES ${ZRK_MANUAL_HTML} DESTINATION ${ZRK_INSTALL_DOC})
+  endif()
 else()
   install(FILES ${ZRK_MANUALS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES completion/zrktool.bash
