@@ -40,6 +40,9 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   // Starts writing a file that will replace `name`; nullptr when it cannot be created.
   virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) = 0;
+  // Makes the folder `name` and any missing folders above it; true when it exists as a
+  // folder afterwards. A file system without folders refuses.
+  virtual bool MakeFolder(const std::string& /*name*/) { return false; }
 };
 
 // Reads a whole file into `out`; false when it cannot be opened.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  // Records the folder; folders hold no files of their own here.
+  bool MakeFolder(const std::string& name) override;
 
   // The files by name; tests put inputs here and read outputs back.
   std::map<std::string, std::vector<std::uint8_t>> files;
@@ -24,6 +27,8 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t write_limit = SIZE_MAX;
   // Names whose creation for writing is refused.
   std::vector<std::string> unwritable;
+  // The folders made with MakeFolder.
+  std::set<std::string> folders;
 };
 
 }  // namespace zrk

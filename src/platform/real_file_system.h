@@ -15,6 +15,7 @@ class RealFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  bool MakeFolder(const std::string& name) override;  // folder_*.cc
 };
 
 }  // namespace zrk
