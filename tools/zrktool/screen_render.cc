@@ -70,6 +70,12 @@ RgbSheet DrawScreen(const ResourceReport& report, const SheetOptions& options) {
       for (int x = 0; x < sheet.width; ++x) canvas.Add(x, y, kBandShade[j]);
     }
   }
+  for (int j = 0; j < report.used_chars; ++j) {
+    const CharRecord& c = h.CharRecord[j];
+    const int top = std::max(0, int{c.DispMinY}) * s;
+    const int bottom = std::min(kScreenHeight, int{c.DispMaxY}) * s;
+    canvas.Fill(BandBarColumn(j) * s, top, kBandBarWidth * s, bottom - top, kMarkColour[j]);
+  }
 
   const std::array<Rgb, 16> colours = PaletteRgb(options.ret_palette ? h.RetPalet : h.SetPalet);
   const int exchanged = ExchangedPlanes(h.PlaneTable);

@@ -55,7 +55,7 @@ unsigned DrawableCharacters(const ResourceHeader& header) {
   return drawable;
 }
 
-std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawable) {
+std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawable, std::uint32_t seeds) {
   const int chars = UsedChars(header);
   if (chars == 0) return std::nullopt;
   ResourceSet base;
@@ -78,7 +78,7 @@ std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawabl
         start.Header.CharRecord[j].DispY = kNotGiven;
       }
     }
-    for (std::uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
+    for (std::uint32_t seed = 0; seed < std::min<std::uint32_t>(seeds, 0x10000); ++seed) {
       ResourceSet set = start;
       CRandom random(seed);
       if (CheckPlacement(set, random, silent) != 0) continue;

@@ -23,8 +23,8 @@ unsigned DrawableCharacters(const ResourceHeader& header);
 
 // Replays CheckPlacement and SeedCharacters on the header's values (sizes, bands, given
 // positions, motion parameters) for each subset of `drawable` (the larger subsets first)
-// and each seed 0..65535, and returns the first that gives the header's positions and
-// seeded motion values. Nothing when none does.
-std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawable);
+// and each seed 0..seeds - 1 (all 65536 by default), and returns the first that gives the
+// header's positions and seeded motion values. Nothing when none does.
+std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawable, std::uint32_t seeds = 0x10000);
 
 }  // namespace zrk::tool

@@ -108,20 +108,30 @@ std::string PaletteValue(const Palette& p) {
   return s;
 }
 
-// The plane that a single exchange moved to the fourth plane, when the table is exactly the
-// default table with that one exchange; -1 for no exchange (also for a table that no
-// exchange gives, whose difference the rebuild check reports).
+// The plane exchange (0, 1, 2, or -1 for none) whose table is nearest to `table`: the one
+// that gives the most of its six entries, no exchange first among equals. A table that no
+// exchange gives is thus rebuilt with the fewest differences.
 int ExchangedPlane(const PlaneTable& table) {
   ResourceSet fresh;
   InitResourceSet(fresh);
-  const PlaneTable& def = fresh.Header.PlaneTable;
-  for (int p = 0; p < 3; ++p) {
-    PlaneTable want = def;
-    want.PlaneSegment[p] = kFourthPlaneSegment;
-    want.PlaneOffset[p] = 0;
-    if (want.PlaneSegment == table.PlaneSegment && want.PlaneOffset == table.PlaneOffset) return p;
+  int best = -1;
+  int best_matches = -1;
+  for (int p = -1; p < 3; ++p) {
+    PlaneTable want = fresh.Header.PlaneTable;
+    if (p >= 0) {
+      want.PlaneSegment[p] = kFourthPlaneSegment;
+      want.PlaneOffset[p] = 0;
+    }
+    int matches = 0;
+    for (int i = 0; i < 3; ++i) {
+      matches += (want.PlaneSegment[i] == table.PlaneSegment[i]) + (want.PlaneOffset[i] == table.PlaneOffset[i]);
+    }
+    if (matches > best_matches) {
+      best = p;
+      best_matches = matches;
+    }
   }
-  return -1;
+  return best;
 }
 
 // The SetPalet the script gives so that the exchange of plane p rearranges it into `stored`:
@@ -339,7 +349,7 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
   }
 
   const unsigned drawable = DrawableCharacters(h);
-  result.seed = FindSeed(h, drawable);
+  result.seed = FindSeed(h, drawable, options.seeds);
   const unsigned drawn = result.seed ? result.seed->drawn : 0;
   const std::uint16_t seed = result.seed ? result.seed->seed : 0;
   if (!result.seed) {

@@ -21,6 +21,7 @@ enum class ImageFormat { kIg, kPck, kMag };
 struct UnpackOptions {
   ImageFormat format = ImageFormat::kPck;  // preferred format of the images
   bool utf8 = false;                       // write the script as UTF-8, for reading only
+  std::uint32_t seeds = 0x10000;           // how many seeds the search tries (fewer when fuzzing)
 };
 
 // A file unpack writes, by its name inside the output folder.
