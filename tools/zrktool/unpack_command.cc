@@ -349,7 +349,8 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
   }
 
   const unsigned drawable = DrawableCharacters(h);
-  result.seed = FindSeed(h, drawable, options.seeds);
+  // Without characters nothing is drawn, and every seed gives the same file.
+  result.seed = used == 0 ? std::optional<SeedMatch>(SeedMatch{}) : FindSeed(h, drawable, options.seeds);
   const unsigned drawn = result.seed ? result.seed->drawn : 0;
   const std::uint16_t seed = result.seed ? result.seed->seed : 0;
   if (!result.seed) {
@@ -429,7 +430,9 @@ int RunUnpack(const std::vector<std::string>& args, FileSystem& fs, Console& con
   for (const UnpackedFile& image : result.images) image_names.push_back(image.name);
   console.Out(msg::UnpackWrote(prefix + result.script.name, image_names, options.utf8));
   for (const std::string& note : result.notes) console.Out(note);
-  if (result.seed) {
+  if (report.used_chars == 0) {
+    // Nothing is drawn: there is no seed to report.
+  } else if (result.seed) {
     console.Out(msg::UnpackSeedFound(result.seed->seed, result.seed->drawn));
   } else {
     console.Out(msg::UnpackNoSeed(result.seeded));
