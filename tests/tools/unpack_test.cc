@@ -91,6 +91,7 @@ TEST(Unpack, BundledExampleAtSeveralSeedsInEveryFormat) {
       ASSERT_TRUE(r.seed.has_value());
       // Characters 1, 3 and 4 have no position in the example's script.
       EXPECT_EQ(r.seed->drawn, 0b1101u);
+      EXPECT_EQ(r.seed->seed, seed);
       EXPECT_EQ(r.images.size(), 7u);
     }
   }
@@ -248,6 +249,19 @@ TEST(Unpack, WhatNoScriptExpressesIsListedFieldByField) {
     EXPECT_TRUE(r.differences.blocks.empty());
     EXPECT_EQ(r.differences.other.size(), c.other);
   }
+}
+
+TEST(Unpack, ATextNoScriptCanWriteIsShownInAComment) {
+  std::vector<std::uint8_t> bytes = Compile(ExampleFiles(), "demo.zrc", 1234);
+  ASSERT_FALSE(bytes.empty());
+  bytes[19] = ' ';  // "Night sea-demo"
+  const UnpackResult r = Unpack(InspectResource(bytes), "edited.zrk", {});
+  const std::string s = ScriptText(r);
+  EXPECT_NE(s.find("; Message as stored, which no script can write = \"Night sea-demo\"\r\nMessage = Night\r\n"),
+            std::string::npos)
+      << s;
+  ASSERT_EQ(r.differences.fields.size(), 1u);
+  EXPECT_EQ(r.differences.fields[0].b, "\"Night                           \"");
 }
 
 TEST(Unpack, WithoutAMatchingSeedOnlySeededValuesDiffer) {

@@ -94,6 +94,23 @@ std::string TextValue(const std::uint8_t* field, std::size_t size, std::uint8_t 
   return std::string(reinterpret_cast<const char*>(field), m);
 }
 
+// The "Message=" or "Desiner=" line; when the stored text holds bytes no script can write,
+// a comment before it shows the stored text, such bytes as '?'.
+template <typename Script>
+void TextKey(Script& s, const std::string& key, const std::uint8_t* field, std::size_t size, std::uint8_t fill) {
+  const std::string value = TextValue(field, size, fill);
+  std::size_t n = size;
+  while (n > 0 && field[n - 1] == fill) --n;
+  if (value.size() < n) {
+    std::string stored(reinterpret_cast<const char*>(field), n);
+    for (char& c : stored) {
+      if (!Writable(static_cast<std::uint8_t>(c)) && c != ' ') c = '?';
+    }
+    s.TextLine("; " + key + " as stored, which no script can write", "\"" + stored + "\"");
+  }
+  if (!value.empty()) s.TextLine(key, value);
+}
+
 std::string Hex3(std::uint16_t v) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string s = "0x";
@@ -227,10 +244,8 @@ void ScriptBody(ScriptText& s, const ResourceReport& report, const std::vector<B
   int char_no = h.CharNo;
   if (char_no < 1 || char_no > kMaxChars) char_no = h.CharNoCopy >= 1 && h.CharNoCopy <= kMaxChars ? h.CharNoCopy : 1;
   s.Key("CharNo", char_no);
-  const std::string message = TextValue(h.Message.data(), h.Message.size(), ' ');
-  if (!message.empty()) s.TextLine("Message", message);
-  const std::string designer = TextValue(h.Desiner.data(), h.Desiner.size(), '$');
-  if (!designer.empty()) s.TextLine("Desiner", designer);
+  TextKey(s, "Message", h.Message.data(), h.Message.size(), ' ');
+  TextKey(s, "Desiner", h.Desiner.data(), h.Desiner.size(), '$');
   if (h.Time != def.Time) s.Key("Time", std::max<int>(h.Time, 1));
   const int plane = ExchangedPlane(h.PlaneTable);
   const Palette set_palet = PaletteBeforeExchange(h.SetPalet, plane);
