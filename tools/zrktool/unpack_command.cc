@@ -200,37 +200,40 @@ CharRecord DefaultRecord() {
   return fresh.Header.CharRecord[0];
 }
 
-// The keys of a character that the script sets, other than patterns and positions.
-void RecordKeys(ScriptText& s, int j, const CharRecord& c, bool used) {
+// The lines of a character's keys other than its patterns and position: only values that
+// differ from the defaults.
+std::vector<std::string> RecordLines(int j, const CharRecord& c, bool used) {
   const CharRecord d = DefaultRecord();
   const std::string k = "Char" + std::to_string(j + 1);
+  std::vector<std::string> lines;
+  const auto key = [&](const char* name, int value, int def) {
+    if (value != def) lines.push_back(k + name + " = " + std::to_string(value));
+  };
   if (!used) {
     // Characters beyond CharNo keep the sizes the script gives them.
-    if (c.SizeX != d.SizeX) s.Key(k + "SizeX", c.SizeX);
-    if (c.SizeY != d.SizeY) s.Key(k + "SizeY", c.SizeY);
+    key("SizeX", c.SizeX, d.SizeX);
+    key("SizeY", c.SizeY, d.SizeY);
   }
-  if (c.DispMinY != d.DispMinY) s.Key(k + "DispMinY", Clamp(c.DispMinY, 0, 400));
-  if (c.DispMaxY != d.DispMaxY) s.Key(k + "DispMaxY", Clamp(c.DispMaxY, 0, 400));
-  if (c.Pt1Time != d.Pt1Time) s.Key(k + "Pt1Time", c.Pt1Time);
-  if (c.Pt2Time != d.Pt2Time) s.Key(k + "Pt2Time", c.Pt2Time);
-  if (c.Per255 != d.Per255) s.Key(k + "Per255", c.Per255);
-  if (c.AnimeMode != d.AnimeMode) s.Key(k + "AnimeMode", c.AnimeMode);
-  const auto motion = [&](const std::string& key, int value, int def) {
-    if (value != def) s.Key(k + key, value);
-  };
-  motion("Move1MaskX", c.Move1MaskX, d.Move1MaskX);
-  motion("Move1MaskY", c.Move1MaskY, d.Move1MaskY);
-  motion("Move1AddX", c.Move1AddX, d.Move1AddX);
-  motion("Move1AddY", c.Move1AddY, d.Move1AddY);
-  motion("Move1TimeMask", c.Move1TimeMask, d.Move1TimeMask);
+  if (c.DispMinY != d.DispMinY) key("DispMinY", Clamp(c.DispMinY, 0, 400), -1);
+  if (c.DispMaxY != d.DispMaxY) key("DispMaxY", Clamp(c.DispMaxY, 0, 400), -1);
+  key("Pt1Time", c.Pt1Time, d.Pt1Time);
+  key("Pt2Time", c.Pt2Time, d.Pt2Time);
+  key("Per255", c.Per255, d.Per255);
+  key("AnimeMode", c.AnimeMode, d.AnimeMode);
+  key("Move1MaskX", c.Move1MaskX, d.Move1MaskX);
+  key("Move1MaskY", c.Move1MaskY, d.Move1MaskY);
+  key("Move1AddX", c.Move1AddX, d.Move1AddX);
+  key("Move1AddY", c.Move1AddY, d.Move1AddY);
+  key("Move1TimeMask", c.Move1TimeMask, d.Move1TimeMask);
   // A time addend of 0 cannot be written as 0, but 256 stores the same byte.
-  motion("Move1TimeAdd", c.Move1TimeAdd == 0 ? 256 : c.Move1TimeAdd, d.Move1TimeAdd);
-  motion("Move2MaskX", c.Move2MaskX, d.Move2MaskX);
-  motion("Move2MaskY", c.Move2MaskY, d.Move2MaskY);
-  motion("Move2AddX", c.Move2AddX, d.Move2AddX);
-  motion("Move2AddY", c.Move2AddY, d.Move2AddY);
-  motion("Move2TimeMask", c.Move2TimeMask, d.Move2TimeMask);
-  motion("Move2TimeAdd", c.Move2TimeAdd == 0 ? 256 : c.Move2TimeAdd, d.Move2TimeAdd);
+  key("Move1TimeAdd", c.Move1TimeAdd == 0 ? 256 : c.Move1TimeAdd, d.Move1TimeAdd);
+  key("Move2MaskX", c.Move2MaskX, d.Move2MaskX);
+  key("Move2MaskY", c.Move2MaskY, d.Move2MaskY);
+  key("Move2AddX", c.Move2AddX, d.Move2AddX);
+  key("Move2AddY", c.Move2AddY, d.Move2AddY);
+  key("Move2TimeMask", c.Move2TimeMask, d.Move2TimeMask);
+  key("Move2TimeAdd", c.Move2TimeAdd == 0 ? 256 : c.Move2TimeAdd, d.Move2TimeAdd);
+  return lines;
 }
 
 // Everything but the comment header: the keys, the file names and the characters.
@@ -241,8 +244,8 @@ void ScriptBody(ScriptText& s, const ResourceReport& report, const std::vector<B
   InitResourceSet(fresh);
   const ResourceHeader& def = fresh.Header;
 
-  int char_no = h.CharNo;
-  if (char_no < 1 || char_no > kMaxChars) char_no = h.CharNoCopy >= 1 && h.CharNoCopy <= kMaxChars ? h.CharNoCopy : 1;
+  // A count outside 1..4 is written as the nearest the script accepts.
+  const int char_no = Clamp(h.CharNo, 1, kMaxChars);
   s.Key("CharNo", char_no);
   TextKey(s, "Message", h.Message.data(), h.Message.size(), ' ');
   TextKey(s, "Desiner", h.Desiner.data(), h.Desiner.size(), '$');
@@ -269,20 +272,21 @@ void ScriptBody(ScriptText& s, const ResourceReport& report, const std::vector<B
       if (uses[j][1] != uses[j][0]) s.Line(k + "Pattern2 = FileName" + std::to_string(uses[j][1] + 1));
     }
     const CharRecord d = DefaultRecord();
-    const bool given = in_use ? ((drawn >> j) & 1) == 0 : c.DispX != d.DispX || c.DispY != d.DispY;
-    std::vector<std::string> before;
-    if (given && (in_use || c.DispX != d.DispX)) before.push_back(k + "DispX = " + std::to_string(Clamp(c.DispX, 0, 640)));
-    if (given && (in_use || c.DispY != d.DispY)) before.push_back(k + "DispY = " + std::to_string(std::max<int>(c.DispY, 0)));
-    ScriptText keys(false);
-    RecordKeys(keys, j, c, in_use);
-    const std::vector<std::uint8_t> key_bytes = keys.Bytes();
-    if (!in_use && before.empty() && key_bytes.empty()) continue;
-    if (!in_use) {
+    std::vector<std::string> lines;
+    // A used character's position is given unless it was drawn; one beyond CharNo keeps
+    // whichever coordinate the script set.
+    if (in_use ? ((drawn >> j) & 1) == 0 : c.DispX != d.DispX) {
+      lines.push_back(k + "DispX = " + std::to_string(Clamp(c.DispX, 0, 640)));
+    }
+    if (in_use ? ((drawn >> j) & 1) == 0 : c.DispY != d.DispY) {
+      lines.push_back(k + "DispY = " + std::to_string(std::max<int>(c.DispY, 0)));
+    }
+    for (std::string& line : RecordLines(j, c, in_use)) lines.push_back(std::move(line));
+    if (!in_use && !lines.empty()) {
       s.Line("");
       s.Line("; " + k + ": not shown (beyond CharNo), kept as stored");
     }
-    for (const std::string& line : before) s.Line(line);
-    RecordKeys(s, j, c, in_use);
+    for (const std::string& line : lines) s.Line(line);
   }
 }
 
