@@ -320,27 +320,42 @@ TEST(Unpack, CommandWritesIntoANewFolderAndReportsTheRebuild) {
 }
 
 TEST(Unpack, EndToEndWithTheBuiltPrograms) {
-  test::TempDir dir;
-  std::filesystem::create_directories(dir.path() / "src");
-  for (const auto& [name, bytes] : ExampleFiles()) {
-    std::ofstream(dir.path() / "src" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                       static_cast<std::streamsize>(bytes.size()));
+  struct Case {
+    std::string name;
+    Files files;
+    std::string script;
+    std::vector<std::string> options;
+  };
+  const test::GeneratedScript gen = test::GenerateScript(17);
+  const std::vector<Case> cases = {{"the example as MAG images", ExampleFiles(), "demo.zrc", {"--format", "mag"}},
+                                   {"generated script 17", gen.files, gen.script_name, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "src");
+    for (const auto& [name, bytes] : c.files) {
+      std::ofstream(dir.path() / "src" / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string zrk = OutputName(c.script);
+    test::RunOptions in_src;
+    in_src.cwd = dir.path() / "src";
+    in_src.env = {"SOURCE_DATE_EPOCH=31337"};
+    ASSERT_EQ(test::Run(ZRKMAKE_PATH, {c.script}, in_src).status, 0);
+    test::RunOptions top;
+    top.cwd = dir.path();
+    std::vector<std::string> args = {"unpack", "src/" + zrk, "-o", "a/b"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const test::RunResult unpack = test::Run(ZRKTOOL_PATH, args, top);
+    ASSERT_EQ(unpack.status, 0) << unpack.err;
+    EXPECT_NE(unpack.out.find("SOURCE_DATE_EPOCH=31337 zrkmake " + c.script), std::string::npos) << unpack.out;
+    test::RunOptions in_out = in_src;
+    in_out.cwd = dir.path() / "a" / "b";
+    ASSERT_EQ(test::Run(ZRKMAKE_PATH, {c.script}, in_out).status, 0);
+    const test::RunResult diff = test::Run(ZRKTOOL_PATH, {"diff", "src/" + zrk, "a/b/" + zrk}, top);
+    EXPECT_EQ(diff.status, 0) << diff.out;
+    EXPECT_EQ(diff.out, "src/" + zrk + " and a/b/" + zrk + " are equal\n");
   }
-  test::RunOptions in_src;
-  in_src.cwd = dir.path() / "src";
-  in_src.env = {"SOURCE_DATE_EPOCH=31337"};
-  ASSERT_EQ(test::Run(ZRKMAKE_PATH, {"demo.zrc"}, in_src).status, 0);
-  test::RunOptions top;
-  top.cwd = dir.path();
-  const test::RunResult unpack = test::Run(ZRKTOOL_PATH, {"unpack", "src/demo.zrk", "-o", "a/b", "--format", "mag"}, top);
-  ASSERT_EQ(unpack.status, 0) << unpack.err;
-  EXPECT_NE(unpack.out.find("SOURCE_DATE_EPOCH=31337 zrkmake demo.zrc"), std::string::npos) << unpack.out;
-  test::RunOptions in_out = in_src;
-  in_out.cwd = dir.path() / "a" / "b";
-  ASSERT_EQ(test::Run(ZRKMAKE_PATH, {"demo.zrc"}, in_out).status, 0);
-  const test::RunResult diff = test::Run(ZRKTOOL_PATH, {"diff", "src/demo.zrk", "a/b/demo.zrk"}, top);
-  EXPECT_EQ(diff.status, 0) << diff.out;
-  EXPECT_EQ(diff.out, "src/demo.zrk and a/b/demo.zrk are equal\n");
 }
 
 }  // namespace
