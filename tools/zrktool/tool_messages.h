@@ -34,9 +34,10 @@ std::string MissingOutput(std::string_view command, std::string_view example);
 std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed);
 std::string X1OnlyForMag(std::string_view command);
 
-// Files that cannot be read or written (exit status 1).
-std::string CantOpen(std::string_view command, std::string_view name);
-std::string CantWrite(std::string_view command, std::string_view name);
+// Files that cannot be read or written (exit status 1); `reason` is the system's own.
+std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason);
+std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason);
+std::string CantWriteStdout(std::string_view reason);
 std::string PngEncodeFailed(std::string_view command, std::string_view name);
 
 // Resource files.
@@ -99,7 +100,7 @@ std::string UnpackUtf8Comment();
 std::string UnpackScriptComment(std::string_view source, std::uint64_t size);
 std::string UnpackRebuildComment(std::uint16_t seed, std::string_view script);
 std::string UnpackNoSeedComment();
-std::string CantMakeFolder(std::string_view command, std::string_view folder);
+std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason);
 std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8);
 std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width);
 std::string UnpackSeedFound(std::uint16_t seed, unsigned drawn);

@@ -432,7 +432,7 @@ int RunUnpack(const std::vector<std::string>& args, FileSystem& fs, Console& con
   const UnpackResult result = Unpack(report, name, options);
 
   if (!fs.MakeFolder(folder)) {
-    console.Err(msg::CantMakeFolder(kCommand, folder));
+    console.Err(msg::CantMakeFolder(kCommand, folder, fs.LastError()));
     return kExitBadInput;
   }
   const std::string prefix = folder.back() == '/' ? folder : folder + '/';
@@ -440,7 +440,7 @@ int RunUnpack(const std::vector<std::string>& args, FileSystem& fs, Console& con
   for (const UnpackedFile& image : result.images) outputs.push_back(&image);
   for (const UnpackedFile* file : outputs) {
     if (!WriteWholeFile(fs, prefix + file->name, file->bytes)) {
-      console.Err(msg::CantWrite(kCommand, prefix + file->name));
+      console.Err(msg::CantWrite(kCommand, prefix + file->name, fs.LastError()));
       return kExitBadInput;
     }
   }
