@@ -13,13 +13,8 @@ set(ZRK_EXAMPLE_FILES
   examples/star1.i_g
   examples/star2.i_g)
 set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
-# The pictures that the README shows; any of them that is not there yet is left out.
-set(ZRK_DOC_PICTURES)
-foreach(picture docs/demo-render.png docs/demo-screen.png)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${picture})
-    list(APPEND ZRK_DOC_PICTURES ${picture})
-  endif()
-endforeach()
+# The pictures that the README shows.
+set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png)
 
 if(WIN32)
   # The Windows edition is one flat folder: the two programs, the manuals as HTML, the

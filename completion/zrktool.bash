@@ -4,6 +4,7 @@
 
 # The file names starting with $1 whose extension is one of $2 (a|b|c), and the folders
 # (bash marks them with a slash once the completion is told that these are file names).
+# An empty $2 offers the folders alone.
 _zrktool_files() {
   local cur=$1 kinds=$2 name
   local -a names
@@ -13,7 +14,7 @@ _zrktool_files() {
     lower=${name,,}
     if [[ -d $name ]]; then
       COMPREPLY+=("$name")
-    elif [[ $lower =~ \.($kinds)$ ]]; then
+    elif [[ -n $kinds && $lower =~ \.($kinds)$ ]]; then
       COMPREPLY+=("$name")
     fi
   done
@@ -25,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert unpack diff --help --version" -- "$cur")
     return 0
   fi
 
@@ -33,9 +34,13 @@ _zrktool() {
   local -a inputs
   case $command in
     info) options="--json --help" valued="" inputs=("zrk") ;;
-    render) options="-o --palette --scale --help" valued="-o --palette --scale" inputs=("zrk") output="png" ;;
+    render)
+      options="-o --palette --scale --screen --help" valued="-o --palette --scale" inputs=("zrk") output="png"
+      ;;
     show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
     convert) options="--x1 --help" valued="--x1" inputs=("png" "i_g|pck|mag") ;;
+    unpack) options="-o --format --utf8 --help" valued="-o --format" inputs=("zrk") output="" ;;
+    diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
     *) return 0 ;;
   esac
 
@@ -48,6 +53,10 @@ _zrktool() {
       ;;
     --palette)
       mapfile -t COMPREPLY < <(compgen -W "set ret" -- "$cur")
+      return 0
+      ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
       return 0
       ;;
     --scale)

@@ -72,11 +72,13 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
     Words want;
   };
   const Case cases[] = {
-      {"commands", {"zrktool", ""}, {"--help", "--version", "convert", "info", "render", "show"}},
+      {"commands",
+       {"zrktool", ""},
+       {"--help", "--version", "convert", "diff", "info", "render", "show", "unpack"}},
       {"command prefix", {"zrktool", "re"}, {"render"}},
       {"info takes resource files", {"zrktool", "info", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json"}},
-      {"render options", {"zrktool", "render", "a.zrk", "-"}, {"--help", "--palette", "--scale", "-o"}},
+      {"render options", {"zrktool", "render", "a.zrk", "-"}, {"--help", "--palette", "--scale", "--screen", "-o"}},
       {"render output is a PNG", {"zrktool", "render", "a.zrk", "-o", ""}, {"pic.png", "sub"}},
       {"palette names", {"zrktool", "render", "a.zrk", "--palette", ""}, {"ret", "set"}},
       {"scale values",
@@ -95,6 +97,10 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
        {"zrktool", "convert", "--x1", "3", "pic.png", ""},
        {"Ghost.MAG", "fish.pck", "star.i_g", "sub"}},
       {"numbers are not guessed", {"zrktool", "show", "fish.pck", "--width", ""}, {}},
+      {"unpack writes into a folder", {"zrktool", "unpack", "a.zrk", "-o", ""}, {"sub"}},
+      {"unpack formats", {"zrktool", "unpack", "a.zrk", "--format", ""}, {"i_g", "mag", "pck"}},
+      {"diff takes two resource files", {"zrktool", "diff", "a.zrk", ""}, {"B.ZRK", "a.zrk", "sub"}},
+      {"and no third", {"zrktool", "diff", "a.zrk", "B.ZRK", ""}, {}},
       {"unknown command", {"zrktool", "frobnicate", ""}, {}},
   };
   for (const Case& c : cases) {

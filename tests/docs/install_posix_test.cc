@@ -43,6 +43,7 @@ void ExpectLayout(const Install& install) {
       "share/doc/zrkmake/README.md",
       "share/doc/zrkmake/zrk-format.md",
       "share/doc/zrkmake/docs/demo-render.png",
+      "share/doc/zrkmake/docs/demo-screen.png",
       "share/doc/zrkmake/examples/demo.zrc",
       "share/bash-completion/completions/zrktool",
   };

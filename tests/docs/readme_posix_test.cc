@@ -1,7 +1,7 @@
-// The README's examples, run: every zrkmake, zrktool and iconv command of its code blocks
-// runs in the order given, in a folder holding a copy of the example, and succeeds; where the
-// README shows a command's output ("$ command" followed by lines), those lines ("..." aside)
-// appear in what the command printed. The packages it tells to install are the ones CI
+// The README's examples, run: every code block that runs zrkmake, zrktool or iconv runs in
+// the order given, in a folder holding a copy of the example, and every command succeeds;
+// where the README shows a command's output ("$ command" followed by lines), those lines
+// ("..." aside) appear in what the command printed. The packages it tells to install are the ones CI
 // installs.
 #include <gtest/gtest.h>
 
@@ -48,22 +48,30 @@ struct Example {
 };
 
 // The code blocks of a Markdown text: runs of lines indented by four or more spaces that
-// follow a blank line, each line without its indentation.
+// follow a blank line (blank lines inside a block belong to it), each line without the
+// indentation of the block's first line.
 std::vector<std::vector<std::string>> CodeBlocks(const std::string& markdown) {
   std::vector<std::vector<std::string>> blocks;
   bool blank_before = true;
   bool in_block = false;
+  std::size_t block_indent = 0;
   for (const std::string& line : Lines(markdown)) {
     const std::size_t indent = line.find_first_not_of(' ');
-    const bool code = indent != std::string::npos && indent >= 4;
-    if (code && (in_block || blank_before)) {
-      if (!in_block) blocks.emplace_back();
-      blocks.back().push_back(line.substr(indent));
+    if (indent == std::string::npos) {
+      blank_before = true;
+      continue;
+    }
+    if (indent >= 4 && (in_block || blank_before)) {
+      if (!in_block) {
+        blocks.emplace_back();
+        block_indent = indent;
+      }
+      blocks.back().push_back(line.substr(std::min(indent, block_indent)));
       in_block = true;
     } else {
       in_block = false;
     }
-    blank_before = indent == std::string::npos;
+    blank_before = false;
   }
   return blocks;
 }
@@ -94,21 +102,28 @@ std::string ProgramOf(const std::string& line) {
   return "";
 }
 
-// The commands of the README that run on the example, in order.
-std::vector<Example> ExampleCommands(const std::string& readme) {
+bool IsExampleCommand(const std::string& line) {
   static const std::set<std::string> programs = {"zrkmake", "zrktool", "iconv"};
+  return programs.count(ProgramOf(line)) > 0 && !IsSynopsis(line);
+}
+
+// The commands of the README that run on the example, in order: every command of a block
+// with "$ " prompts, and every line of a block that runs zrkmake, zrktool or iconv (with
+// the shell commands and comments between them).
+std::vector<Example> ExampleCommands(const std::string& readme) {
   std::vector<Example> examples;
   for (const auto& block : CodeBlocks(readme)) {
-    const bool prompted = block.front().rfind("$ ", 0) == 0;
-    for (const std::string& line : block) {
-      if (prompted && line.rfind("$ ", 0) != 0) {
-        if (!examples.empty() && line != "...") examples.back().shown.push_back(line);
-        continue;
+    if (block.front().rfind("$ ", 0) == 0) {
+      for (const std::string& line : block) {
+        if (line.rfind("$ ", 0) == 0) {
+          examples.push_back({line.substr(2), {}});
+        } else if (line.find_first_not_of(' ') != std::string::npos &&
+                   line.substr(line.find_first_not_of(' ')) != "...") {
+          examples.back().shown.push_back(line);
+        }
       }
-      const std::string command = prompted ? line.substr(2) : line;
-      if (prompted || (programs.count(ProgramOf(command)) && !IsSynopsis(command))) {
-        examples.push_back({command, {}});
-      }
+    } else if (std::any_of(block.begin(), block.end(), IsExampleCommand)) {
+      for (const std::string& line : block) examples.push_back({line, {}});
     }
   }
   return examples;
