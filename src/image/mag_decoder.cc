@@ -7,11 +7,14 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "base/byte_stream.h"
 #include "base/messages.h"
 #include "base/pattern_block.h"
+#include "image/image_file.h"
 #include "image/mag_header.h"
 
 namespace zrk {
@@ -20,6 +23,7 @@ namespace {
 constexpr int kPageBytes = 80;              // bytes of one page line in each plane
 constexpr int kPageUnits = 2 * kPageBytes;  // two 4-pixel units per byte
 constexpr int kPageLines = 400;
+constexpr int kMaxBlockLines = 255;  // a block has at most 255 rows
 constexpr int kReachLines = 16;  // the farthest copy source lies 16 lines up
 // Zero units in front of the page, so that a source before the page start reads 0.
 constexpr int kMargin = kReachLines * kPageUnits;
@@ -69,18 +73,10 @@ constexpr std::array<std::uint16_t, 256> kPairBits = MakePairBits();
 // past the end cost no further reads of the file.
 class MagStream {
  public:
-  explicit MagStream(ByteStream& in) : in_(in) {}
+  explicit MagStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   // The next byte; 0xFF when the file has no more.
-  std::uint8_t Next() {
-    if (ended_) return 0xFF;
-    const int c = in_.Get();
-    if (c < 0) {
-      ended_ = true;
-      return 0xFF;
-    }
-    return static_cast<std::uint8_t>(c);
-  }
+  std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
 
   // The four colour numbers of a literal unit, as unit bits.
   std::uint16_t Literal() {
@@ -90,8 +86,8 @@ class MagStream {
   }
 
  private:
-  ByteStream& in_;
-  bool ended_ = false;
+  std::span<const std::uint8_t> bytes_;
+  std::size_t next_ = 0;
 };
 
 // The header values the decoding needs, with the 16-bit arithmetic of the coordinates.
@@ -197,17 +193,46 @@ void AppendBlock(const MagGeometry& g, const std::uint16_t* units, int width, in
   }
 }
 
+// The header as the decoder finds it: from the first byte of the file, signature included.
+std::uint64_t FindHeader(const FileBytes& file, MagHeader& header) {
+  ByteStream in(file.From(0));
+  const std::uint64_t header_at = SkipToMagHeader(in);
+  header = ReadMagHeader(in);
+  return header_at;
+}
+
+// Where a stream starts: a 32-bit sum of the header position and the stream's offset.
+std::uint64_t StreamStart(std::uint64_t header_at, std::uint32_t offset) {
+  return static_cast<std::uint32_t>(header_at + offset);
+}
+
 }  // namespace
 
-std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& console,
-                        std::vector<std::uint8_t>& out) {
-  const std::string name(FileNameText(file));
-  std::unique_ptr<InputFile> input = fs.OpenRead(name);
-  if (!input) {
-    console.Out(msg::CantOpen(name));
-    console.Err(msg::PerhapsFewFiles());
-    return -1;
-  }
+std::vector<ByteRange> MagRanges(const FileBytes& head) {
+  MagHeader header;
+  const std::uint64_t header_at = FindHeader(head, header);
+  const MagGeometry g = GeometryOf(header);
+  if (g.flag_bytes <= 0 || g.lines <= 0) return {};
+  // The most each stream can give to the lines of the largest block: one flag A bit, at most
+  // one flag B byte and two literal units of two pixel bytes per flag byte.
+  // Flag bytes right of the page are decoded too, for what they take from the streams.
+  const std::uint64_t flags = static_cast<std::uint64_t>(std::min(g.lines, kMaxBlockLines)) *
+                              static_cast<std::uint64_t>(std::min(g.flag_bytes, kMaxFlagBytes));
+  std::vector<ByteRange> streams = {{StreamStart(header_at, header.FlagAOffset), (flags + 7) / 8},
+                                    {StreamStart(header_at, header.FlagBOffset), flags},
+                                    {StreamStart(header_at, header.PixelOffset), 4 * flags}};
+  std::sort(streams.begin(), streams.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+  std::vector<ByteRange> ranges;
+  for (const ByteRange& r : streams) AddRange(ranges, r.offset, r.size);
+  return ranges;
+}
+
+std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int block_width, int block_height,
+                            Console& console, std::vector<std::uint8_t>& out) {
+  MagHeader header;
+  const std::uint64_t header_at = FindHeader(file, header);
+  const MagGeometry g = GeometryOf(header);
   std::unique_ptr<std::uint16_t[]> units(new (std::nothrow)
                                              std::uint16_t[kMargin + kPageLines * kPageUnits]());
   std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[kMaxFlagBytes]());
@@ -216,24 +241,19 @@ std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& consol
     console.Out(msg::OutOfMemory());
     return -1;
   }
-
-  // The flag A reader finds the header from the first byte of the file, signature included.
-  ByteStream a_in(*input);
-  const std::uint64_t header_at = SkipToMagHeader(a_in);
-  const MagHeader header = ReadMagHeader(a_in);
-  auto at = [&](std::uint32_t offset) { return static_cast<std::uint32_t>(header_at + offset); };
-  a_in.Seek(at(header.FlagAOffset));
-  ByteStream b_in(*input, at(header.FlagBOffset));
-  ByteStream p_in(*input, at(header.PixelOffset));
-  MagStream flag_a(a_in);
-  MagStream flag_b(b_in);
-  MagStream pixels(p_in);
-
-  const MagGeometry g = GeometryOf(header);
+  MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
+  MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
+  MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
   DecodeUnits(g, flag_a, flag_b, pixels, flags.get(), units.get());
-
-  AppendBlock(g, units.get(), file.Width, file.Height, out);
+  AppendBlock(g, units.get(), block_width, block_height, out);
   return 0;
+}
+
+std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& console,
+                        std::vector<std::uint8_t>& out) {
+  FileBytes bytes;
+  if (!ReadConverterInput(file, ImageKind::kMag, fs, console, bytes)) return -1;
+  return AppendMagBlock(bytes, FileNameText(file), file.Width, file.Height, console, out);
 }
 
 }  // namespace zrk

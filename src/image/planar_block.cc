@@ -1,4 +1,4 @@
-// Pattern blocks from files of three planes of fixed-size rows, read a whole row at a time.
+// Pattern blocks from files of three planes of fixed-size rows, taken a whole row at a time.
 #include "image/planar_block.h"
 
 #include <algorithm>
@@ -13,7 +13,37 @@ std::int16_t StoredRowBytes(std::int16_t width) {
   return static_cast<std::int16_t>(sum / 8);
 }
 
-void AppendPlanarBlock(InputFile& file, const PlanarLayout& layout, int block_width, int block_height,
+namespace {
+
+// The largest block: 255 rows of (255 + 7) / 8 bytes.
+constexpr int kMaxBlockRows = 255;
+constexpr int kMaxBlockRowBytes = 32;
+
+std::uint64_t RowOffset(const PlanarLayout& layout, int p, int r) {
+  return static_cast<std::uint64_t>(layout.first_row) + static_cast<std::uint64_t>(p) * layout.plane_step +
+         static_cast<std::uint64_t>(r) * layout.row_step;
+}
+
+}  // namespace
+
+std::vector<ByteRange> PlanarRanges(const PlanarLayout& layout) {
+  std::vector<ByteRange> ranges;
+  const int rows = std::clamp<int>(layout.height, 0, kMaxBlockRows);
+  const int take = std::clamp<int>(layout.row_bytes, 0, kMaxBlockRowBytes);
+  if (rows == 0 || take == 0) return ranges;
+  // Rows are read plane by plane; keep the list ascending even when a plane lies before the
+  // one above it in the file (steps that wrapped in 32 bits).
+  std::vector<std::uint64_t> starts;
+  starts.reserve(static_cast<std::size_t>(3 * rows));
+  for (int p = 0; p < 3; ++p) {
+    for (int r = 0; r < rows; ++r) starts.push_back(RowOffset(layout, p, r));
+  }
+  std::sort(starts.begin(), starts.end());
+  for (std::uint64_t at : starts) AddRange(ranges, at, static_cast<std::uint64_t>(take));
+  return ranges;
+}
+
+void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
                        std::vector<std::uint8_t>& out) {
   const int block_row_bytes = BlockRowBytes(block_width);
   if (block_row_bytes <= 0 || block_height <= 0) return;  // an empty block
@@ -33,10 +63,9 @@ void AppendPlanarBlock(InputFile& file, const PlanarLayout& layout, int block_wi
       std::uint8_t* row = out.data() + at;
       std::size_t got = 0;
       if (!ended) {
-        const std::uint64_t offset = static_cast<std::uint64_t>(layout.first_row) +
-                                     static_cast<std::uint64_t>(p) * layout.plane_step +
-                                     static_cast<std::uint64_t>(r) * layout.row_step;
-        got = file.ReadAt(offset, row, static_cast<std::size_t>(take));
+        const std::span<const std::uint8_t> held = file.From(RowOffset(layout, p, r));
+        got = std::min(held.size(), static_cast<std::size_t>(take));
+        std::copy(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(got), row);
         if (edge >= 0 && static_cast<std::size_t>(edge) < got) row[edge] &= layout.edge_mask;
       }
       // Bytes the file did not supply. Once the file has ended, the byte written just before
