@@ -9,6 +9,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/byte_stream.h"
@@ -24,66 +25,68 @@ constexpr int kPageBytes = 80;              // bytes of one page line in each pl
 constexpr int kPageUnits = 2 * kPageBytes;  // two 4-pixel units per byte
 constexpr int kPageLines = 400;
 constexpr int kMaxBlockLines = 255;  // a block has at most 255 rows
-constexpr int kReachLines = 16;  // the farthest copy source lies 16 lines up
-// Zero units in front of the page, so that a source before the page start reads 0.
-constexpr int kMargin = kReachLines * kPageUnits;
+constexpr int kReachLines = 16;      // the farthest copy source lies 16 lines up
 // (x2 >> 3) - (x1 >> 3) + 1 of two signed 16-bit edges is at most 4095 + 4096 + 1.
 constexpr int kMaxFlagBytes = 8192;
 
-// How many units back in page memory each flag value copies from: n units left plus
-// d lines of 160 units up.
-constexpr std::array<int, 16> kCopyDistance = {
-    0,
-    1,
-    2,
-    4,
-    kPageUnits,
-    kPageUnits + 1,
-    2 * kPageUnits,
-    2 * kPageUnits + 1,
-    2 * kPageUnits + 2,
-    4 * kPageUnits,
-    4 * kPageUnits + 1,
-    4 * kPageUnits + 2,
-    8 * kPageUnits,
-    8 * kPageUnits + 1,
-    8 * kPageUnits + 2,
-    16 * kPageUnits,
+// n units left and d lines up, for each flag value.
+struct CopySource {
+  int units_left;
+  int lines_up;
 };
+constexpr std::array<CopySource, 16> kCopySources = {{{0, 0},
+                                                       {1, 0},
+                                                       {2, 0},
+                                                       {4, 0},
+                                                       {0, 1},
+                                                       {1, 1},
+                                                       {0, 2},
+                                                       {1, 2},
+                                                       {2, 2},
+                                                       {0, 4},
+                                                       {1, 4},
+                                                       {2, 4},
+                                                       {0, 8},
+                                                       {1, 8},
+                                                       {2, 8},
+                                                       {0, 16}}};
 
-// A unit holds plane B in bits 0-3, R in bits 4-7 and G in bits 8-11, the leftmost pixel in
-// the top bit of each nibble. For one pixel byte (two colour numbers) this table gives the
+// A unit holds the nibbles of planes B, R and G in bits 0-3, 8-11 and 16-19, the leftmost
+// pixel in the top bit of each nibble, so that (left unit << 4) | right unit is the page byte
+// of all three planes at once. For one pixel byte (two colour numbers) this table gives the
 // two lower bits of each nibble; the unit of bytes p0, p1 is (t[p0] << 2) | t[p1].
-constexpr std::array<std::uint16_t, 256> MakePairBits() {
-  std::array<std::uint16_t, 256> table{};
+constexpr std::array<std::uint32_t, 256> MakePairBits() {
+  std::array<std::uint32_t, 256> table{};
   for (int v = 0; v < 256; ++v) {
     const int left = v >> 4;
     const int right = v & 15;
-    int bits = 0;
+    std::uint32_t bits = 0;
     for (int plane = 0; plane < 3; ++plane) {
-      bits |= (((left >> plane & 1) << 1) | (right >> plane & 1)) << (4 * plane);
+      bits |= static_cast<std::uint32_t>(((left >> plane & 1) << 1) | (right >> plane & 1)) << (8 * plane);
     }
-    table[v] = static_cast<std::uint16_t>(bits);
+    table[v] = bits;
   }
   return table;
 }
-constexpr std::array<std::uint16_t, 256> kPairBits = MakePairBits();
+constexpr std::array<std::uint32_t, 256> kPairBits = MakePairBits();
 
-// One of the three readers of the file. Once the file has run out it stays out, so bytes
-// past the end cost no further reads of the file.
+// One of the three streams of the file, as far as the file holds it; bytes past its end
+// read as 0xFF.
 class MagStream {
  public:
   explicit MagStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-  // The next byte; 0xFF when the file has no more.
   std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
 
   // The four colour numbers of a literal unit, as unit bits.
-  std::uint16_t Literal() {
+  std::uint32_t Literal() {
     const std::uint8_t p0 = Next();
     const std::uint8_t p1 = Next();
-    return static_cast<std::uint16_t>((kPairBits[p0] << 2) | kPairBits[p1]);
+    return (kPairBits[p0] << 2) | kPairBits[p1];
   }
+
+  // Passes over the pixel bytes of `units` literal units.
+  void SkipUnits(int units) { next_ += 2 * static_cast<std::size_t>(units); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -114,14 +117,37 @@ MagGeometry GeometryOf(const MagHeader& h) {
   return g;
 }
 
-// Runs the flag-and-copy decoding into `units` (kMargin zero units, then the page).
-// Lines below the page and flag bytes right of it are still read from the streams as far
-// as the page needs them, but what they decode to is dropped.
-void DecodeUnits(const MagGeometry& g, MagStream& flag_a, MagStream& flag_b, MagStream& pixels,
-                 std::uint8_t* flags, std::uint16_t* units) {
-  const int page_lines = std::clamp(g.lines, 0, kPageLines);
+// The lines of the page that one block needs, decoded. Only the first `bytes` page bytes of
+// each line are kept, in lines of `stride` units: with a span narrower than the page the
+// units from byte 79 on are never written, so four zero units behind the kept ones stand
+// for them (a leftward source from a line's first units reads there, in the line above).
+// In front of line 0 lie kReachLines zero lines for sources above the page.
+class PageLines {
+ public:
+  PageLines(int lines, int bytes, int kept)
+      : stride_(kept >= kPageBytes - 1 ? kPageUnits : 2 * bytes + 4),
+        units_(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(kReachLines + lines) * stride_]) {
+    if (!units_) return;
+    std::fill_n(units_.get(), static_cast<std::size_t>(kReachLines) * stride_, 0u);
+    for (int y = 0; y < lines; ++y) std::fill(Line(y) + 2 * bytes, Line(y) + stride_, 0u);
+  }
+  bool ok() const { return units_ != nullptr; }
+  int stride() const { return stride_; }
+  std::uint32_t* Line(int y) { return units_.get() + static_cast<std::size_t>(kReachLines + y) * stride_; }
+
+ private:
+  int stride_;
+  std::unique_ptr<std::uint32_t[]> units_;
+};
+
+// Runs the flag-and-copy decoding of `lines` lines into `page`, keeping `bytes` page bytes
+// of each. Flag bytes right of them are still decoded for what they take from the streams.
+void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, MagStream& flag_b,
+                 MagStream& pixels, PageLines& page) {
   const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
-  const int kept = std::min(flag_bytes, kPageBytes);
+  std::array<int, 16> distance{};
+  for (int f = 0; f < 16; ++f) distance[f] = kCopySources[f].lines_up * page.stride() + kCopySources[f].units_left;
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(flag_bytes), 0);
   // The flag A bits run on from line to line.
   std::uint8_t a = 0;
   int bits_left = 0;
@@ -135,60 +161,53 @@ void DecodeUnits(const MagGeometry& g, MagStream& flag_a, MagStream& flag_b, Mag
     --bits_left;
     return flags[x];
   };
-  for (int y = 0; y < page_lines; ++y) {
-    std::uint16_t* row = units + kMargin + y * kPageUnits;
-    for (int x = 0; x < kept; ++x) {
+  for (int y = 0; y < lines; ++y) {
+    std::uint32_t* t = page.Line(y);
+    for (int x = 0; x < bytes; ++x, t += 2) {
       const std::uint8_t f = next_flag(x);
-      std::uint16_t* t = row + 2 * x;
       const int left = f >> 4;
       const int right = f & 15;
-      t[0] = left != 0 ? t[-kCopyDistance[left]] : pixels.Literal();
-      t[1] = right != 0 ? t[1 - kCopyDistance[right]] : pixels.Literal();
+      t[0] = left != 0 ? t[-distance[left]] : pixels.Literal();
+      t[1] = right != 0 ? t[1 - distance[right]] : pixels.Literal();
     }
-    for (int x = kept; x < flag_bytes; ++x) {
+    for (int x = bytes; x < flag_bytes; ++x) {
       const std::uint8_t f = next_flag(x);
-      // Only the pixel bytes that literal units take need to be passed over.
-      if ((f >> 4) == 0) pixels.Literal();
-      if ((f & 15) == 0) pixels.Literal();
+      pixels.SkipUnits(((f >> 4) == 0) + ((f & 15) == 0));
     }
   }
-  // Nothing after the last page line can reach the page any more, so decoding stops here
-  // even when the header claims many more lines.
 }
 
-// Appends the width x height block of the decoded page: each line shifted left so that pixel
-// x1 comes first, the bits right of the image cleared, and 0 wherever the block reaches past
-// the decoded lines or the image's own bytes of a row.
-void AppendBlock(const MagGeometry& g, const std::uint16_t* units, int width, int height,
-                 std::vector<std::uint8_t>& out) {
-  const int block_row_bytes = BlockRowBytes(width);
-  const int rows = std::min(height, std::clamp(g.lines, 0, kPageLines));
-  const int row_bytes = std::clamp(g.row_bytes, 0, block_row_bytes);
-  const int kept = std::clamp(g.flag_bytes, 0, kPageBytes);
-  // A shifted byte takes bits from the byte after it.
-  const int source_bytes = std::min(row_bytes + 1, kept);
-  const int right = 8 - g.shift;
-  const std::size_t base = out.size();
-  out.resize(base + static_cast<std::size_t>(BlockSize(width, height)), 0);
-  std::uint8_t* block = out.data() + base;
-  for (int y = 0; y < rows; ++y) {
-    const std::uint16_t* row = units + kMargin + y * kPageUnits;
-    std::uint8_t planes[3][kPageBytes + 1] = {};
-    for (int k = 0; k < source_bytes; ++k) {
-      for (int plane = 0; plane < 3; ++plane) {
-        const int shift = 4 * plane;
-        const int high = (row[2 * k] >> shift) & 15;
-        const int low = (row[2 * k + 1] >> shift) & 15;
-        planes[plane][k] = static_cast<std::uint8_t>(high << 4 | low);
-      }
+// Writes the decoded lines into the block: each line shifted left so that pixel x1 comes
+// first and the bits right of the image cleared; `row_bytes` image bytes of each row.
+void FillBlock(const MagGeometry& g, PageLines& page, int lines, int bytes, int row_bytes, int width,
+               int height, std::uint8_t* block) {
+  const std::size_t block_row_bytes = static_cast<std::size_t>(BlockRowBytes(width));
+  const std::size_t plane_bytes = static_cast<std::size_t>(height) * block_row_bytes;
+  // A shifted byte takes its low bits from the byte after it; per plane lane of the word.
+  const int s = g.shift;
+  const std::uint32_t high = 0x010101u * ((0xFFu << s) & 0xFFu);
+  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - s));
+  const int edge_at = g.last_byte >= 0 && g.last_byte < row_bytes ? g.last_byte : -1;
+  for (int y = 0; y < lines; ++y) {
+    const std::uint32_t* t = page.Line(y);
+    std::uint8_t* b = block + static_cast<std::size_t>(y) * block_row_bytes;
+    std::uint32_t current = (t[0] << 4) | t[1];
+    // Image bytes from the kept ones on stay 0 (only edges that wrap in 16 bits give more
+    // image bytes than flag bytes).
+    const int filled = std::min(row_bytes, bytes);
+    for (int j = 0; j < filled; ++j) {
+      // The unit pair behind the last kept byte is the zero tail or a decoded byte.
+      const std::uint32_t next = (t[2 * j + 2] << 4) | t[2 * j + 3];
+      const std::uint32_t v = s == 0 ? current : ((current << s) & high) | ((next >> (8 - s)) & low);
+      b[j] = static_cast<std::uint8_t>(v);
+      b[plane_bytes + j] = static_cast<std::uint8_t>(v >> 8);
+      b[2 * plane_bytes + j] = static_cast<std::uint8_t>(v >> 16);
+      current = next;
     }
-    for (int plane = 0; plane < 3; ++plane) {
-      std::uint8_t* dst = block + (static_cast<std::size_t>(plane) * height + y) * block_row_bytes;
-      const std::uint8_t* src = planes[plane];
-      for (int j = 0; j < row_bytes; ++j) {
-        dst[j] = static_cast<std::uint8_t>(((src[j] << 8 | src[j + 1]) >> right) & 0xFF);
-      }
-      if (g.last_byte >= 0 && g.last_byte < row_bytes) dst[g.last_byte] &= g.edge;
+    if (edge_at >= 0) {
+      b[edge_at] &= g.edge;
+      b[plane_bytes + edge_at] &= g.edge;
+      b[2 * plane_bytes + edge_at] &= g.edge;
     }
   }
 }
@@ -233,19 +252,30 @@ std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int bl
   MagHeader header;
   const std::uint64_t header_at = FindHeader(file, header);
   const MagGeometry g = GeometryOf(header);
-  std::unique_ptr<std::uint16_t[]> units(new (std::nothrow)
-                                             std::uint16_t[kMargin + kPageLines * kPageUnits]());
-  std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[kMaxFlagBytes]());
-  if (!units || !flags) {
-    console.Out(msg::CantRead(name));
-    console.Out(msg::OutOfMemory());
-    return -1;
+  const std::size_t base = out.size();
+  const int block_row_bytes = BlockRowBytes(block_width);
+  // Only the lines and bytes that reach the block, and the bytes their shift takes bits from.
+  const int lines = std::min({block_height, std::max(g.lines, 0), kPageLines});
+  const int row_bytes = std::clamp(g.row_bytes, 0, block_row_bytes);
+  const int kept = std::clamp(g.flag_bytes, 0, kPageBytes);
+  // A span of 79 or 80 bytes reaches the page's last units, which leftward sources read.
+  const int bytes = kept >= kPageBytes - 1 ? kept : std::min(row_bytes + 1, kept);
+  if (lines > 0 && row_bytes > 0) {
+    PageLines page(lines, bytes, kept);
+    if (!page.ok()) {
+      console.Out(msg::CantRead(name));
+      console.Out(msg::OutOfMemory());
+      return -1;
+    }
+    MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
+    MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
+    MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
+    DecodeLines(g, lines, bytes, flag_a, flag_b, pixels, page);
+    out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
+    FillBlock(g, page, lines, bytes, row_bytes, block_width, block_height, out.data() + base);
+  } else {
+    out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
   }
-  MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
-  MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
-  MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
-  DecodeUnits(g, flag_a, flag_b, pixels, flags.get(), units.get());
-  AppendBlock(g, units.get(), block_width, block_height, out);
   return 0;
 }
 
