@@ -67,7 +67,7 @@ bool RangeReader::Read(std::span<const ByteRange> ranges, FileBytes& out) {
       const std::uint64_t chunk_end = chunk_at_ + chunk_length_;
       if (begin >= chunk_at_ && begin < chunk_end) {
         const std::uint64_t stop = std::min(end, chunk_end);
-        out.Append(begin, std::span<const std::uint8_t>(chunk_.data() + (begin - chunk_at_),
+        out.Append(begin, std::span<const std::uint8_t>(chunk_.get() + (begin - chunk_at_),
                                                         static_cast<std::size_t>(stop - begin)));
         begin = stop;
         continue;
@@ -86,7 +86,7 @@ bool RangeReader::Read(std::span<const ByteRange> ranges, FileBytes& out) {
       }
       chunk_at_ = next;
       chunk_length_ = 0;
-      const std::optional<std::size_t> got = file_.Read(chunk_.data(), chunk_.size());
+      const std::optional<std::size_t> got = file_.Read(chunk_.get(), kChunk);
       if (!got) return false;
       if (*got == 0) ended_ = true;
       chunk_length_ = *got;

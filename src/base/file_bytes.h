@@ -55,7 +55,7 @@ class RangeReader {
  public:
   static constexpr std::size_t kChunk = 65536;
 
-  explicit RangeReader(InputFile& file) : file_(file), chunk_(kChunk) {}
+  explicit RangeReader(InputFile& file) : file_(file), chunk_(new std::uint8_t[kChunk]) {}
 
   // Adds to `out` the bytes of `ranges` (ascending, as AddRange keeps them) as far as the
   // file holds them. Parts of a range that lie before the end of an earlier call's ranges
@@ -64,7 +64,7 @@ class RangeReader {
 
  private:
   InputFile& file_;
-  std::vector<std::uint8_t> chunk_;
+  std::unique_ptr<std::uint8_t[]> chunk_;  // not cleared: only bytes read are looked at
   std::uint64_t chunk_at_ = 0;   // file offset of chunk_[0]
   std::size_t chunk_length_ = 0;
   std::uint64_t done_ = 0;       // everything before this was asked for already

@@ -31,15 +31,24 @@ std::vector<ByteRange> PlanarRanges(const PlanarLayout& layout) {
   const int rows = std::clamp<int>(layout.height, 0, kMaxBlockRows);
   const int take = std::clamp<int>(layout.row_bytes, 0, kMaxBlockRowBytes);
   if (rows == 0 || take == 0) return ranges;
-  // Rows are read plane by plane; keep the list ascending even when a plane lies before the
-  // one above it in the file (steps that wrapped in 32 bits).
-  std::vector<std::uint64_t> starts;
-  starts.reserve(static_cast<std::size_t>(3 * rows));
-  for (int p = 0; p < 3; ++p) {
-    for (int r = 0; r < rows; ++r) starts.push_back(RowOffset(layout, p, r));
+  // In the order the rows lie in the file: the planes one after the other (IG), or the
+  // planes of each row side by side (PCK).
+  const std::uint64_t size = static_cast<std::uint64_t>(take);
+  if (layout.plane_step >= static_cast<std::uint64_t>(rows) * layout.row_step) {
+    for (int p = 0; p < 3; ++p) {
+      if (layout.row_step == size) {
+        AddRange(ranges, RowOffset(layout, p, 0), rows * size);  // whole rows, back to back
+        continue;
+      }
+      for (int r = 0; r < rows; ++r) AddRange(ranges, RowOffset(layout, p, r), size);
+    }
+  } else if (layout.plane_step == size && layout.row_step == 3 * size) {
+    AddRange(ranges, RowOffset(layout, 0, 0), 3 * rows * size);  // whole rows, back to back
+  } else {
+    for (int r = 0; r < rows; ++r) {
+      for (int p = 0; p < 3; ++p) AddRange(ranges, RowOffset(layout, p, r), size);
+    }
   }
-  std::sort(starts.begin(), starts.end());
-  for (std::uint64_t at : starts) AddRange(ranges, at, static_cast<std::uint64_t>(take));
   return ranges;
 }
 
@@ -57,13 +66,21 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
   const int edge = layout.row_bytes <= block_row_bytes ? layout.row_bytes - 1 : -1;
 
   bool ended = false;
+  std::span<const std::uint8_t> piece;
+  std::uint64_t piece_at = 0;
   for (int p = 0; p < 3; ++p) {
     for (int r = 0; r < rows; ++r) {
       const std::size_t at = base + (static_cast<std::size_t>(p) * block_height + r) * block_row_bytes;
       std::uint8_t* row = out.data() + at;
       std::size_t got = 0;
       if (!ended) {
-        const std::span<const std::uint8_t> held = file.From(RowOffset(layout, p, r));
+        const std::uint64_t offset = RowOffset(layout, p, r);
+        // Rows mostly lie in the piece of the row before.
+        if (offset < piece_at || offset - piece_at >= piece.size()) {
+          piece = file.From(offset);
+          piece_at = offset;
+        }
+        const std::span<const std::uint8_t> held = piece.subspan(static_cast<std::size_t>(offset - piece_at));
         got = std::min(held.size(), static_cast<std::size_t>(take));
         std::copy(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(got), row);
         if (edge >= 0 && static_cast<std::size_t>(edge) < got) row[edge] &= layout.edge_mask;

@@ -22,8 +22,9 @@ class TextReader {
  public:
   static constexpr int kEnd = -1;
   static constexpr int kFailed = -2;
+  static constexpr std::size_t kChunk = 65536;
 
-  explicit TextReader(InputFile& file) : file_(file), chunk_(65536) {}
+  explicit TextReader(InputFile& file) : file_(file), chunk_(new std::uint8_t[kChunk]) {}
 
   // The next byte, kEnd at the end of the input or kFailed when the file could not be read.
   int Get() {
@@ -44,7 +45,7 @@ class TextReader {
  private:
   bool Fill() {
     if (ended_) return false;
-    const std::optional<std::size_t> got = file_.Read(chunk_.data(), chunk_.size());
+    const std::optional<std::size_t> got = file_.Read(chunk_.get(), kChunk);
     next_ = 0;
     length_ = got.value_or(0);
     if (length_ == 0) {
@@ -55,7 +56,7 @@ class TextReader {
   }
 
   InputFile& file_;
-  std::vector<std::uint8_t> chunk_;
+  std::unique_ptr<std::uint8_t[]> chunk_;  // not cleared: only bytes read are looked at
   std::size_t next_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;
