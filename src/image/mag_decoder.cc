@@ -80,6 +80,11 @@ class MagStream {
 
   // The four colour numbers of a literal unit, as unit bits.
   std::uint32_t Literal() {
+    if (next_ + 2 <= bytes_.size()) {
+      const std::uint32_t unit = (kPairBits[bytes_[next_]] << 2) | kPairBits[bytes_[next_ + 1]];
+      next_ += 2;
+      return unit;
+    }
     const std::uint8_t p0 = Next();
     const std::uint8_t p1 = Next();
     return (kPairBits[p0] << 2) | kPairBits[p1];
@@ -87,6 +92,10 @@ class MagStream {
 
   // Passes over the pixel bytes of `units` literal units.
   void SkipUnits(int units) { next_ += 2 * static_cast<std::size_t>(units); }
+  void Skip(std::size_t n) { next_ += n; }
+
+  // Whether every further byte reads as 0xFF.
+  bool Ended() const { return next_ >= bytes_.size(); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -140,74 +149,111 @@ class PageLines {
   std::unique_ptr<std::uint32_t[]> units_;
 };
 
+// Where the decoded lines go: each line shifted left so that pixel x1 comes first, the bits
+// right of the image cleared, its first `filled` bytes into row y of each plane of the block.
+struct BlockRows {
+  std::uint8_t* block = nullptr;
+  std::size_t row_bytes = 0;    // of the block
+  std::size_t plane_bytes = 0;  // of the block
+  int filled = 0;               // image bytes written per row
+  int shift = 0;                // x1 & 7
+  int edge_at = -1;             // the byte that holds the image's right edge, if written
+  std::uint8_t edge = 0xFF;     // its mask
+};
+
 // Runs the flag-and-copy decoding of `lines` lines into `page`, keeping `bytes` page bytes
-// of each. Flag bytes right of them are still decoded for what they take from the streams.
+// of each, and writes each line into `rows` as soon as it is decoded. Flag bytes right of
+// the kept ones are still decoded for what they take from the streams.
 void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, MagStream& flag_b,
-                 MagStream& pixels, PageLines& page) {
+                 MagStream& pixels, PageLines& page, const BlockRows& rows) {
+  // A shifted byte takes its low bits from the byte after it; per plane lane of the word.
+  const int s = rows.shift;
+  const std::uint32_t high = 0x010101u * ((0xFFu << s) & 0xFFu);
+  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - s));
+  // The bytes whose unit pair feeds a written byte; the pair behind the last kept byte is
+  // the zero tail.
+  const int feeding = std::min(rows.filled + 1, bytes);
   const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
-  std::array<int, 16> distance{};
-  for (int f = 0; f < 16; ++f) distance[f] = kCopySources[f].lines_up * page.stride() + kCopySources[f].units_left;
+  // For each flag byte, how far back its left and its right unit copy from (0: literal).
+  std::array<int, 256> left_back{};
+  std::array<int, 256> right_back{};
+  for (int f = 0; f < 256; ++f) {
+    const CopySource l = kCopySources[f >> 4];
+    const CopySource r = kCopySources[f & 15];
+    left_back[f] = (f >> 4) != 0 ? l.lines_up * page.stride() + l.units_left : 0;
+    right_back[f] = (f & 15) != 0 ? r.lines_up * page.stride() + r.units_left : 0;
+  }
   std::vector<std::uint8_t> flags(static_cast<std::size_t>(flag_bytes), 0);
   // The flag A bits run on from line to line.
   std::uint8_t a = 0;
   int bits_left = 0;
-  auto next_flag = [&](int x) -> std::uint8_t {
-    if (bits_left == 0) {
-      a = flag_a.Next();
-      bits_left = 8;
-    }
-    if (a & 0x80) flags[x] ^= flag_b.Next();
-    a = static_cast<std::uint8_t>(a << 1);
-    --bits_left;
-    return flags[x];
-  };
   for (int y = 0; y < lines; ++y) {
+    // The flags of this line: a flag A bit of 1 XORs the next flag B byte into its flag byte.
+    int x = 0;
+    while (x < flag_bytes) {
+      if (bits_left == 0) {
+        if (flag_a.Ended() && pixels.Ended() && x >= bytes) {
+          // Past the ends of flag A and the pixels every flag A bit is 1, so each flag byte
+          // left takes one flag B byte, and what the flags right of the kept bytes become
+          // can no longer change anything: a hostile span of thousands of bytes costs no more.
+          const int rest = flag_bytes - x;
+          flag_b.Skip(static_cast<std::size_t>(rest));
+          bits_left = (8 - rest % 8) % 8;
+          a = 0xFF;
+          break;
+        }
+        a = flag_a.Next();
+        bits_left = 8;
+      }
+      const int run = std::min(bits_left, flag_bytes - x);
+      if (a == 0) {
+        // No flag byte of this run changes.
+        x += run;
+        bits_left -= run;
+        continue;
+      }
+      for (int i = 0; i < run; ++i, ++x) {
+        if (a & 0x80) flags[x] ^= flag_b.Next();
+        a = static_cast<std::uint8_t>(a << 1);
+      }
+      bits_left -= run;
+    }
+    // The kept units, then the pixel bytes that the literal units right of them take.
     std::uint32_t* t = page.Line(y);
-    for (int x = 0; x < bytes; ++x, t += 2) {
-      const std::uint8_t f = next_flag(x);
-      const int left = f >> 4;
-      const int right = f & 15;
-      t[0] = left != 0 ? t[-distance[left]] : pixels.Literal();
-      t[1] = right != 0 ? t[1 - distance[right]] : pixels.Literal();
-    }
-    for (int x = bytes; x < flag_bytes; ++x) {
-      const std::uint8_t f = next_flag(x);
-      pixels.SkipUnits(((f >> 4) == 0) + ((f & 15) == 0));
-    }
-  }
-}
-
-// Writes the decoded lines into the block: each line shifted left so that pixel x1 comes
-// first and the bits right of the image cleared; `row_bytes` image bytes of each row.
-void FillBlock(const MagGeometry& g, PageLines& page, int lines, int bytes, int row_bytes, int width,
-               int height, std::uint8_t* block) {
-  const std::size_t block_row_bytes = static_cast<std::size_t>(BlockRowBytes(width));
-  const std::size_t plane_bytes = static_cast<std::size_t>(height) * block_row_bytes;
-  // A shifted byte takes its low bits from the byte after it; per plane lane of the word.
-  const int s = g.shift;
-  const std::uint32_t high = 0x010101u * ((0xFFu << s) & 0xFFu);
-  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - s));
-  const int edge_at = g.last_byte >= 0 && g.last_byte < row_bytes ? g.last_byte : -1;
-  for (int y = 0; y < lines; ++y) {
-    const std::uint32_t* t = page.Line(y);
-    std::uint8_t* b = block + static_cast<std::size_t>(y) * block_row_bytes;
-    std::uint32_t current = (t[0] << 4) | t[1];
-    // Image bytes from the kept ones on stay 0 (only edges that wrap in 16 bits give more
-    // image bytes than flag bytes).
-    const int filled = std::min(row_bytes, bytes);
-    for (int j = 0; j < filled; ++j) {
-      // The unit pair behind the last kept byte is the zero tail or a decoded byte.
-      const std::uint32_t next = (t[2 * j + 2] << 4) | t[2 * j + 3];
+    std::uint8_t* b = rows.block + static_cast<std::size_t>(y) * rows.row_bytes;
+    auto decode = [&](int k) -> std::uint32_t {
+      std::uint32_t* u = t + 2 * k;
+      const std::uint8_t f = flags[k];
+      const int l = left_back[f];
+      const int r = right_back[f];
+      u[0] = l != 0 ? u[-l] : pixels.Literal();
+      u[1] = r != 0 ? u[1 - r] : pixels.Literal();
+      return (u[0] << 4) | u[1];
+    };
+    auto put = [&](int j, std::uint32_t current, std::uint32_t next) {
       const std::uint32_t v = s == 0 ? current : ((current << s) & high) | ((next >> (8 - s)) & low);
       b[j] = static_cast<std::uint8_t>(v);
-      b[plane_bytes + j] = static_cast<std::uint8_t>(v >> 8);
-      b[2 * plane_bytes + j] = static_cast<std::uint8_t>(v >> 16);
-      current = next;
+      b[rows.plane_bytes + j] = static_cast<std::uint8_t>(v >> 8);
+      b[2 * rows.plane_bytes + j] = static_cast<std::uint8_t>(v >> 16);
+    };
+    int k = 0;
+    if (feeding > 0) {
+      std::uint32_t previous = decode(0);
+      for (k = 1; k < feeding; ++k) {
+        const std::uint32_t v = decode(k);
+        put(k - 1, previous, v);
+        previous = v;
+      }
+      if (rows.filled == feeding) put(feeding - 1, previous, 0);
     }
-    if (edge_at >= 0) {
-      b[edge_at] &= g.edge;
-      b[plane_bytes + edge_at] &= g.edge;
-      b[2 * plane_bytes + edge_at] &= g.edge;
+    for (; k < bytes; ++k) decode(k);
+    if (rows.edge_at >= 0) {
+      b[rows.edge_at] &= rows.edge;
+      b[rows.plane_bytes + rows.edge_at] &= rows.edge;
+      b[2 * rows.plane_bytes + rows.edge_at] &= rows.edge;
+    }
+    if (!pixels.Ended()) {
+      for (int x2 = bytes; x2 < flag_bytes; ++x2) pixels.SkipUnits(((flags[x2] >> 4) == 0) + ((flags[x2] & 15) == 0));
     }
   }
 }
@@ -270,9 +316,18 @@ std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int bl
     MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
     MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
     MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
-    DecodeLines(g, lines, bytes, flag_a, flag_b, pixels, page);
     out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
-    FillBlock(g, page, lines, bytes, row_bytes, block_width, block_height, out.data() + base);
+    BlockRows rows;
+    rows.block = out.data() + base;
+    rows.row_bytes = static_cast<std::size_t>(block_row_bytes);
+    rows.plane_bytes = static_cast<std::size_t>(block_height) * rows.row_bytes;
+    // Image bytes from the kept ones on stay 0 (only edges that wrap in 16 bits give more
+    // image bytes than flag bytes).
+    rows.filled = std::min(row_bytes, bytes);
+    rows.shift = g.shift;
+    rows.edge_at = g.last_byte >= 0 && g.last_byte < rows.filled ? g.last_byte : -1;
+    rows.edge = g.edge;
+    DecodeLines(g, lines, bytes, flag_a, flag_b, pixels, page, rows);
   } else {
     out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
   }
