@@ -33,7 +33,8 @@ void WriteCompile(const TempDir& dir, const std::string& mag = "a.mag", const st
 test::RunResult Shell(const TempDir& dir, const std::string& command) {
   RunOptions options;
   options.cwd = dir.path();
-  options.env = {"SOURCE_DATE_EPOCH=5", std::string("ZRKMAKE=") + ZRKMAKE_PATH};
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  options.env = {"SOURCE_DATE_EPOCH=5", std::string("ZRKMAKE=") + ZRKMAKE_PATH, "ASAN_OPTIONS=detect_leaks=0"};
   return test::Run("/bin/bash", {"-c", command}, options);
 }
 
