@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  // One reason for every failure: a missing name, a refused creation or write.
+  std::string LastError() const override { return "refused by the in-memory file system"; }
+  // Records the folder; folders hold no files of their own here.
+  bool MakeFolder(const std::string& name) override;
 
   // The files by name; tests put inputs here and read outputs back.
   std::map<std::string, std::vector<std::uint8_t>> files;
@@ -26,6 +31,8 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::uint64_t> read_fails_at;
   // Names whose creation for writing is refused.
   std::vector<std::string> unwritable;
+  // The folders made with MakeFolder.
+  std::set<std::string> folders;
 };
 
 }  // namespace zrk

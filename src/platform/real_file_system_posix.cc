@@ -41,10 +41,12 @@ class PosixInputFile final : public InputFile {
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
+  struct stat st {};
   // A folder opens on this system but holds no bytes to read: treat it as unopenable.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = why;
     return nullptr;
   }
   return std::make_unique<PosixInputFile>(fd, S_ISREG(st.st_mode));
