@@ -78,24 +78,16 @@ class MagStream {
 
   std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
 
-  // The four colour numbers of a literal unit, as unit bits.
-  std::uint32_t Literal() {
-    if (next_ + 2 <= bytes_.size()) {
-      const std::uint32_t unit = (kPairBits[bytes_[next_]] << 2) | kPairBits[bytes_[next_ + 1]];
-      next_ += 2;
-      return unit;
-    }
-    const std::uint8_t p0 = Next();
-    const std::uint8_t p1 = Next();
-    return (kPairBits[p0] << 2) | kPairBits[p1];
-  }
-
   // Passes over the pixel bytes of `units` literal units.
   void SkipUnits(int units) { next_ += 2 * static_cast<std::size_t>(units); }
   void Skip(std::size_t n) { next_ += n; }
 
   // Whether every further byte reads as 0xFF.
   bool Ended() const { return next_ >= bytes_.size(); }
+
+  // Decodes the kept units of a line, its literal units taking their pixel bytes from here.
+  void DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back,
+                   std::uint32_t* t);
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -149,6 +141,58 @@ class PageLines {
   std::unique_ptr<std::uint32_t[]> units_;
 };
 
+// The kept units of one line: a copy from `back` units before, or a literal unit from the
+// pixel bytes at `*pixel` (0xFF past `pixel_end`).
+void DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back, std::uint32_t* t,
+                 const std::uint8_t*& pixel, const std::uint8_t* pixel_end) {
+  const std::uint8_t* p = pixel;
+  auto literal = [&]() -> std::uint32_t {
+    if (pixel_end - p >= 2) {
+      const std::uint32_t unit = (kPairBits[p[0]] << 2) | kPairBits[p[1]];
+      p += 2;
+      return unit;
+    }
+    const std::uint8_t p0 = p < pixel_end ? *p : 0xFF;
+    p += p < pixel_end ? 1 : 0;
+    const std::uint8_t p1 = p < pixel_end ? *p : 0xFF;
+    p += p < pixel_end ? 1 : 0;
+    return (kPairBits[p0] << 2) | kPairBits[p1];
+  };
+  for (int k = 0; k < bytes; ++k, t += 2) {
+    const std::uint8_t f = flags[k];
+    const int l = left_back[f];
+    const int r = right_back[f];
+    t[0] = l != 0 ? t[-l] : literal();
+    t[1] = r != 0 ? t[1 - r] : literal();
+  }
+  pixel = p;
+}
+
+void MagStream::DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back,
+                            std::uint32_t* t) {
+  // Past the end the position no longer matters: every byte reads 0xFF.
+  const std::uint8_t* end = bytes_.data() + bytes_.size();
+  const std::uint8_t* p = next_ < bytes_.size() ? bytes_.data() + next_ : end;
+  zrk::DecodeUnits(flags, bytes, left_back, right_back, t, p, end);
+  next_ = std::max(next_, static_cast<std::size_t>(p - bytes_.data()));
+}
+
+// Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
+// left by `shift` bits; the unit pair behind the last kept byte is the zero tail.
+template <bool kShifted>
+void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
+             std::uint8_t* plane_g) {
+  const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
+  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
+  for (int j = 0; j < filled; ++j, t += 2) {
+    std::uint32_t v = (t[0] << 4) | t[1];
+    if constexpr (kShifted) v = ((v << shift) & high) | ((((t[2] << 4) | t[3]) >> (8 - shift)) & low);
+    plane_b[j] = static_cast<std::uint8_t>(v);
+    plane_r[j] = static_cast<std::uint8_t>(v >> 8);
+    plane_g[j] = static_cast<std::uint8_t>(v >> 16);
+  }
+}
+
 // Where the decoded lines go: each line shifted left so that pixel x1 comes first, the bits
 // right of the image cleared, its first `filled` bytes into row y of each plane of the block.
 struct BlockRows {
@@ -166,13 +210,6 @@ struct BlockRows {
 // the kept ones are still decoded for what they take from the streams.
 void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, MagStream& flag_b,
                  MagStream& pixels, PageLines& page, const BlockRows& rows) {
-  // A shifted byte takes its low bits from the byte after it; per plane lane of the word.
-  const int s = rows.shift;
-  const std::uint32_t high = 0x010101u * ((0xFFu << s) & 0xFFu);
-  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - s));
-  // The bytes whose unit pair feeds a written byte; the pair behind the last kept byte is
-  // the zero tail.
-  const int feeding = std::min(rows.filled + 1, bytes);
   const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
   // For each flag byte, how far back its left and its right unit copy from (0: literal).
   std::array<int, 256> left_back{};
@@ -220,33 +257,13 @@ void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, 
     }
     // The kept units, then the pixel bytes that the literal units right of them take.
     std::uint32_t* t = page.Line(y);
+    pixels.DecodeUnits(flags.data(), bytes, left_back.data(), right_back.data(), t);
     std::uint8_t* b = rows.block + static_cast<std::size_t>(y) * rows.row_bytes;
-    auto decode = [&](int k) -> std::uint32_t {
-      std::uint32_t* u = t + 2 * k;
-      const std::uint8_t f = flags[k];
-      const int l = left_back[f];
-      const int r = right_back[f];
-      u[0] = l != 0 ? u[-l] : pixels.Literal();
-      u[1] = r != 0 ? u[1 - r] : pixels.Literal();
-      return (u[0] << 4) | u[1];
-    };
-    auto put = [&](int j, std::uint32_t current, std::uint32_t next) {
-      const std::uint32_t v = s == 0 ? current : ((current << s) & high) | ((next >> (8 - s)) & low);
-      b[j] = static_cast<std::uint8_t>(v);
-      b[rows.plane_bytes + j] = static_cast<std::uint8_t>(v >> 8);
-      b[2 * rows.plane_bytes + j] = static_cast<std::uint8_t>(v >> 16);
-    };
-    int k = 0;
-    if (feeding > 0) {
-      std::uint32_t previous = decode(0);
-      for (k = 1; k < feeding; ++k) {
-        const std::uint32_t v = decode(k);
-        put(k - 1, previous, v);
-        previous = v;
-      }
-      if (rows.filled == feeding) put(feeding - 1, previous, 0);
+    if (rows.shift == 0) {
+      PutLine<false>(t, rows.filled, 0, b, b + rows.plane_bytes, b + 2 * rows.plane_bytes);
+    } else {
+      PutLine<true>(t, rows.filled, rows.shift, b, b + rows.plane_bytes, b + 2 * rows.plane_bytes);
     }
-    for (; k < bytes; ++k) decode(k);
     if (rows.edge_at >= 0) {
       b[rows.edge_at] &= rows.edge;
       b[rows.plane_bytes + rows.edge_at] &= rows.edge;
