@@ -12,9 +12,18 @@ if [ ! -x "$build/tests/zrk_tests" ]; then
   build=build/release
 fi
 
-# Every suite of the end-to-end tests, plus the injected failures and the fuzz findings.
-suites=$(grep -ohE '^TEST(_F|_P)?\(\s*[A-Za-z0-9_]+' tests/e2e/*_test.cc | sed -E 's/^TEST(_F|_P)?\(\s*//' | sort -u)
-filter=$(printf '%s.*:' $suites FailureInjection FuzzRegression)
+# Every suite of the end-to-end tests, plus the injected failures.
+suites="$(grep -ohE '^TEST(_F|_P)?\(\s*[A-Za-z0-9_]+' tests/e2e/*_test.cc | sed -E 's/^TEST(_F|_P)?\(\s*//' | sort -u)
+FailureInjection"
+# A suite named here that the test binary does not have would silently run nothing.
+listed=$("$build/tests/zrk_tests" --gtest_list_tests | grep -E '^[A-Za-z0-9_]+\.$' | tr -d .)
+for suite in $suites; do
+  if ! grep -qx "$suite" <<<"$listed"; then
+    echo "tests/valgrind.sh: no test suite named $suite in $build/tests/zrk_tests" >&2
+    exit 1
+  fi
+done
+filter=$(printf '%s.*:' $suites)
 filter=${filter%:}
 
 # A report of a zrkmake that a test started goes to that zrkmake's error stream, which the
