@@ -1,6 +1,6 @@
 // The image goes through the compiler's own probes and converters. They open files by a
-// PatternFile name of at most 31 characters, so the image is handed to them from memory
-// under a short name with its extension.
+// PatternFile name of at most 31 characters, so the image is handed to them under a short
+// name with its extension, read no further than an image they accept can need.
 #include "zrktool/show_command.h"
 
 #include <cstdio>
@@ -18,8 +18,8 @@
 #include "zrktool/pattern_pixels.h"
 #include "zrktool/png_io.h"
 #include "zrktool/tool_files.h"
+#include "zrktool/tool_input.h"
 #include "zrktool/tool_messages.h"
-#include "platform/memory_file_system.h"
 
 namespace zrk::tool {
 
@@ -50,12 +50,12 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
                                      std::optional<int> width, std::optional<int> height, ShownImage& out) {
   const ImageKind kind = ImageKindOf(name);
   if (kind == ImageKind::kUnknown) return msg::ImageKindUnknown(command, name);
-  MemoryFileSystem memory;
   const std::string alias = kind == ImageKind::kIg    ? "image.i_g"
                             : kind == ImageKind::kPck ? "image.pck"
                                                       : "image.mag";
-  if (!ReadWholeFile(fs, name, memory.files[alias])) return msg::CantOpen(command, name);
-  std::unique_ptr<InputFile> file = memory.OpenRead(alias);
+  SourceImageFiles files(fs, name, alias, kind);
+  std::unique_ptr<InputFile> file = files.OpenRead(alias);
+  if (!file) return msg::CantOpen(command, name);
 
   // The probes print the compiler's own (Shift-JIS) messages; the tool says it its way.
   BufferConsole quiet;
@@ -84,13 +84,13 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
   std::int16_t status = 0;
   switch (kind) {
     case ImageKind::kIg:
-      status = ConvertIg(pattern, memory, quiet, block);
+      status = ConvertIg(pattern, files, quiet, block);
       break;
     case ImageKind::kPck:
-      status = ConvertPck(pattern, memory, quiet, block);
+      status = ConvertPck(pattern, files, quiet, block);
       break;
     default:
-      status = ConvertMag(pattern, memory, quiet, block);
+      status = ConvertMag(pattern, files, quiet, block);
       break;
   }
   if (status != 0 || block.size() != static_cast<std::size_t>(BlockSize(pattern.Width, pattern.Height))) {

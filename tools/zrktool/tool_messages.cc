@@ -185,6 +185,12 @@ std::string ResourceTooShort(std::string_view command, std::string_view name, st
   return About(command, name, "only " + N(size) + " bytes, shorter than the 310-byte header");
 }
 
+std::string ResourceTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
+  return About(command, name,
+               "more than " + N(limit) + " bytes, larger than any resource file (the 310-byte header and a "
+               "pattern area of at most 32768 bytes)");
+}
+
 std::string NoCharacters(std::string_view command, std::string_view name, int char_no) {
   return About(command, name, "CharNo is " + N(char_no) + ": no character to render");
 }
@@ -262,6 +268,11 @@ std::string NotPng(std::string_view command, std::string_view name) {
 
 std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason) {
   return About(command, name, "a faulty PNG file: " + std::string(reason));
+}
+
+std::string PngTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
+  return About(command, name,
+               "more than " + N(limit) + " bytes, larger than a picture of at most 255 x 255 needs");
 }
 
 std::string PngIndexBeyondPalette(int index, int entries) {
