@@ -15,7 +15,7 @@ seconds=$1
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(script_line script ig pck mag mag_palette pipeline)
+  targets=(script_line script ig pck mag mag_palette pipeline tool_resource tool_png)
 fi
 
 build=build/fuzz
@@ -23,8 +23,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -- -j"${FUZZ_BUILD_JOBS:-8}" >/dev/null
 
 # Inputs larger than these only slow a target down without reaching new code.
+# A resource file longer than 33078 bytes is refused unread, so the report's target needs
+# a little more than that.
 declare -A max_len=([script_line]=512 [script]=4096 [ig]=8192 [pck]=8192 [mag]=16384 [mag_palette]=4096
-                    [pipeline]=32768)
+                    [pipeline]=32768 [tool_resource]=34000 [tool_png]=16384)
 
 # The MAG decoder runs slowly enough that libFuzzer's gradual growth of the input length
 # would keep it to tiny files for the whole run; it starts at its full length instead.

@@ -1,14 +1,20 @@
 // The JSON reader of the tests: recursive descent over the document text.
 #include "support/json_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zrk::test {
 
 namespace {
+
+void AbortOnMisuse(const std::string& what) {
+  std::fprintf(stderr, "JSON value misused: %s\n", what.c_str());
+  std::abort();
+}
+
+JsonMisuseHandler g_misuse = AbortOnMisuse;
 
 const JsonValue& NullValue() {
   static const JsonValue null;
@@ -331,48 +337,51 @@ class JsonParser {
   std::string error_;
 };
 
-bool JsonValue::Bool() const {
-  EXPECT_EQ(type_, Type::kBool) << "a boolean expected, found " << TypeName(type_);
-  return bool_;
+void SetJsonMisuseHandler(JsonMisuseHandler handler) { g_misuse = handler; }
+
+bool JsonValue::Expect(Type type) const {
+  if (type_ == type) return true;
+  g_misuse(std::string(TypeName(type)) + " expected, found " + TypeName(type_));
+  return false;
 }
 
-double JsonValue::Number() const {
-  EXPECT_EQ(type_, Type::kNumber) << "a number expected, found " << TypeName(type_);
-  return number_;
-}
+bool JsonValue::Bool() const { return Expect(Type::kBool) && bool_; }
+
+double JsonValue::Number() const { return Expect(Type::kNumber) ? number_ : 0; }
 
 std::int64_t JsonValue::Int() const {
-  EXPECT_TRUE(type_ == Type::kNumber && integer_) << "an integer expected, found " << TypeName(type_);
+  if (!Expect(Type::kNumber)) return 0;
+  if (!integer_) g_misuse("an integer expected, found " + std::to_string(number_));
   return integer_.value_or(0);
 }
 
 const std::string& JsonValue::String() const {
-  EXPECT_EQ(type_, Type::kString) << "a string expected, found " << TypeName(type_);
-  return string_;
+  static const std::string empty;
+  return Expect(Type::kString) ? string_ : empty;
 }
 
 const std::vector<JsonValue>& JsonValue::Array() const {
-  EXPECT_EQ(type_, Type::kArray) << "an array expected, found " << TypeName(type_);
-  return array_;
+  static const std::vector<JsonValue> empty;
+  return Expect(Type::kArray) ? array_ : empty;
 }
 
 const std::vector<std::pair<std::string, JsonValue>>& JsonValue::Members() const {
-  EXPECT_EQ(type_, Type::kObject) << "an object expected, found " << TypeName(type_);
-  return members_;
+  static const std::vector<std::pair<std::string, JsonValue>> empty;
+  return Expect(Type::kObject) ? members_ : empty;
 }
 
 const JsonValue& JsonValue::operator[](int index) const {
   const std::vector<JsonValue>& elements = Array();
-  const bool inside = index >= 0 && static_cast<std::size_t>(index) < elements.size();
-  EXPECT_TRUE(inside) << "no element " << index;
-  return inside ? elements[static_cast<std::size_t>(index)] : NullValue();
+  if (index >= 0 && static_cast<std::size_t>(index) < elements.size()) return elements[static_cast<std::size_t>(index)];
+  g_misuse("no element " + std::to_string(index) + " in an array of " + std::to_string(elements.size()));
+  return NullValue();
 }
 
 const JsonValue& JsonValue::operator[](const std::string& key) const {
   for (const auto& member : Members()) {
     if (member.first == key) return member.second;
   }
-  ADD_FAILURE() << "no member \"" << key << "\"";
+  g_misuse("no member \"" + key + "\"");
   return NullValue();
 }
 

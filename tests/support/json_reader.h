@@ -1,6 +1,6 @@
-// A small strict JSON reader for the tests: it parses a whole document (RFC 8259) into a
-// tree, so that tests can check the structure and the values of what a program printed
-// without a second language. It shares nothing with the tool's JSON writer.
+// A small strict JSON reader for the tests and the fuzz targets: it parses a whole document
+// (RFC 8259) into a tree, so that they can check the structure and the values of what a
+// program printed without a second language. It shares nothing with the tool's JSON writer.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,19 @@
 
 namespace zrk::test {
 
+// Called when a value is used as what it is not (a string read as a number, a missing
+// member or element). The default prints the reason and aborts; the unit tests report a
+// test failure instead (json_reader_test.cc).
+using JsonMisuseHandler = void (*)(const std::string& what);
+void SetJsonMisuseHandler(JsonMisuseHandler handler);
+
 class JsonValue {
  public:
   enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
 
   Type type() const { return type_; }
   bool IsNull() const { return type_ == Type::kNull; }
-  // The value as the given type; a test failure (and a default) when it is of another type.
+  // The value as the given type; a misuse (and a default value) when it is of another type.
   bool Bool() const;
   double Number() const;
   // A number that is an integer (no fraction or exponent in the text).
@@ -29,7 +35,7 @@ class JsonValue {
   const std::vector<JsonValue>& Array() const;
   // An object's members in document order.
   const std::vector<std::pair<std::string, JsonValue>>& Members() const;
-  // An array element or an object member; a test failure (and a null) when it is missing.
+  // An array element or an object member; a misuse (and a null) when it is missing.
   const JsonValue& operator[](int index) const;
   const JsonValue& operator[](const std::string& key) const;
   const JsonValue& operator[](const char* key) const { return (*this)[std::string(key)]; }
@@ -38,6 +44,7 @@ class JsonValue {
 
  private:
   friend class JsonParser;
+  bool Expect(Type type) const;
   Type type_ = Type::kNull;
   bool bool_ = false;
   double number_ = 0;

@@ -11,6 +11,12 @@
 namespace zrk::test {
 namespace {
 
+// In the unit tests a misused JSON value is a test failure, not the end of the run.
+const bool kReportMisuse = [] {
+  SetJsonMisuseHandler([](const std::string& what) { ADD_FAILURE() << "JSON: " << what; });
+  return true;
+}();
+
 TEST(JsonReader, ReadsValuesAndDecodesEscapes) {
   const std::optional<JsonValue> d = ParseJson(
       " {\"a\": [1, -2, 3.5, 1e2, true, false, null], \"s\": \"q\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u30bd"

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -34,6 +36,11 @@ struct RgbSheet {
 // each cell as large as the largest character, a one-pixel grid around and between cells.
 // Every pattern's block must lie inside the file (ResourceReport::PatternBytes).
 RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options);
+
+// Reads the resource file `name` and draws its sheet; the error line instead when the file
+// cannot be read, is no resource file, has no character or a pattern outside the file.
+std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs, const std::string& name,
+                                       const SheetOptions& options, RgbSheet& sheet);
 
 // Runs `zrktool render` with the arguments after "render"; returns the exit status.
 int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console);
