@@ -69,21 +69,8 @@ class TailFiles final : public FileSystem {
   };
 };
 
-struct ToolResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-template <typename F>
-ToolResult RunOn(F run, FileSystem& fs, const std::vector<std::string>& args) {
-  BufferConsole console;
-  ToolResult r;
-  r.status = run(args, fs, console);
-  r.out = console.out;
-  r.err = console.err;
-  return r;
-}
+using test::RunIn;
+using test::ToolRun;
 
 constexpr std::uint64_t kLargestResource = 310 + 32768;
 
@@ -118,7 +105,7 @@ TEST(ToolBoundedInput, ResourceFileLargerThanAnyIsRefusedUnread) {
     TailFiles endless;
     endless.memory.files["f.zrk"] = SmallResource();
     endless.endless = "f.zrk";
-    const ToolResult r = RunOn(command, endless, c.args);
+    const ToolRun r = RunIn(command, endless, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, prefix + too_large);
@@ -132,7 +119,7 @@ TEST(ToolBoundedInput, ResourceFileLargerThanAnyIsRefusedUnread) {
       Bytes bytes = SmallResource();
       bytes.resize(size);
       fs.files["f.zrk"] = bytes;
-      const ToolResult sized = RunOn(command, fs, c.args);
+      const ToolRun sized = RunIn(command, fs, c.args);
       if (size == kLargestResource) {
         EXPECT_NE(sized.err, prefix + too_large);
         EXPECT_EQ(sized.err.find("larger than"), std::string::npos) << sized.err;
@@ -146,7 +133,7 @@ TEST(ToolBoundedInput, ResourceFileLargerThanAnyIsRefusedUnread) {
   MemoryFileSystem fs;
   fs.files["f.zrk"] = SmallResource();
   fs.files["f.zrk"].resize(kLargestResource);
-  const ToolResult r = RunOn(RunInfo, fs, {"f.zrk"});
+  const ToolRun r = RunIn(RunInfo, fs, {"f.zrk"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("the file is 33078 bytes, but the header and the blocks that the offsets and sizes "
                        "imply make 334 (310 + 24)"),
@@ -172,12 +159,12 @@ TEST(ToolBoundedInput, SourceImageWithAnEndlessTailShowsAsWithout) {
       SCOPED_TRACE(int{tail_byte});
       TailFiles plain;
       plain.memory.files[c.name] = c.bytes;
-      ASSERT_EQ(RunOn(RunShow, plain, {c.name, "-o", "o.png"}).status, 0);
+      ASSERT_EQ(RunIn(RunShow, plain, {c.name, "-o", "o.png"}).status, 0);
       TailFiles endless;
       endless.memory.files[c.name] = c.bytes;
       endless.endless = c.name;
       endless.tail_byte = tail_byte;
-      const ToolResult r = RunOn(RunShow, endless, {c.name, "-o", "o.png"});
+      const ToolRun r = RunIn(RunShow, endless, {c.name, "-o", "o.png"});
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(endless.memory.files["o.png"], plain.memory.files["o.png"]);
       EXPECT_LE(endless.furthest, c.most);
@@ -190,7 +177,7 @@ TEST(ToolBoundedInput, PictureLargerThanTheLimitIsRefusedUnread) {
   endless.memory.files["p.png"] = test::SimplePng(2, 2, PNG_FORMAT_GRAY, {0, 1, 2, 3});
   endless.memory.files["z.png"] = {};
   endless.endless = "p.png";
-  ToolResult r = RunOn(RunConvert, endless, {"p.png", "o.pck"});
+  ToolRun r = RunIn(RunConvert, endless, {"p.png", "o.pck"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "zrktool convert: p.png: more than 16777216 bytes, larger than a picture of at most 255 x 255 "
@@ -198,7 +185,7 @@ TEST(ToolBoundedInput, PictureLargerThanTheLimitIsRefusedUnread) {
   EXPECT_LE(endless.bytes_read, (std::uint64_t{16} << 20) + 1);
   // Without the PNG signature it is no PNG at all.
   endless.endless = "z.png";
-  r = RunOn(RunConvert, endless, {"z.png", "o.pck"});
+  r = RunIn(RunConvert, endless, {"z.png", "o.pck"});
   EXPECT_EQ(r.err, "zrktool convert: z.png: not a PNG file\n");
   EXPECT_EQ(endless.memory.files.count("o.pck"), 0u);
 }

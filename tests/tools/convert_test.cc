@@ -23,21 +23,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ToolRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-template <typename F>
-ToolRun RunIn(F run, MemoryFileSystem& fs, const std::vector<std::string>& args) {
-  BufferConsole console;
-  ToolRun r;
-  r.status = run(args, fs, console);
-  r.out = console.out;
-  r.err = console.err;
-  return r;
-}
+using test::RunIn;
+using test::ToolRun;
 
 TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
   const Bytes map = {10, 20, 30, 40, 50, 60, 70, 80, 90};

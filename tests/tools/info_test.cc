@@ -24,19 +24,8 @@ std::vector<std::uint8_t> ReadSourceFile(const std::string& relative) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct InfoRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-InfoRun Info(MemoryFileSystem& fs, const std::vector<std::string>& args) {
-  BufferConsole console;
-  InfoRun run;
-  run.status = RunInfo(args, fs, console);
-  run.out = console.out;
-  run.err = console.err;
-  return run;
+test::ToolRun Info(MemoryFileSystem& fs, const std::vector<std::string>& args) {
+  return test::RunIn(RunInfo, fs, args);
 }
 
 TEST(ToolInfoReport, BundledExampleMatchesTheCommittedText) {
@@ -45,7 +34,7 @@ TEST(ToolInfoReport, BundledExampleMatchesTheCommittedText) {
   ASSERT_FALSE(fs.files["demo.zrk"].empty());
   const std::vector<std::uint8_t> want = ReadSourceFile("tests/tools/data/demo_info.txt");
   ASSERT_FALSE(want.empty());
-  const InfoRun run = Info(fs, {"demo.zrk"});
+  const test::ToolRun run = Info(fs, {"demo.zrk"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string(want.begin(), want.end()));
   EXPECT_EQ(run.err, "");
@@ -69,7 +58,7 @@ test::JsonValue Parsed(const std::string& document) {
 TEST(ToolInfoJson, BundledExampleParsesWithTheSameContent) {
   MemoryFileSystem fs;
   fs.files["demo.zrk"] = ReadSourceFile("tests/e2e/data/demo.zrk");
-  const InfoRun run = Info(fs, {"demo.zrk", "--json"});
+  const test::ToolRun run = Info(fs, {"demo.zrk", "--json"});
   EXPECT_EQ(run.status, 0);
   const test::JsonValue d = Parsed(run.out);
   std::vector<std::string> keys;
@@ -126,7 +115,7 @@ TEST(ToolInfoJson, HeaderTextsAreDecodedAndEscaped) {
   std::memcpy(set.Header.Desiner.data(), "\x83\x5C", 2);  // a character whose second byte is '\'
   MemoryFileSystem fs;
   fs.files["t.zrk"] = test::ResourceBytes(set, {});
-  const InfoRun run = Info(fs, {"--json", "t.zrk"});
+  const test::ToolRun run = Info(fs, {"--json", "t.zrk"});
   EXPECT_EQ(run.status, 0);
   const test::JsonValue d = Parsed(run.out);
   // あ, ｱ and U+FFFD for the cut lead byte, then the blanks that fill the field.
@@ -226,7 +215,7 @@ TEST(ToolInfoCheck, ReportsEveryProblemOfAFaultyFile) {
     c.change(bytes);
     MemoryFileSystem fs;
     fs.files["s.zrk"] = bytes;
-    const InfoRun text = Info(fs, {"s.zrk"});
+    const test::ToolRun text = Info(fs, {"s.zrk"});
     EXPECT_EQ(text.status, c.want.empty() ? 0 : 1);
     std::string tail = c.want.empty() ? "\ncheck: no problems\n"
                                       : "\ncheck: " + std::to_string(c.want.size()) +
@@ -235,7 +224,7 @@ TEST(ToolInfoCheck, ReportsEveryProblemOfAFaultyFile) {
     ASSERT_GE(text.out.size(), tail.size());
     EXPECT_EQ(text.out.substr(text.out.size() - tail.size()), tail);
 
-    const InfoRun json = Info(fs, {"s.zrk", "--json"});
+    const test::ToolRun json = Info(fs, {"s.zrk", "--json"});
     EXPECT_EQ(json.status, text.status);
     const test::JsonValue d = Parsed(json.out);
     std::vector<std::string> problems;
@@ -264,7 +253,7 @@ TEST(ToolInfoCheck, FilesThatAreNoResourceFileAreRefusedInOneLine) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     fs.files["f.zrk"] = c.bytes;
-    const InfoRun run = Info(fs, {"f.zrk"});
+    const test::ToolRun run = Info(fs, {"f.zrk"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.want_err);

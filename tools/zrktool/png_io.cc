@@ -78,9 +78,25 @@ const char* CheckImageData(std::span<const std::uint8_t> bytes, std::uint64_t ex
   std::vector<std::uint8_t> sink(65536);
   std::uint64_t produced = 0;
   int ret = Z_OK;
+  const char* why = nullptr;
+  // One inflate call into no more room than is left before `expected` + 1 bytes; true while
+  // it got on (took input or gave output) and the stream goes on.
+  const auto step = [&] {
+    const std::uint64_t room = std::min<std::uint64_t>(sink.size(), expected + 1 - produced);
+    const uInt input = z.avail_in;
+    z.next_out = sink.data();
+    z.avail_out = static_cast<uInt>(room);
+    ret = inflate(&z, Z_NO_FLUSH);
+    produced += room - z.avail_out;
+    if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
+      why = msg::kPngBadImageData;
+    } else if (produced > expected) {
+      why = msg::kPngExtraData;
+    }
+    return why == nullptr && ret != Z_STREAM_END && (z.avail_out < room || z.avail_in < input);
+  };
   bool seen_idat = false;
   bool after_end = false;  // compressed bytes after the end of the stream
-  const char* why = nullptr;
   for (std::size_t at = 8; at + 8 <= bytes.size() && why == nullptr;) {
     const std::uint32_t length = Get32be(bytes.data() + at);
     const bool idat = std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
@@ -96,19 +112,7 @@ const char* CheckImageData(std::span<const std::uint8_t> bytes, std::uint64_t ex
       } else {
         z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
         z.avail_in = length;
-        while (z.avail_in > 0 && ret != Z_STREAM_END && why == nullptr) {
-          const std::uint64_t room = std::min<std::uint64_t>(sink.size(), expected + 1 - produced);
-          z.next_out = sink.data();
-          z.avail_out = static_cast<uInt>(room);
-          ret = inflate(&z, Z_NO_FLUSH);
-          produced += room - z.avail_out;
-          if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
-            why = msg::kPngBadImageData;
-          } else if (produced > expected) {
-            why = msg::kPngExtraData;
-          } else if (ret == Z_BUF_ERROR && z.avail_out > 0) {
-            break;  // needs input from the next chunk
-          }
+        while (step()) {
         }
         if (ret == Z_STREAM_END && z.avail_in > 0) after_end = true;
       }
@@ -116,19 +120,7 @@ const char* CheckImageData(std::span<const std::uint8_t> bytes, std::uint64_t ex
     at += 8 + std::size_t{length} + 4;
   }
   // Output that zlib still holds after the last input byte counts too.
-  while (why == nullptr && ret != Z_STREAM_END) {
-    const std::uint64_t room = std::min<std::uint64_t>(sink.size(), expected + 1 - produced);
-    z.next_out = sink.data();
-    z.avail_out = static_cast<uInt>(room);
-    ret = inflate(&z, Z_NO_FLUSH);
-    produced += room - z.avail_out;
-    if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
-      why = msg::kPngBadImageData;
-    } else if (produced > expected) {
-      why = msg::kPngExtraData;
-    } else if (z.avail_out == room) {
-      break;  // nothing more without input
-    }
+  while (why == nullptr && ret != Z_STREAM_END && step()) {
   }
   inflateEnd(&z);
   if (why != nullptr) return why;
