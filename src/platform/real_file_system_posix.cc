@@ -39,8 +39,11 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
   if (fd < 0) return nullptr;
   struct stat st;
   // A folder opens on this system but holds no bytes to read: treat it as unopenable.
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (!stated || S_ISDIR(st.st_mode)) {
+    const int reason = stated ? EISDIR : errno;
     ::close(fd);
+    errno = reason;  // for LastError()
     return nullptr;
   }
   return std::make_unique<PosixInputFile>(fd);

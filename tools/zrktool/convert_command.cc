@@ -149,7 +149,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     case InputStatus::kOk:
       break;
     case InputStatus::kCantOpen:
-      console.Err(msg::CantOpen(kCommand, input));
+      console.Err(msg::CantOpen(kCommand, input, fs.LastError()));
       return kExitBadInput;
     case InputStatus::kTooLarge:
       console.Err(HasPngSignature(bytes) ? msg::PngTooLarge(kCommand, input, kMaxPngBytes)
@@ -198,7 +198,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     return kExitBadInput;
   }
   if (!WriteWholeFile(fs, output, encoded)) {
-    console.Err(msg::CantWrite(kCommand, output));
+    console.Err(msg::CantWrite(kCommand, output, fs.LastError()));
     return kExitBadInput;
   }
   for (const std::string& warning : indexed.warnings) console.Err(warning);

@@ -55,7 +55,7 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
                                                       : "image.mag";
   SourceImageFiles files(fs, name, alias, kind);
   std::unique_ptr<InputFile> file = files.OpenRead(alias);
-  if (!file) return msg::CantOpen(command, name);
+  if (!file) return msg::CantOpen(command, name, fs.LastError());
 
   // The probes print the compiler's own (Shift-JIS) messages; the tool says it its way.
   BufferConsole quiet;

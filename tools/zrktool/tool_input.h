@@ -45,6 +45,7 @@ class SourceImageFiles final : public FileSystem {
       : fs_(fs), name_(std::move(name)), alias_(std::move(alias)), kind_(kind) {}
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  std::string LastError() const override { return fs_.LastError(); }
 
  private:
   FileSystem& fs_;
