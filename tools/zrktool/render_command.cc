@@ -7,6 +7,7 @@
 #include "zrktool/command_line.h"
 #include "zrktool/pattern_pixels.h"
 #include "zrktool/png_io.h"
+#include "zrktool/screen_render.h"
 #include "zrktool/tool_files.h"
 #include "zrktool/tool_messages.h"
 
@@ -71,8 +72,9 @@ std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs,
   ResourceReport report;
   if (auto error = LoadResourceReport(command, fs, name, report)) return error;
   if (report.used_chars == 0) return msg::NoCharacters(command, name, report.header.CharNo);
+  // The screen shows first patterns only.
   for (int j = 0; j < report.used_chars; ++j) {
-    for (int pattern = 1; pattern <= 2; ++pattern) {
+    for (int pattern = 1; pattern <= (options.screen ? 1 : 2); ++pattern) {
       if (report.PatternBytes(j, pattern) == nullptr) {
         const CharRecord& record = report.header.CharRecord[j];
         return msg::RenderBlockOutside(command, name, j + 1, pattern, PatternOffset(record, pattern),
@@ -81,12 +83,13 @@ std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs,
       }
     }
   }
-  sheet = DrawSheet(report, options);
+  sheet = options.screen ? DrawScreen(report, options) : DrawSheet(report, options);
   return std::nullopt;
 }
 
 int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
-  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true}};
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true},
+                                            {"--screen", false}};
   ParsedArgs parsed;
   if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneResourceFile, msg::kPngExample}, args,
                                msg::RenderHelp(), parsed, console)) {
@@ -107,6 +110,7 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
     }
     options.scale = *scale;
   }
+  options.screen = parsed.Has("--screen");
 
   const std::string& name = parsed.positional[0];
   RgbSheet sheet;
