@@ -1,5 +1,5 @@
 // Fuzz target: zrktool's report of a resource file (`info`, `info --json`) and its sheet
-// (`render`) over any bytes. The report and the document must agree with each other and
+// or screen (`render`, `render --screen`) over any bytes. The report and the document must agree with each other and
 // with the header's own bytes, the document must be valid JSON, and a drawn sheet must be
 // a PNG of the size the characters imply.
 #include <algorithm>
@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // small, since encoding a large sheet costs more than all the rest and tests no more.
   zrk::tool::SheetOptions options;
   options.ret_palette = size % 2 == 1;
+  options.screen = size % 3 == 0;
   zrk::tool::RgbSheet sheet;
   const std::optional<std::string> refused = zrk::tool::RenderSheet("render", fs, "f.zrk", options, sheet);
   if (refused) {
@@ -112,13 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       cell_w = std::max<int>(cell_w, header.CharRecord[j].SizeX);
       cell_h = std::max<int>(cell_h, header.CharRecord[j].SizeY);
     }
-    Require(sheet.width == 1 + 2 * (cell_w + 1) && sheet.height == 1 + used * (cell_h + 1),
-            "the sheet has one row per character and two cells per row");
+    if (options.screen) {
+      Require(sheet.width == 640 && sheet.height == 400, "the screen is 640 x 400");
+    } else {
+      Require(sheet.width == 1 + 2 * (cell_w + 1) && sheet.height == 1 + used * (cell_h + 1),
+              "the sheet has one row per character and two cells per row");
+    }
     Require(sheet.rgb.size() == 3 * static_cast<std::size_t>(sheet.width) * sheet.height, "every pixel drawn");
   }
   if (!refused && sheet.rgb.size() > 3 * 64 * 64) return 0;
-  const Outcome render =
-      RunOn(zrk::tool::RunRender, fs, {"f.zrk", "-o", "o.png", "--palette", options.ret_palette ? "ret" : "set"});
+  std::vector<std::string> args = {"f.zrk", "-o", "o.png", "--palette", options.ret_palette ? "ret" : "set"};
+  if (options.screen) args.push_back("--screen");
+  const Outcome render = RunOn(zrk::tool::RunRender, fs, args);
   Require(render.out.empty(), "render prints nothing on standard output");
   if (refused) {
     Require(render.status == 1 && render.err == *refused, "render refuses with the same line");
