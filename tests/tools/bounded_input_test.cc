@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
@@ -52,20 +53,29 @@ class TailFiles final : public FileSystem {
    public:
     File(TailFiles& owner, const Bytes& bytes, std::uint64_t length)
         : owner_(owner), bytes_(bytes), length_(length) {}
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override {
-      if (offset >= length_) return 0;
-      const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, length_ - offset));
-      for (std::size_t i = 0; i < got; ++i)
-        dst[i] = offset + i < bytes_.size() ? bytes_[static_cast<std::size_t>(offset + i)] : owner_.tail_byte;
+    std::optional<std::size_t> Read(std::uint8_t* dst, std::size_t n) override {
+      if (position_ >= length_) return 0;
+      const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, length_ - position_));
+      for (std::size_t i = 0; i < got; ++i) {
+        const std::uint64_t at = position_ + i;
+        dst[i] = at < bytes_.size() ? bytes_[static_cast<std::size_t>(at)] : owner_.tail_byte;
+      }
+      position_ += got;
       owner_.bytes_read += got;
-      owner_.furthest = std::max(owner_.furthest, offset + got);
+      owner_.furthest = std::max(owner_.furthest, position_);
       return got;
+    }
+    // Passing over bytes, as a file that can be positioned does, reads none of them.
+    bool Skip(std::uint64_t n) override {
+      position_ = std::min(length_, position_ + n);
+      return true;
     }
 
    private:
     TailFiles& owner_;
     const Bytes& bytes_;
     std::uint64_t length_;
+    std::uint64_t position_ = 0;
   };
 };
 
@@ -146,13 +156,13 @@ TEST(ToolBoundedInput, SourceImageWithAnEndlessTailShowsAsWithout) {
   struct Case {
     const char* name;
     Bytes bytes;
-    std::uint64_t most;  // the furthest byte any read may reach
   } cases[] = {
-      {"img.i_g", EncodeIg(image), 16 + 3 * 255 * 32},
-      {"img.pck", EncodePck(image), 4 + 3 * 255 * 32},
-      // The MAG decoder's three streams read ahead by their buffers, not by the file.
-      {"img.mag", EncodeMag(image, {}, 0), 256 * 1024},
+      {"img.i_g", EncodeIg(image)},
+      {"img.pck", EncodePck(image)},
+      {"img.mag", EncodeMag(image, {}, 0)},
   };
+  // Reads go on by whole buffers of the reader, not by the file.
+  constexpr std::uint64_t kMost = 256 * 1024;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::uint8_t tail_byte : {0x00, 0xFF}) {
@@ -167,7 +177,7 @@ TEST(ToolBoundedInput, SourceImageWithAnEndlessTailShowsAsWithout) {
       const ToolRun r = RunIn(RunShow, endless, {c.name, "-o", "o.png"});
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(endless.memory.files["o.png"], plain.memory.files["o.png"]);
-      EXPECT_LE(endless.furthest, c.most);
+      EXPECT_LE(endless.furthest, kMost);
     }
   }
 }

@@ -151,6 +151,9 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     case InputStatus::kCantOpen:
       console.Err(msg::CantOpen(kCommand, input, fs.LastError()));
       return kExitBadInput;
+    case InputStatus::kCantRead:
+      console.Err(msg::CantRead(kCommand, input, fs.LastError()));
+      return kExitBadInput;
     case InputStatus::kTooLarge:
       console.Err(HasPngSignature(bytes) ? msg::PngTooLarge(kCommand, input, kMaxPngBytes)
                                          : msg::NotPng(kCommand, input));

@@ -105,6 +105,7 @@ std::optional<std::string> LoadResourceReport(std::string_view command, FileSyst
   std::vector<std::uint8_t> bytes;
   const InputStatus status = ReadBoundedFile(fs, name, kMaxResourceBytes, bytes);
   if (status == InputStatus::kCantOpen) return msg::CantOpen(command, name, fs.LastError());
+  if (status == InputStatus::kCantRead) return msg::CantRead(command, name, fs.LastError());
   if (bytes.size() < sizeof kSignature - 1 ||
       std::memcmp(bytes.data(), kSignature, sizeof kSignature - 1) != 0) {
     return msg::NotResourceFile(command, name);

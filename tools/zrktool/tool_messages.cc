@@ -221,6 +221,10 @@ std::string CantOpen(std::string_view command, std::string_view name, std::strin
   return Prefix(command) + "cannot open " + std::string(name) + ": " + std::string(reason) + "\n";
 }
 
+std::string CantRead(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot read " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason) {
   return Prefix(command) + "cannot write " + std::string(name) + ": " + std::string(reason) +
          " (nothing was written)\n";
