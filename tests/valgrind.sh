@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # Memcheck over the end-to-end and failure tests: the test binary and every zrkmake it
 # starts run under valgrind, and any memory error or leak in any of them fails the run.
-#   tests/valgrind.sh [BUILD_FOLDER]      (default build/release, built when missing)
+#   tests/valgrind.sh [BUILD_FOLDER]      (default build/memcheck, configured and built here)
+# Memcheck follows the heap only where it can replace malloc, in shared libraries: the
+# fully static zrkmake of the release build would give false reports from the C library's
+# start-up and no leak check at all, so the folder must be built with ZRK_STATIC=OFF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build/release}
+build=${1:-build/memcheck}
+if [ $# -eq 0 ]; then
+  cmake --preset release -B "$build" -DZRK_STATIC=OFF -DZRK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" -- -j"${MEMCHECK_BUILD_JOBS:-8}" >/dev/null
+elif grep -q '^ZRK_STATIC:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "tests/valgrind.sh: $build links zrkmake statically; configure it with -DZRK_STATIC=OFF" >&2
+  exit 2
+fi
 if [ ! -x "$build/tests/zrk_tests" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release >/dev/null
-  build=build/release
+  echo "tests/valgrind.sh: no test binary in $build" >&2
+  exit 2
 fi
 
 # Every suite of the end-to-end tests, plus the injected failures.
