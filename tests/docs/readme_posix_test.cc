@@ -178,7 +178,8 @@ TEST(Readme, PackagesToInstallAreThoseCiInstalls) {
   std::set<std::string> named;
   for (const auto& block : CodeBlocks(ReadText(source / "README.md"))) {
     for (const std::string& line : block) {
-      const std::vector<std::string> w = Words(line);
+      std::vector<std::string> w = Words(line);
+      if (!w.empty() && w[0] == "sudo") w.erase(w.begin());
       if (w.size() < 3 || w[0] != "apt-get" || w[1] != "install") continue;
       for (std::size_t i = 2; i < w.size(); ++i) {
         if (w[i][0] != '.' && w[i][0] != '-') named.insert(w[i]);
