@@ -83,7 +83,7 @@ std::unique_ptr<OutputFile> WebFileSystem::CreateReplacing(const std::string& na
 }
 
 void WebFileSystem::Put(std::string_view name, std::vector<std::uint8_t> data) {
-  memory_.files[ResolvePath(cwd_, name)] = std::move(data);
+  memory_.files[ResolvePath("", name)] = std::move(data);
 }
 
 const std::vector<std::uint8_t>* WebFileSystem::Find(const std::string& path) const {

@@ -1,7 +1,7 @@
 // Files of the browser edition: the in-memory files under path names as a command line
 // uses them. '/' and '\' separate folders (a '\' that is the second byte of a Shift-JIS
-// character does not), "." and ".." are resolved, and relative names start in the working
-// folder. A ".." above the top folder stays at the top.
+// character does not), "." and ".." are resolved, and the names the programs open start in
+// the working folder. A ".." above the top folder stays at the top.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class WebFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
 
-  // Adds or replaces the file `name` (resolved from the working folder).
+  // Adds or replaces the file `name`, resolved from the top folder.
   void Put(std::string_view name, std::vector<std::uint8_t> data);
   // The bytes of the resolved name `path`; nullptr when there is no such file.
   const std::vector<std::uint8_t>* Find(const std::string& path) const;

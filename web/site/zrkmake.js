@@ -269,8 +269,9 @@ function takeFiles(files, encode) {
 // zrkmake.
 
 // Runs one zrkmake command line. `files`: [{ name, data }] (names as CP932 bytes, or strings
-// encoded to CP932; '/' and '\' separate folders, '.' and '..' resolve, relative names start
-// in `cwd`); `args`: the arguments after the program name, strings (encoded the same way)
+// encoded to CP932, paths from the top folder: '/' and '\' separate folders, '.' and '..'
+// resolve); `cwd`: the working folder, where the names the run opens start (default: the
+// top folder); `args`: the arguments after the program name, strings (encoded the same way)
 // or bytes; `env.SOURCE_DATE_EPOCH`: the variable, when set (the command line's rules);
 // `now`: the time in seconds when it is not set (default: the current time).
 // Returns { status, console, stdout, stderr, files }: the exit status, the console bytes
