@@ -1,0 +1,123 @@
+// zrktool in WebAssembly against the native zrktool: info, render and show of the bundled
+// example, and convert of indexed PNGs of every depth (their PNG decoded by fast-png in the
+// module, by libpng natively).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { demoZrk, exampleFiles, nativeMissing, runNative, text, web, zrktoolPath } from './support.mjs';
+
+const skip = nativeMissing;
+
+test('inspect prints the native info report, as text and as JSON', { skip }, async () => {
+  for (const json of [false, true]) {
+    const native = runNative(zrktoolPath, ['info', 'demo.zrk', ...(json ? ['--json'] : [])], [{ name: 'demo.zrk', data: demoZrk }]);
+    const r = await web.inspect(demoZrk, { name: 'demo.zrk', json });
+    assert.equal(r.status, 0);
+    assert.equal(r.text, text(native.stdout));
+  }
+  const broken = await web.inspect(demoZrk.slice(0, 100), { name: 'cut.zrk' });
+  assert.equal(broken.status, 1);
+  assert.match(broken.error, /^zrktool info: cut\.zrk: /);
+});
+
+// The RGBA pixels of a native zrktool PNG.
+function nativePixels(png) {
+  const d = decodePng(png);
+  const rgba = new Uint8ClampedArray(d.width * d.height * 4);
+  for (let i = 0; i < d.width * d.height; i++) {
+    const c = d.palette ? [...d.palette[d.data[i]].slice(0, 3), 255] : [...d.data.slice(i * d.channels, i * d.channels + 3), 255];
+    rgba.set(c, 4 * i);
+  }
+  return { width: d.width, height: d.height, rgba };
+}
+
+test('render draws the native sheet, in both palettes and at a scale', { skip }, async (t) => {
+  for (const [palette, scale] of [['set', 1], ['ret', 3]]) {
+    await t.test(`${palette} x${scale}`, async () => {
+      const native = runNative(zrktoolPath, ['render', 'demo.zrk', '-o', 'out.png', '--palette', palette, '--scale', String(scale)], [{ name: 'demo.zrk', data: demoZrk }]);
+      assert.equal(native.status, 0);
+      const r = await web.render(demoZrk, { palette, scale });
+      assert.equal(r.status, 0, r.error);
+      assert.deepEqual(r.image, nativePixels(native.files['out.png']));
+    });
+  }
+});
+
+test('show builds the native blocks of every image of the example', { skip }, async (t) => {
+  for (const { name, data } of exampleFiles().filter((f) => !f.name.endsWith('.zrc'))) {
+    await t.test(name, async () => {
+      const native = runNative(zrktoolPath, ['show', name, '-o', 'out.png', '--width', '37'], [{ name, data }]);
+      const r = await web.show(data, name, { width: 37 });
+      assert.equal(r.status, 0, r.error);
+      const d = decodePng(native.files['out.png']);
+      assert.deepEqual(r.image.indexes, Uint8Array.from(d.data));
+      assert.deepEqual(r.image.palette, d.palette.map((c) => c.slice(0, 3)));
+    });
+  }
+});
+
+// An indexed PNG of `depth` bits: pixel (x, y) has index f(x, y); rows packed.
+function indexedPng(width, height, depth, palette, f) {
+  const rowBytes = Math.ceil((width * depth) / 8);
+  const data = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const bit = x * depth;
+      data[y * rowBytes + (bit >> 3)] |= f(x, y) << (8 - depth - (bit & 7));
+    }
+  }
+  return encodePng({ width, height, depth, channels: 1, data, palette });
+}
+
+const greys = (n) => Array.from({ length: n }, (_, i) => [i * 17, 255 - i * 13, (i * 40) % 256]);
+
+const pictures = [
+  { what: 'depth 1, width 13', png: () => indexedPng(13, 5, 1, [[0, 0, 0], [255, 255, 255]], (x, y) => (x + y) % 2) },
+  { what: 'depth 2, width 7', png: () => indexedPng(7, 9, 2, greys(4), (x, y) => (x * 3 + y) % 4) },
+  { what: 'depth 4, width 11', png: () => indexedPng(11, 6, 4, greys(16), (x, y) => (x + 2 * y) % 8) },
+  { what: 'depth 4, 16 indexes for MAG, width 17', png: () => indexedPng(17, 4, 4, greys(16), (x, y) => (x + y * 5) % 16), formats: ['mag'] },
+  { what: 'depth 8, width 3', png: () => indexedPng(3, 3, 8, greys(8), (x, y) => (x * 3 + y) % 8) },
+  // Indexes 1 and 2 have the same colour: they stay two colour numbers.
+  { what: 'two entries of one colour', png: () => indexedPng(9, 4, 8, [[0, 0, 0], [200, 40, 40], [200, 40, 40], [0, 0, 255]], (x) => x % 4) },
+  // Indexes 1 and 9 share their low three bits: a warning, as natively.
+  { what: 'indexes 1 and 9 for IG', png: () => indexedPng(5, 2, 4, greys(16), (x) => (x % 2 ? 9 : 1)), formats: ['i_g', 'pck'] },
+];
+
+test('convert writes the native IG, PCK and MAG files and palette line', { skip }, async (t) => {
+  for (const picture of pictures) {
+    const png = picture.png();
+    for (const format of picture.formats ?? ['i_g', 'pck', 'mag']) {
+      await t.test(`${picture.what} as ${format}`, async () => {
+        const native = runNative(zrktoolPath, ['convert', 'picture.png', `out.${format}`], [{ name: 'picture.png', data: png }]);
+        const r = await web.convert(png, format);
+        assert.equal(r.status, native.status);
+        assert.equal(r.status, 0, r.error);
+        assert.deepEqual(r.data, native.files[`out.${format}`]);
+        assert.equal(r.setPalet, text(native.stdout).trim());
+        assert.equal(r.error, text(native.stderr));
+        // The blocks zrkmake builds from both files are the same.
+        const shown = await web.show(r.data, `x.${format}`);
+        assert.equal(shown.status, 0, shown.error);
+      });
+    }
+  }
+});
+
+test('convert refuses what the native tool refuses, with its message', { skip }, async (t) => {
+  const cases = [
+    { what: 'not a PNG', png: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 9]) },
+    { what: 'too many indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x) },
+    { what: '256 x 1', png: indexedPng(256, 1, 8, greys(2), () => 0) },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const native = runNative(zrktoolPath, ['convert', 'picture.png', 'out.i_g'], [{ name: 'picture.png', data: c.png }]);
+      const r = await web.convert(c.png, 'i_g');
+      assert.equal(r.status, 1);
+      assert.equal(r.status, native.status);
+      assert.equal(r.error, text(native.stderr));
+      assert.equal(r.data, undefined);
+    });
+  }
+});
