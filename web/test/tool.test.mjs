@@ -16,6 +16,16 @@ test('inspect prints the native info report, as text and as JSON', { skip }, asy
     assert.equal(r.status, 0);
     assert.equal(r.text, text(native.stdout));
   }
+  // Shift-JIS texts decode as natively: NEC and IBM extensions, half-width kana, the user
+  // area, and faulty bytes (0x80, 0xA0, 0xFD, a lead byte before ASCII) one U+FFFD each.
+  const japanese = demoZrk.slice();
+  const at = Buffer.from(japanese).indexOf('Night-sea-demo');
+  japanese.set([0x87, 0x40, 0xfb, 0xfc, 0xb1, 0x81, 0x60, 0x80, 0xa0, 0xfd, 0x82, 0xa0, 0x85, 0x40, 0x87, 0x90, 0xed, 0x40, 0xfa, 0x40, 0xf0, 0x40], at);
+  const native = runNative(zrktoolPath, ['info', 'j.zrk'], [{ name: 'j.zrk', data: japanese }]);
+  const r = await web.inspect(japanese, { name: 'j.zrk' });
+  assert.match(r.text, /message {5}"①髙ｱ～/);
+  assert.equal(r.text, text(native.stdout));
+
   const broken = await web.inspect(demoZrk.slice(0, 100), { name: 'cut.zrk' });
   assert.equal(broken.status, 1);
   assert.match(broken.error, /^zrktool info: cut\.zrk: /);
