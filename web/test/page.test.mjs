@@ -9,9 +9,9 @@ import { after, before, test } from 'node:test';
 
 import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { findChromium, launch, serve } from './browser.mjs';
-import { demoZrk, exampleFiles, nativeMissing, runNative, siteDir, text, web, zrktoolPath } from './support.mjs';
+import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrktoolPath } from './support.mjs';
 
-const noBrowser = findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set';
+const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 const banner = 'ZRK ResourceFile Make Utility\tVersion 0.81\tzrkmake project\n';
 
 let server;

@@ -20,9 +20,16 @@ export const web = await import(join(siteDir, 'zrkmake.js'));
 // The native programs, or a reason to skip the tests that compare with them.
 export const zrkmakePath = join(nativeDir, 'zrkmake');
 export const zrktoolPath = join(nativeDir, 'tools', 'zrktool');
-export const nativeMissing = existsSync(zrkmakePath) && existsSync(zrktoolPath)
+export const nativeMissing = requireOrSkip(existsSync(zrkmakePath) && existsSync(zrktoolPath)
   ? false
-  : `no native build in ${nativeDir} (cmake --preset release && cmake --build --preset release)`;
+  : `no native build in ${nativeDir} (cmake --preset release && cmake --build --preset release)`);
+
+// A reason to skip tests, or false. With ZRK_WEB_REQUIRE_ALL=1 (as in CI) a missing piece
+// is an error instead, so that nothing is skipped unseen.
+export function requireOrSkip(reason) {
+  if (reason && process.env.ZRK_WEB_REQUIRE_ALL === '1') throw new Error(reason);
+  return reason;
+}
 
 // The bundled example: the script and its images, as { name, data }.
 export function exampleFiles() {
