@@ -1,6 +1,6 @@
 // The page: picks or drops files, compiles with the module's compile(), and shows the
 // report, the previews and the conversion that the module's zrktool functions give.
-import { compile, convert, decodeCp932, encodeCp932, inspect, preload, render } from './zrkmake.js';
+import { compile, convert, decodeCp932, encodeCp932, inspect, preload, render, show } from './zrkmake.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -204,8 +204,17 @@ async function runConvert() {
   $('setpalet-box').hidden = r.status !== 0;
   $('setpalet').textContent = r.setPalet;
   const stem = picture.name.replace(/\.[^.]*$/, '');
-  if (r.status === 0) offer($('convert-download'), `${stem}.${format}`, r.data);
-  else withdraw($('convert-download'));
+  $('converted-figure').hidden = true;
+  if (r.status === 0) {
+    offer($('convert-download'), `${stem}.${format}`, r.data);
+    const shown = await show(r.data, `${stem}.${format}`);
+    if (shown.status === 0) {
+      paint($('converted'), shown.image, 4);
+      $('converted-figure').hidden = false;
+    }
+  } else {
+    withdraw($('convert-download'));
+  }
 }
 
 // ---------------------------------------------------------------------------------------

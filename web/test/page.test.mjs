@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { findChromium, launch, serve } from './browser.mjs';
 import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrktoolPath } from './support.mjs';
 
@@ -205,6 +205,20 @@ test('failing scripts show their exact messages and the script line, and offer n
   }
 });
 
+test('picked files with Japanese names are found under the Shift-JIS names a script gives', { skip: noBrowser }, async () => {
+  // The script names 表示.pck in CP932 (0x95 0x5C ...); the browser gives the picked file's
+  // name in Unicode.
+  const script = Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), ...web.encodeCp932('表示.pck'),
+    ...Buffer.from('\nChar1Pattern1=FileName1\nTime=300\n')]);
+  await pick('#pick-files', { '台本.zrc': script, '表示.pck': fish });
+  await page.$eval('#seed', (s) => { s.value = '7'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await page.$eval('#download', (a) => a.download), '台本.zrk');
+  const expected = await web.compile({ files: [{ name: '台本.zrc', data: script }, { name: '表示.pck', data: fish }], args: ['台本.zrc'], env: { SOURCE_DATE_EPOCH: '7' } });
+  assert.deepEqual(await offered('#download'), expected.files[0].data);
+});
+
 // Indexed PNGs: pixel (x, y) has index f(x, y); rows packed at depths below 8.
 function indexedPng(width, height, depth, palette, f) {
   const rowBytes = Math.ceil((width * depth) / 8);
@@ -235,6 +249,16 @@ test('a picked PNG converts to the native tool\'s file and palette line', { skip
       assert.equal(await page.$eval('#convert-download', (a) => a.download), `pic.${c.format}`);
       assert.deepEqual(await offered('#convert-download'), native.files[`out.${c.format}`]);
       assert.equal(await textOf('#setpalet'), text(native.stdout).trim());
+      // The preview of the file is the native show's block.
+      const shown = runNative(zrktoolPath, ['show', `out.${c.format}`, '-o', 'shown.png'], [{ name: `out.${c.format}`, data: native.files[`out.${c.format}`] }]);
+      const block = decodePng(shown.files['shown.png']);
+      const canvas = await page.$eval('#converted', (e) => ({ width: e.width, height: e.height, hidden: e.closest('figure').hidden,
+        rgba: [...e.getContext('2d').getImageData(0, 0, e.width, e.height).data] }));
+      assert.equal(canvas.hidden, false);
+      assert.deepEqual([canvas.width, canvas.height], [block.width, block.height]);
+      const rgba = [];
+      for (const index of block.data) rgba.push(...block.palette[index].slice(0, 3), 255);
+      assert.deepEqual(canvas.rgba, rgba);
     });
   }
   await pick('#pick-png', { 'big.png': indexedPng(300, 2, 8, entries(2), () => 1) });
