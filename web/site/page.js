@@ -74,8 +74,8 @@ async function readPicked(list) {
   })));
 }
 
-// The files of a drop, folders included (their paths relative to the dropped item).
-async function readDropped(items) {
+// The files of dropped entries, folders included (paths relative to the dropped item).
+async function readEntries(entries) {
   const out = [];
   const walk = async (entry, prefix) => {
     if (entry.isFile) {
@@ -90,7 +90,6 @@ async function readDropped(items) {
       }
     }
   };
-  const entries = [...items].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
   for (const entry of entries) await walk(entry, '');
   return out;
 }
@@ -245,8 +244,11 @@ drop.addEventListener('dragleave', () => drop.classList.remove('over'));
 drop.addEventListener('drop', (e) => {
   e.preventDefault();
   drop.classList.remove('over');
-  const items = e.dataTransfer.items;
-  action(async () => setFiles(await readDropped(items)))();
+  // What a drop holds can be read only while the event is handled: take it now. Entries
+  // bring folders; where there are none, the plain files.
+  const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
+  const plain = [...e.dataTransfer.files];
+  action(async () => setFiles(entries.length ? await readEntries(entries) : await readPicked(plain)))();
 });
 $('open-zrk').addEventListener('change', action(async (e) => {
   const [file] = e.target.files;

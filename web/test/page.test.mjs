@@ -2,7 +2,7 @@
 // scripts, the preview's pixels, PNG conversion equal to the native tool's, and a page that
 // asks nothing of any other origin and logs no error.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -217,6 +217,39 @@ test('picked files with Japanese names are found under the Shift-JIS names a scr
   assert.equal(await page.$eval('#download', (a) => a.download), '台本.zrk');
   const expected = await web.compile({ files: [{ name: '台本.zrc', data: script }, { name: '表示.pck', data: fish }], args: ['台本.zrc'], env: { SOURCE_DATE_EPOCH: '7' } });
   assert.deepEqual(await offered('#download'), expected.files[0].data);
+});
+
+test('a picked folder compiles its script in the script\'s folder; dropped files compile', { skip: noBrowser }, async () => {
+  // proj/scripts/s.zrc names ../pics/fish1.pck, as it would when run in its own folder.
+  const root = mkdtempSync(join(scratch, 'folder-'));
+  const script = 'CharNo=1\nFileName1=../pics/fish1.pck\nChar1Pattern1=FileName1\nTime=300\n';
+  mkdirSync(join(root, 'proj', 'scripts'), { recursive: true });
+  mkdirSync(join(root, 'proj', 'pics'));
+  writeFileSync(join(root, 'proj', 'scripts', 's.zrc'), script);
+  writeFileSync(join(root, 'proj', 'pics', 'fish1.pck'), fish);
+  await act(async () => (await page.$('#pick-folder')).uploadFile(join(root, 'proj')));
+  assert.equal(await page.$eval('#script', (s) => s.value), 'proj/scripts/s.zrc');
+  await page.$eval('#seed', (s) => { s.value = '3'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  const expected = await web.compile({
+    files: [{ name: 'scripts/s.zrc', data: Buffer.from(script) }, { name: 'pics/fish1.pck', data: fish }],
+    args: ['s.zrc'], cwd: 'scripts', env: { SOURCE_DATE_EPOCH: '3' },
+  });
+  assert.equal(await page.$eval('#download', (a) => a.download), 's.zrk');
+  assert.deepEqual(await offered('#download'), expected.files[0].data);
+
+  const flat = script.replace('../pics/', '');
+  await act(() => page.$eval('#drop', (zone, flat, fish) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([flat], 'd.zrc'));
+    dt.items.add(new File([Uint8Array.from(fish)], 'fish1.pck'));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, flat, [...fish]));
+  assert.equal(await page.$eval('#script', (s) => s.value), 'd.zrc');
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await page.$eval('#download', (a) => a.download), 'd.zrk');
 });
 
 // Indexed PNGs: pixel (x, y) has index f(x, y); rows packed at depths below 8.
