@@ -77,6 +77,9 @@ std::unique_ptr<InputFile> WebFileSystem::OpenRead(const std::string& name) {
 
 std::unique_ptr<OutputFile> WebFileSystem::CreateReplacing(const std::string& name) {
   std::string path = ResolvePath(cwd_, name);
+  // The top folder, or a folder that holds files, cannot become a file.
+  const auto below = memory_.files.lower_bound(path + '/');
+  if (path.empty() || (below != memory_.files.end() && below->first.starts_with(path + '/'))) return nullptr;
   std::unique_ptr<OutputFile> inner = memory_.CreateReplacing(path);
   if (!inner) return nullptr;
   return std::make_unique<NotedOutputFile>(std::move(inner), std::move(path), written_);

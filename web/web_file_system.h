@@ -1,7 +1,8 @@
 // Files of the browser edition: the in-memory files under path names as a command line
 // uses them. '/' and '\' separate folders (a '\' that is the second byte of a Shift-JIS
 // character does not), "." and ".." are resolved, and the names the programs open start in
-// the working folder. A ".." above the top folder stays at the top.
+// the working folder. A ".." above the top folder stays at the top. A folder exists while it
+// holds a file, and no file can be written in its place.
 #pragma once
 
 #include <cstdint>

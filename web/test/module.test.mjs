@@ -120,6 +120,10 @@ test('a failed run writes nothing and says why; runs do not share files', async 
   const usage = await compile({ files: exampleFiles(), args: [] });
   assert.equal(decodeCp932(usage.console), `${banner}Usage : zrkmake [filename.zrc]\n`);
   assert.equal(usage.status, 255);
+  const blocked = await compile({ files: [...exampleFiles(), { name: 'demo.zrk/old', data: new Uint8Array(1) }], args: ['demo.zrc'] });
+  assert.equal(blocked.status, 255, 'a folder stands where the output would go');
+  assert.equal(decodeCp932(blocked.console).split('\n').at(-2), "Error : Can't write open [demo.zrk]");
+  assert.deepEqual(blocked.files, []);
   const first = await compile({ files: exampleFiles(), args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
   const again = await compile({ files: [], args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
   assert.equal(first.status, 0);
