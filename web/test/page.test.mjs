@@ -83,6 +83,21 @@ test('the bundled example compiles in the page to the command line\'s file at se
   assert.match(await textOf('#report'), /check: no problems\n$/);
 });
 
+test('an opened resource file shows the native report; a faulty one says why', { skip: noBrowser || nativeMissing }, async () => {
+  await pick('#open-zrk', { 'night.zrk': demoZrk });
+  const native = runNative(zrktoolPath, ['info', 'night.zrk'], [{ name: 'night.zrk', data: demoZrk }]);
+  assert.equal(await textOf('#report'), text(native.stdout));
+  assert.equal(await page.$eval('#preview-error', (e) => e.hidden), true);
+
+  const cut = demoZrk.slice(0, 400);
+  await pick('#open-zrk', { 'cut.zrk': cut });
+  const nativeCut = runNative(zrktoolPath, ['render', 'cut.zrk', '-o', 'x.png'], [{ name: 'cut.zrk', data: cut }]);
+  assert.equal(nativeCut.status, 1);
+  assert.equal(await page.$eval('#preview-error', (e) => e.hidden), false);
+  assert.equal(await textOf('#preview-error'), text(nativeCut.stderr));
+  assert.match(await textOf('#report'), /check: \d+ problems?/);
+});
+
 // The colour the display shows at pattern pixel (x, y) of a character, from the header's
 // own fields: block bit p from plane p, an exchanged plane's bit moved to bit 3.
 function expectedColour(report, bytes, char, pattern, x, y, palette) {
@@ -103,6 +118,7 @@ function expectedColour(report, bytes, char, pattern, x, y, palette) {
 }
 
 test('the preview shows every pattern pixel in the chosen palette', { skip: noBrowser }, async (t) => {
+  await pick('#open-zrk', { 'demo.zrk': demoZrk });
   const report = JSON.parse((await web.inspect(demoZrk, { json: true })).text);
   const used = report.characters.filter((c) => c.used);
   const cellW = Math.max(...used.map((c) => c.SizeX));
