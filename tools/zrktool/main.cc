@@ -4,13 +4,21 @@
 
 #include "base/console.h"
 #include "base/file_system.h"
+#include "zrktool/command_line.h"
+#include "zrktool/tool_messages.h"
 #include "zrktool/zrktool.h"
 #include "platform/real_file_system.h"
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  zrk::RealFileSystem fs;
+  zrk::RealFileSystem fs("zrktool");
   zrk::StdConsole console;
-  return zrk::tool::RunZrktool(args, fs, console);
+  int status = zrk::tool::RunZrktool(args, fs, console);
+  // A report or a picture that never reached its reader makes the run a failure.
+  if (!console.Finish()) {
+    console.Err(zrk::tool::msg::CantWriteStdout(console.OutError()));
+    return zrk::tool::kExitBadInput;
+  }
+  return status;
 }
