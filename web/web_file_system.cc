@@ -85,6 +85,10 @@ std::unique_ptr<OutputFile> WebFileSystem::CreateReplacing(const std::string& na
   return std::make_unique<NotedOutputFile>(std::move(inner), std::move(path), written_);
 }
 
+bool WebFileSystem::MakeFolder(const std::string& name) {
+  return memory_.files.count(ResolvePath(cwd_, name)) == 0;
+}
+
 void WebFileSystem::Put(std::string_view name, std::vector<std::uint8_t> data) {
   memory_.files[ResolvePath("", name)] = std::move(data);
 }

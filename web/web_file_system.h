@@ -27,6 +27,9 @@ class WebFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  // Folders here are the paths of the files they hold: any name but a file's (and the top)
+  // can be one.
+  bool MakeFolder(const std::string& name) override;
 
   // Adds or replaces the file `name`, resolved from the top folder.
   void Put(std::string_view name, std::vector<std::uint8_t> data);

@@ -1,6 +1,7 @@
 // The page: picks or drops files, compiles with the module's compile(), and shows the
 // report, the previews and the conversion that the module's zrktool functions give.
-import { compile, convert, decodeCp932, encodeCp932, inspect, preload, render, show } from './zrkmake.js';
+import { zipSync } from './vendor/fflate/browser.js';
+import { compile, convert, decodeCp932, encodeCp932, inspect, preload, render, show, unpack } from './zrkmake.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -30,6 +31,19 @@ function withdraw(link) {
   link.hidden = true;
 }
 
+// Fills a table's body with one row per [name, bytes]: the name and the size.
+function listFiles(table, entries) {
+  table.tBodies[0].replaceChildren(...entries.map(([name, data]) => {
+    const row = document.createElement('tr');
+    for (const value of [name, data.length]) {
+      const cell = document.createElement('td');
+      cell.textContent = value;
+      row.append(cell);
+    }
+    return row;
+  }));
+}
+
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
 
@@ -47,16 +61,7 @@ function setFiles(picked) {
     }
   }
   files.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
-  const body = $('file-list').tBodies[0];
-  body.replaceChildren(...files.map((f) => {
-    const row = document.createElement('tr');
-    for (const value of [f.path, f.data.length]) {
-      const cell = document.createElement('td');
-      cell.textContent = value;
-      row.append(cell);
-    }
-    return row;
-  }));
+  listFiles($('file-list'), files.map((f) => [f.path, f.data]));
   $('unusable').hidden = unusable.length === 0;
   $('unusable').textContent = `Not usable (the name has no Shift-JIS code): ${unusable.join(', ')}`;
   $('file-list-box').hidden = files.length === 0 && unusable.length === 0;
@@ -161,6 +166,7 @@ async function showResource(file) {
   resource = file;
   $('zrk-name').textContent = file.name;
   $('inspect-result').hidden = false;
+  $('unpack-result').hidden = true;
   const report = await inspect(file.data, { name: file.name });
   $('report').textContent = report.text + report.error;
   await drawPreview();
@@ -184,6 +190,24 @@ async function drawPreview() {
   $('preview-error').textContent = sheet.error;
   $('sheet').hidden = sheet.status !== 0;
   if (sheet.status === 0) paint($('sheet'), sheet.image, scale);
+  const screen = sheet.status === 0 ? await render(resource.data, { palette, screen: true, name: resource.name }) : sheet;
+  $('screen-figure').hidden = screen.status !== 0;
+  if (screen.status === 0) paint($('screen'), screen.image, 1);
+}
+
+// The script and images that rebuild the resource file, offered together as one .zip.
+async function runUnpack() {
+  if (!resource) return;
+  const r = await unpack(resource.data, { name: resource.name });
+  $('unpack-result').hidden = false;
+  $('unpack-status').textContent = r.status === 0 ? `unpacked into ${r.files.length} files` : `refused (exit status ${r.status})`;
+  $('unpack-status').className = r.status === 0 ? 'ok' : 'error';
+  $('unpack-report').textContent = r.text + r.error;
+  listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
+  // The zip holds the folder that the printed command changes to.
+  const zip = () => zipSync(Object.fromEntries(r.files.map((f) => [`${r.folder}/${f.name}`, f.data])));
+  if (r.status === 0) offer($('unpack-download'), `${r.folder}.zip`, zip());
+  else withdraw($('unpack-download'));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -255,6 +279,7 @@ $('open-zrk').addEventListener('change', action(async (e) => {
   if (file) await showResource({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
 }));
 $('palette').addEventListener('change', action(drawPreview));
+$('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 $('pick-png').addEventListener('change', action(async (e) => {
   const [file] = e.target.files;

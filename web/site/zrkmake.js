@@ -339,10 +339,12 @@ export async function inspect(zrk, { name = 'file.zrk', json = false } = {}) {
   return { ...toolResult(result), text: utf8Decoder.decode(result.stdout) };
 }
 
-// `zrktool render`: the sheet of every character's two patterns. Returns { status, error,
-// image } with image { width, height, rgba } when status is 0.
-export async function render(zrk, { palette = 'set', scale = 1, name = 'file.zrk' } = {}) {
+// `zrktool render`: the sheet of every character's two patterns, or with screen: true the
+// 640 x 400 screen view. Returns { status, error, image } with image { width, height, rgba }
+// when status is 0.
+export async function render(zrk, { palette = 'set', scale = 1, screen = false, name = 'file.zrk' } = {}) {
   const args = ['render', name, '-o', 'sheet.png', '--palette', palette, '--scale', String(scale)];
+  if (screen) args.push('--screen');
   const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
   const png = result.status === 0 ? outputOf(result, 'sheet.png') : undefined;
   return { ...toolResult(result), image: png ? picture(png) : undefined };
@@ -373,4 +375,22 @@ export async function convert(png, format, { x1, name = 'picture.png' } = {}) {
     data: result.status === 0 ? outputOf(result, output) : undefined,
     setPalet: utf8Decoder.decode(result.stdout).trim(),
   };
+}
+
+// `zrktool unpack`: a resource file back to a script and one image per pattern block
+// (`format`: the images' preferred format, 'i_g', 'pck' or 'mag'; `utf8`: the script as
+// UTF-8, for reading). The output folder is the file's name without its extension. Returns
+// { status, error, text, folder, files }: what the command printed, the folder, and the files
+// it wrote, named inside the folder.
+export async function unpack(zrk, { name = 'file.zrk', format = 'pck', utf8: asUtf8 = false } = {}) {
+  const stem = name.slice(name.lastIndexOf('/') + 1).replace(/\.[^.]*$/, '');
+  const folder = stem === '' || stem === '.' || stem === '..' ? 'unpacked' : stem;
+  const args = ['unpack', name, '-o', folder, '--format', format, ...(asUtf8 ? ['--utf8'] : [])];
+  const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
+  const prefix = `${folder}/`;
+  const files = result.files
+    .map((f) => ({ name: utf8Decoder.decode(f.name), data: f.data }))
+    .filter((f) => f.name.startsWith(prefix))
+    .map((f) => ({ name: f.name.slice(prefix.length), data: f.data }));
+  return { ...toolResult(result), text: utf8Decoder.decode(result.stdout), folder, files };
 }

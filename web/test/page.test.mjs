@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
 import { findChromium, launch, serve } from './browser.mjs';
 import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrktoolPath } from './support.mjs';
 
@@ -162,6 +163,29 @@ test('the preview shows every pattern pixel in the chosen palette', { skip: noBr
   // Scaled crisply: the canvas keeps its pixels, CSS enlarges it without smoothing.
   assert.match(await page.$eval('#sheet', (c) => getComputedStyle(c).imageRendering), /^(pixelated|crisp-edges)$/);
   assert.equal(await page.$eval('#sheet', (c) => c.style.width), `${3 * (1 + 2 * (cellW + 1))}px`, 'at the scale chosen (3)');
+});
+
+test('the screen view and Unpack come from the native tool\'s code', { skip: noBrowser || nativeMissing }, async () => {
+  await pick('#open-zrk', { 'demo.zrk': demoZrk });
+  if ((await page.$eval('#palette', (s) => s.value)) !== 'set') await act(() => page.select('#palette', 'set'));
+  const native = runNative(zrktoolPath, ['render', 'demo.zrk', '--screen', '-o', 'screen.png'], [{ name: 'demo.zrk', data: demoZrk }]);
+  const screen = await page.$eval('#screen', (c) => ({ hidden: c.closest('figure').hidden, width: c.width, height: c.height,
+    rgba: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data] }));
+  assert.equal(screen.hidden, false);
+  const expected = decodePng(native.files['screen.png']);
+  assert.deepEqual([screen.width, screen.height], [640, 400]);
+  const rgba = new Uint8Array(640 * 400 * 4);
+  for (let i = 0; i < 640 * 400; i++) rgba.set([...expected.data.slice(3 * i, 3 * i + 3), 255], 4 * i);
+  assert.ok(Buffer.from(Uint8Array.from(screen.rgba)).equals(Buffer.from(rgba)), 'the screen pixels');
+
+  await act(() => page.click('#unpack'));
+  const unpacked = runNative(zrktoolPath, ['unpack', 'demo.zrk', '-o', 'demo'], [{ name: 'demo.zrk', data: demoZrk }]);
+  assert.equal(await textOf('#unpack-report'), text(unpacked.stdout));
+  assert.equal(await page.$eval('#unpack-download', (a) => a.download), 'demo.zip');
+  const zip = unzipSync(await offered('#unpack-download'));
+  const nativeFiles = Object.fromEntries(Object.entries(unpacked.files).filter(([n]) => n.startsWith('demo/')));
+  assert.deepEqual(Object.keys(zip).sort(), Object.keys(nativeFiles).sort());
+  for (const [name, data] of Object.entries(nativeFiles)) assert.deepEqual(zip[name], data, name);
 });
 
 const fish = exampleFiles().find((f) => f.name === 'fish1.pck').data;

@@ -3,7 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -42,7 +42,8 @@ export function exampleFiles() {
 export const demoZrk = new Uint8Array(readFileSync(join(repo, 'tests', 'e2e', 'data', 'demo.zrk')));
 
 // Runs a native program in a new folder holding `files` ({ name, data }, names as bytes or
-// strings); returns its status, both streams and the folder's files afterwards.
+// strings); returns its status, both streams and the folder's files afterwards (by their
+// paths inside it).
 export function runNative(program, args, files, env = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'zrk-web-'));
   try {
@@ -54,7 +55,11 @@ export function runNative(program, args, files, env = {}) {
     const childEnv = { PATH: process.env.PATH, ...env };
     const r = spawnSync(program, args, { cwd: dir, env: childEnv });
     const out = {};
-    for (const name of readdirSync(dir)) out[name] = new Uint8Array(readFileSync(join(dir, name)));
+    for (const entry of readdirSync(dir, { recursive: true, withFileTypes: true })) {
+      if (!entry.isFile()) continue;
+      const path = join(entry.parentPath ?? entry.path, entry.name);
+      out[relative(dir, path)] = new Uint8Array(readFileSync(path));
+    }
     return { status: r.status, stdout: new Uint8Array(r.stdout), stderr: new Uint8Array(r.stderr), files: out };
   } finally {
     rmSync(dir, { recursive: true, force: true });

@@ -54,6 +54,39 @@ test('render draws the native sheet, in both palettes and at a scale', { skip },
   }
 });
 
+test('the screen view is the native one', { skip }, async (t) => {
+  for (const palette of ['set', 'ret']) {
+    await t.test(palette, async () => {
+      const native = runNative(zrktoolPath, ['render', 'demo.zrk', '--screen', '-o', 'out.png', '--palette', palette], [{ name: 'demo.zrk', data: demoZrk }]);
+      assert.equal(native.status, 0, text(native.stderr));
+      const r = await web.render(demoZrk, { palette, screen: true });
+      assert.equal(r.status, 0, r.error);
+      assert.deepEqual([r.image.width, r.image.height], [640, 400]);
+      assert.deepEqual(r.image, nativePixels(native.files['out.png']));
+    });
+  }
+});
+
+test('unpack writes the native script and images, and they rebuild the file', { skip }, async (t) => {
+  for (const format of ['pck', 'i_g', 'mag']) {
+    await t.test(format, async () => {
+      const native = runNative(zrktoolPath, ['unpack', 'demo.zrk', '-o', 'demo', '--format', format], [{ name: 'demo.zrk', data: demoZrk }]);
+      assert.equal(native.status, 0, text(native.stderr));
+      const r = await web.unpack(demoZrk, { name: 'demo.zrk', format });
+      assert.equal(r.status, 0, r.error);
+      assert.equal(r.text, text(native.stdout));
+      assert.equal(r.folder, 'demo');
+      const nativeFiles = Object.entries(native.files).filter(([n]) => n.startsWith('demo/')).map(([n, data]) => ({ name: n.slice(5), data }));
+      assert.deepEqual([...r.files].sort((a, b) => a.name.localeCompare(b.name)), nativeFiles.sort((a, b) => a.name.localeCompare(b.name)));
+      // The printed command rebuilds the file with the module's compile().
+      const epoch = /SOURCE_DATE_EPOCH=(\d+)/.exec(r.text)?.[1];
+      const rebuilt = await web.compile({ files: r.files, args: ['demo.zrc'], env: epoch === undefined ? {} : { SOURCE_DATE_EPOCH: epoch }, now: 0 });
+      assert.equal(rebuilt.status, 0);
+      assert.deepEqual(rebuilt.files[0].data, demoZrk);
+    });
+  }
+});
+
 test('show builds the native blocks of every image of the example', { skip }, async (t) => {
   for (const { name, data } of exampleFiles().filter((f) => !f.name.endsWith('.zrc'))) {
     await t.test(name, async () => {
