@@ -1,6 +1,6 @@
-// Screenshots of the page in its main states: the compiled example with its previews, a
-// failing script, and a conversion. Usage: node screenshot.mjs OUT_DIR
-// (writes compiled.png, failed.png and converted.png).
+// Screenshots of the page in its main states: the compiled example with its previews, its
+// unpacking, a failing script, and a conversion. Usage: node screenshot.mjs OUT_DIR
+// (writes compiled.png, unpacked.png, failed.png and converted.png).
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -30,6 +30,8 @@ try {
   await page.$eval('#seed', (s) => { s.value = '0'; });
   await act(() => page.click('#compile'));
   await page.screenshot({ path: join(out, 'compiled.png'), fullPage: true });
+  await act(() => page.click('#unpack'));
+  await (await page.$('#inspect-section')).screenshot({ path: join(out, 'unpacked.png') });
 
   writeFileSync(join(scratch, 'broken.zrc'), 'CharNo=1\nFileName1=fish1.pck\nChar1Pattern1 FileName1\n');
   writeFileSync(join(scratch, 'fish1.pck'), readFileSync(join(repo, 'examples', 'fish1.pck')));
