@@ -36,6 +36,12 @@ EM_JS(void, zrk_png_take, (std::uint8_t* palette, std::uint8_t* pixels), {
   Module['zrkPngResult'] = undefined;
 });
 
+// How the image data (the run of IDAT chunks) inflate against the rows the header declares:
+// 0 exactly, 1 faulty data, 2 more, 3 less.
+EM_JS(int, zrk_png_check_data, (const std::uint8_t* bytes, std::size_t size), {
+  return Module['zrkPng'].checkImageData(HEAPU8.subarray(bytes, bytes + size));
+});
+
 EM_JS(void, zrk_png_take_error, (char* text), {
   HEAPU8.set(Module['zrkPngResult'].errorBytes, text);
   Module['zrkPngResult'] = undefined;
@@ -76,9 +82,13 @@ std::vector<std::uint8_t> Encode(int width, int height, int channels, const std:
 
 namespace zrk::tool {
 
+bool HasPngSignature(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+}
+
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return PngStatus::kNotPng;
+  if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
   // The size is in the header chunk, which comes first: a picture too large is not decoded.
   if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
     const std::uint32_t width = BigEndian32(bytes.data() + 16);
@@ -88,6 +98,14 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
       out.height = static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX));
       return PngStatus::kTooLarge;
     }
+  }
+  // The image data must fill exactly the rows that the header declares.
+  static constexpr const char* kDataFaults[] = {nullptr, msg::kPngBadImageData, msg::kPngExtraData,
+                                                msg::kPngMissingData};
+  const int data = zrk_png_check_data(bytes.data(), bytes.size());
+  if (data > 0 && data < 4) {
+    reason = kDataFaults[data];
+    return PngStatus::kBroken;
   }
   int info[3] = {};
   const int decoded = zrk_png_decode(bytes.data(), bytes.size(), info);

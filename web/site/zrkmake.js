@@ -5,6 +5,7 @@
 //
 // See the README ("Browser edition") for every function.
 import { decode as decodePng, encode as encodePng } from './vendor/fast-png/index.js';
+import { unzlibSync } from './vendor/fflate/browser.js';
 import createZrkCore from './zrkcore.js';
 
 // ---------------------------------------------------------------------------------------
@@ -130,7 +131,51 @@ function toRgba(png) {
   return rgba;
 }
 
+// The bytes that the image data of a PNG inflate to by its header: one filter byte and the
+// packed samples per row, of each of the seven reduced images when interlaced.
+function imageDataSize(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[bytes[25]] ?? 1;
+  const bits = bytes[24] * channels;
+  const rows = (w, h) => (w === 0 || h === 0 ? 0 : h * (1 + Math.ceil((w * bits) / 8)));
+  if (bytes[28] === 0) return rows(width, height);
+  const passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
+  const extent = (size, start, step) => (size > start ? Math.ceil((size - start) / step) : 0);
+  return passes.reduce((total, [x, y, dx, dy]) => total + rows(extent(width, x, dx), extent(height, y, dy)), 0);
+}
+
 const pngCodec = {
+  // 0 when the image data (the run of IDAT chunks) inflate to exactly the rows the header
+  // declares, 1 for faulty data, 2 for more, 3 for less. Chunk faults are left to decode().
+  checkImageData(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const parts = [];
+    let seen = false;
+    for (let at = 8; at + 8 <= bytes.length;) {
+      const length = view.getUint32(at);
+      const idat = bytes[at + 4] === 0x49 && bytes[at + 5] === 0x44 && bytes[at + 6] === 0x41 && bytes[at + 7] === 0x54;
+      if (length > bytes.length - at - 8) return 0;
+      if (!idat && seen) break;
+      if (idat) {
+        seen = true;
+        parts.push(bytes.subarray(at + 8, at + 8 + length));
+      }
+      at += 12 + length;
+    }
+    if (bytes.length < 29) return 0;
+    const data = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    parts.reduce((at, p) => (data.set(p, at), at + p.length), 0);
+    let raw;
+    try {
+      raw = unzlibSync(data);
+    } catch {
+      return 1;
+    }
+    const expected = imageDataSize(bytes);
+    return raw.length > expected ? 2 : raw.length < expected ? 3 : 0;
+  },
   decode(bytes) {
     try {
       const png = decodePng(bytes);

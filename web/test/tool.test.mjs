@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { zlibSync } from '../node_modules/fflate/esm/index.mjs';
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { demoZrk, exampleFiles, nativeMissing, runNative, text, web, zrktoolPath } from './support.mjs';
 
@@ -147,8 +148,41 @@ test('convert writes the native IG, PCK and MAG files and palette line', { skip 
   }
 });
 
+// The PNG `png` with its image data replaced by `raw` (the filtered rows), compressed.
+function withImageData(png, raw) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    Buffer.from(data).copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  // The signature and every chunk before the first IDAT, then the new image data.
+  const bytes = Buffer.from(png);
+  let at = 8;
+  while (bytes.toString('latin1', at + 4, at + 8) !== 'IDAT') at += 12 + bytes.readUInt32BE(at);
+  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), chunk('IDAT', zlibSync(raw)), chunk('IEND', new Uint8Array(0))]));
+}
+
 test('convert refuses what the native tool refuses, with its message', { skip }, async (t) => {
+  // A 4 x 2 palette picture at depth 8: each row is a filter byte and 4 indexes.
+  const small = indexedPng(4, 2, 8, greys(4), (x) => x);
+  const rows = Uint8Array.from([0, 0, 1, 2, 3, 0, 3, 2, 1, 0]);
   const cases = [
+    { what: 'image data as the rows', png: withImageData(small, rows), ok: true },
+    { what: 'more image data than the rows', png: withImageData(small, Uint8Array.from([...rows, 0, 0])) },
+    { what: 'less image data than the rows', png: withImageData(small, rows.subarray(0, 7)) },
     { what: 'not a PNG', png: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 9]) },
     { what: 'too many indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x) },
     { what: '256 x 1', png: indexedPng(256, 1, 8, greys(2), () => 0) },
@@ -157,6 +191,12 @@ test('convert refuses what the native tool refuses, with its message', { skip },
     await t.test(c.what, async () => {
       const native = runNative(zrktoolPath, ['convert', 'picture.png', 'out.i_g'], [{ name: 'picture.png', data: c.png }]);
       const r = await web.convert(c.png, 'i_g');
+      if (c.ok) {
+        assert.equal(native.status, 0, text(native.stderr));
+        assert.equal(r.status, 0, r.error);
+        assert.deepEqual(r.data, native.files['out.i_g']);
+        return;
+      }
       assert.equal(r.status, 1);
       assert.equal(r.status, native.status);
       assert.equal(r.error, text(native.stderr));
