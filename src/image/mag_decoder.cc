@@ -215,7 +215,7 @@ struct BlockRows {
 template <bool kChecked>
 void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int bytes, std::uint32_t* t,
                  Literals<kChecked>& line_literals) {
-  // A copy: the stores into the page could otherwise alias the pixel position.
+  // Worked on in a local copy, which stays in registers across the stores into the page.
   Literals<kChecked> literals = line_literals;
   auto decode = [&](std::uint8_t f, std::uint32_t* u) {
     if (f == 0x11) {
@@ -242,8 +242,8 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
 
 // Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
 // left by `shift` bits; the unit pair behind the last kept byte is the zero tail. Kept apart
-// from the decoding, this loop has no dependence from byte to byte and compiles to wide
-// moves.
+// from the decoding, this loop has no dependence from byte to byte, so the compiler runs it
+// on several bytes at once.
 template <bool kShifted>
 void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
              std::uint8_t* plane_g) {
