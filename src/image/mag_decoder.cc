@@ -258,73 +258,77 @@ void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_
   }
 }
 
-// Applies the flag A bits of one line to its flag bytes: a bit of 1 XORs the next flag B
-// byte into its flag byte. The bits run on from line to line in `a`, with `bits_left` of the
-// current flag A byte unused. Only the set bits are visited.
-void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, MagStream& flag_a_stream, MagStream& flag_b_stream,
-                   const MagStream& pixels, std::uint8_t& a_bits, int& bits_left_of_a) {
-  // Worked on in copies: the stores into the flag bytes could otherwise alias the streams.
-  MagStream flag_a = flag_a_stream;
-  MagStream flag_b = flag_b_stream;
-  std::uint8_t a = a_bits;
-  int bits_left = bits_left_of_a;
-  const int flag_bytes = static_cast<int>(flags.size());
-  // XORs the next flag B byte into the flag byte of each set bit of `bits` (the top 8 of
-  // them, the leftmost for flag byte `at`).
-  auto apply = [&](int at, unsigned bits) {
-    while (bits != 0) {
-      const int i = std::countl_zero(static_cast<std::uint8_t>(bits));
-      flags[at + i] ^= flag_b.Next();
-      bits ^= 0x80u >> i;
+// The flag A stream as a string of bits, the leftmost first, one per flag byte of the image
+// (they run on from line to line); bits past the end of the stream are 1.
+class FlagABits {
+ public:
+  static constexpr int kWindow = 56;  // bits that Window() always holds whole
+
+  explicit FlagABits(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  // Whether every further bit is 1.
+  bool Ended() const { return used_ / 8 >= bytes_.size(); }
+
+  // The next 64 bits, the first in the top bit; at least kWindow of them are unused ones.
+  std::uint64_t Window() const {
+    const std::uint64_t at = used_ / 8;
+    std::uint64_t w = 0;
+    if (at + 8 <= bytes_.size()) {
+      for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | bytes_[at + i];
+    } else {
+      for (std::uint64_t i = 0; i < 8; ++i) w = (w << 8) | (at + i < bytes_.size() ? bytes_[at + i] : 0xFF);
     }
-  };
-  int x = 0;
-  while (x < flag_bytes) {
-    if (bits_left == 0 && flag_bytes - x >= 8 && !flag_a.Ended()) {
-      // The usual case: a whole flag A byte for the next eight flag bytes.
-      apply(x, flag_a.Next());
-      x += 8;
-      continue;
-    }
-    if (bits_left == 0) {
-      if (flag_a.Ended() && pixels.Ended() && x >= bytes) {
-        // Past the ends of flag A and the pixels every flag A bit is 1, so each flag byte
-        // left takes one flag B byte, and what the flags right of the kept bytes become
-        // can no longer change anything: a hostile span of thousands of bytes costs no more.
-        const int rest = flag_bytes - x;
-        flag_b.Skip(static_cast<std::size_t>(rest));
-        bits_left = (8 - rest % 8) % 8;
-        a = 0xFF;
-        break;
-      }
-      a = flag_a.Next();
-      bits_left = 8;
-    }
-    const int run = std::min(bits_left, flag_bytes - x);
-    // The top `run` bits of `a` belong to flag bytes x to x + run - 1, the leftmost first.
-    apply(x, a & (0xFF00u >> run));
-    a = static_cast<std::uint8_t>(a << run);
-    x += run;
-    bits_left -= run;
+    return w << (used_ % 8);
   }
-  flag_a_stream = flag_a;
+
+  void Skip(std::uint64_t bits) { used_ += bits; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::uint64_t used_ = 0;
+};
+
+// Applies the flag A bits of one line to its flag bytes: a bit of 1 XORs the next flag B
+// byte into its flag byte. Up to 56 bits are taken at once and only the set ones visited.
+void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, FlagABits& flag_a, MagStream& flag_b_stream,
+                   const MagStream& pixels) {
+  // Worked on in a local copy: the stores into the flag bytes could otherwise alias it.
+  MagStream flag_b = flag_b_stream;
+  const int flag_bytes = static_cast<int>(flags.size());
+  for (int x = 0; x < flag_bytes;) {
+    const int run = std::min(flag_bytes - x, FlagABits::kWindow);
+    if (flag_a.Ended() && pixels.Ended() && x >= bytes) {
+      // Past the ends of flag A and the pixels every flag A bit is 1, so each flag byte
+      // left takes one flag B byte, and what the flags right of the kept bytes become
+      // can no longer change anything: a hostile span of thousands of bytes costs no more.
+      const int rest = flag_bytes - x;
+      flag_b.Skip(static_cast<std::size_t>(rest));
+      flag_a.Skip(static_cast<std::uint64_t>(rest));
+      break;
+    }
+    // The top `run` bits belong to flag bytes x to x + run - 1.
+    std::uint64_t bits = flag_a.Window() & ~(~std::uint64_t{0} >> run);
+    while (bits != 0) {
+      const int i = std::countl_zero(bits);
+      flags[x + i] ^= flag_b.Next();
+      bits ^= std::uint64_t{1} << (63 - i);
+    }
+    flag_a.Skip(static_cast<std::uint64_t>(run));
+    x += run;
+  }
   flag_b_stream = flag_b;
-  a_bits = a;
-  bits_left_of_a = bits_left;
 }
 
 // Runs the flag-and-copy decoding of `lines` lines into `page`, keeping `bytes` page bytes
 // of each, and writes each line into `rows` as soon as it is decoded. Flag bytes right of
 // the kept ones are still decoded for what they take from the streams.
-void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, MagStream& flag_b,
+void DecodeLines(const MagGeometry& g, int lines, int bytes, FlagABits& flag_a, MagStream& flag_b,
                  MagStream& pixels, PageLines& page, const BlockRows& rows) {
   const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
   const SourceTable sources = MakeSourceTable(page.stride());
   std::vector<std::uint8_t> flags(static_cast<std::size_t>(flag_bytes), 0);
-  std::uint8_t a = 0;
-  int bits_left = 0;
   for (int y = 0; y < lines; ++y) {
-    ApplyFlagBits(flags, bytes, flag_a, flag_b, pixels, a, bits_left);
+    ApplyFlagBits(flags, bytes, flag_a, flag_b, pixels);
     std::uint32_t* t = page.Line(y);
     const std::span<const std::uint8_t> rest = pixels.Rest();
     std::size_t taken = 0;
@@ -413,7 +417,7 @@ std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int bl
       console.Out(msg::OutOfMemory());
       return -1;
     }
-    MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
+    FlagABits flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
     MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
     MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
     out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
