@@ -259,13 +259,9 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     return PngStatus::kBroken;
   }
   if (state.too_large) return PngStatus::kTooLarge;
-  if (out.indexed) {
-    for (std::uint8_t index : out.pixels) {
-      if (index >= out.palette.size()) {
-        reason = msg::PngIndexBeyondPalette(index, static_cast<int>(out.palette.size()));
-        return PngStatus::kBroken;
-      }
-    }
+  if (auto fault = PaletteIndexFault(out)) {
+    reason = *fault;
+    return PngStatus::kBroken;
   }
   return PngStatus::kOk;
 }
