@@ -247,14 +247,22 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
 template <bool kShifted>
 void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
              std::uint8_t* plane_g) {
-  const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
-  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
-  for (int j = 0; j < filled; ++j, t += 2) {
-    std::uint32_t v = (t[0] << 4) | t[1];
-    if constexpr (kShifted) v = ((v << shift) & high) | ((((t[2] << 4) | t[3]) >> (8 - shift)) & low);
+  auto put = [&](int j, std::uint32_t v) {
     plane_b[j] = static_cast<std::uint8_t>(v);
     plane_r[j] = static_cast<std::uint8_t>(v >> 8);
     plane_g[j] = static_cast<std::uint8_t>(v >> 16);
+  };
+  if constexpr (!kShifted) {
+    for (int j = 0; j < filled; ++j, t += 2) put(j, (t[0] << 4) | t[1]);
+  } else {
+    // Each block byte takes bits from two page bytes: the page bytes are put together once,
+    // into a buffer that the block rows cannot overlap, so the second loop needs no check
+    // that it does not write its own input.
+    std::array<std::uint32_t, kPageBytes + 1> v;
+    for (int j = 0; j <= filled; ++j) v[j] = (t[2 * j] << 4) | t[2 * j + 1];
+    const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
+    const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
+    for (int j = 0; j < filled; ++j) put(j, ((v[j] << shift) & high) | ((v[j + 1] >> (8 - shift)) & low));
   }
 }
 
