@@ -46,6 +46,10 @@ struct RunResult {
   std::string err;  // error stream bytes
 };
 
+// Whether Run can limit the size of the files a program writes (RunOptions::file_size_limit):
+// POSIX systems can, Windows cannot.
+extern const bool kCanLimitFileSize;
+
 struct RunOptions {
   std::filesystem::path cwd;                 // folder to run in (the current one when empty)
   std::vector<std::string> env;              // extra NAME=VALUE entries
