@@ -34,11 +34,11 @@ class ZrktoolCli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.Write("demo.zrk", ReadSource("tests/e2e/data/demo.zrk"));
-    dir_.Write("p.png", test::SimplePng(3, 1, PNG_FORMAT_GRAY, {0, 100, 200}));
+    dir_.Write("p.png", test::SimplePng(3, 1, test::kPngGray, {0, 100, 200}));
     Bytes levels;
     for (int i = 0; i < 9; ++i) levels.push_back(static_cast<std::uint8_t>(i * 20));
-    dir_.Write("many.png", test::SimplePng(9, 1, PNG_FORMAT_GRAY, levels));
-    dir_.Write("big.png", test::SimplePng(300, 2, PNG_FORMAT_GRAY, Bytes(600)));
+    dir_.Write("many.png", test::SimplePng(9, 1, test::kPngGray, levels));
+    dir_.Write("big.png", test::SimplePng(300, 2, test::kPngGray, Bytes(600)));
     dir_.Write("not.png", std::string("just text\n"));
     dir_.Write("x.i_g", std::string("not an IG header and then some"));
     dir_.Write("bad.mag", std::string("MAKI01  an older signature\x1A"));
@@ -96,6 +96,7 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
 }
 
 TEST_F(ZrktoolCli, RefusedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  if (!test::kCanLimitFileSize) GTEST_SKIP() << "this system cannot limit the size of a process's files";
   IndexedImage busy = test::RandomImage(100, 100, 5);
   dir_.Write("busy.png", test::PalettePng(busy, 16));
   dir_.Write("old.png", std::string("old"));
@@ -180,7 +181,7 @@ TEST(ZrktoolWorkflow, PictureConvertedCompiledAndRenderedKeepsItsColours) {
     }
   }
   test::TempDir dir;
-  dir.Write("pic.png", test::SimplePng(20, 10, PNG_FORMAT_RGB, rgb));
+  dir.Write("pic.png", test::SimplePng(20, 10, test::kPngRgb, rgb));
   const test::RunResult convert = Zrktool(dir, {"convert", "pic.png", "pic.pck"});
   ASSERT_EQ(convert.status, 0) << convert.err;
   ASSERT_EQ(convert.out.substr(0, 9), "SetPalet=");

@@ -98,5 +98,7 @@ inline constexpr char kPngEndsEarly[] = "the file ends early";
 inline constexpr char kPngNoPalette[] = "a palette image without a palette";
 inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
 inline constexpr char kPngNoMemory[] = "libpng could not start";
+inline constexpr char kPngUndecodable[] = "the image data cannot be decoded (damaged or unsupported)";
+inline constexpr char kPngNoCodec[] = "the system's PNG codec could not start";
 
 }  // namespace zrk::tool::msg
