@@ -68,31 +68,50 @@ inline std::vector<std::uint8_t> Stored(const std::vector<std::uint8_t>& raw) {
 
 }  // namespace png_detail
 
-// A PNG of width x height pixels with 8-bit samples in `format` (for kPngRgbColormap,
-// `colormap` holds R, G, B per palette entry and `pixels` one index per pixel).
-inline std::vector<std::uint8_t> SimplePng(int width, int height, PngFormat format,
-                                           const std::vector<std::uint8_t>& pixels,
-                                           const std::vector<std::uint8_t>& colormap = {}) {
+// A PNG of width x height pixels in `format` with `bits` bits per sample (1, 2, 4 or 8 for
+// grey and palettes, 8 or 16 otherwise); `samples` holds one value per sample, rows top
+// first, and for kPngRgbColormap `colormap` holds R, G, B per palette entry.
+inline std::vector<std::uint8_t> PngOf(int width, int height, PngFormat format, int bits,
+                                       const std::vector<std::uint16_t>& samples,
+                                       const std::vector<std::uint8_t>& colormap = {}) {
   static constexpr std::array<int, 5> kChannels = {1, 2, 3, 4, 1};
   static constexpr std::array<std::uint8_t, 5> kColourType = {0, 4, 2, 6, 3};
-  const std::size_t stride = static_cast<std::size_t>(width) * kChannels[format];
-  if (pixels.size() != stride * static_cast<std::size_t>(height)) return {};
+  const std::size_t per_row = static_cast<std::size_t>(width) * kChannels[format];
+  if (samples.size() != per_row * static_cast<std::size_t>(height)) return {};
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<std::uint8_t> header;
   png_detail::Put32(header, static_cast<std::uint32_t>(width));
   png_detail::Put32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, kColourType[format], 0, 0, 0});
+  header.insert(header.end(), {static_cast<std::uint8_t>(bits), kColourType[format], 0, 0, 0});
   png_detail::Chunk(out, "IHDR", header);
   if (format == kPngRgbColormap) png_detail::Chunk(out, "PLTE", colormap);
   std::vector<std::uint8_t> raw;
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // filter type None
-    raw.insert(raw.end(), pixels.begin() + static_cast<std::ptrdiff_t>(stride * y),
-               pixels.begin() + static_cast<std::ptrdiff_t>(stride * (y + 1)));
+    const std::uint16_t* row = samples.data() + per_row * static_cast<std::size_t>(y);
+    if (bits == 16) {
+      for (std::size_t i = 0; i < per_row; ++i) raw.insert(raw.end(), {static_cast<std::uint8_t>(row[i] >> 8),
+                                                                       static_cast<std::uint8_t>(row[i])});
+      continue;
+    }
+    // Samples of fewer than 8 bits fill each byte from its most significant bit.
+    const std::size_t row_start = raw.size();
+    raw.resize(row_start + (per_row * static_cast<std::size_t>(bits) + 7) / 8, 0);
+    for (std::size_t i = 0; i < per_row; ++i) {
+      const std::size_t bit = i * static_cast<std::size_t>(bits);
+      raw[row_start + bit / 8] |= static_cast<std::uint8_t>(row[i] << (8 - bits - bit % 8));
+    }
   }
   png_detail::Chunk(out, "IDAT", png_detail::Stored(raw));
   png_detail::Chunk(out, "IEND", {});
   return out;
+}
+
+// A PNG of width x height pixels with 8-bit samples in `format`.
+inline std::vector<std::uint8_t> SimplePng(int width, int height, PngFormat format,
+                                           const std::vector<std::uint8_t>& pixels,
+                                           const std::vector<std::uint8_t>& colormap = {}) {
+  return PngOf(width, height, format, 8, std::vector<std::uint16_t>(pixels.begin(), pixels.end()), colormap);
 }
 
 // A palette PNG of `image` with `entries` palette entries made from a fixed colour table.
