@@ -142,5 +142,25 @@ done
 # a refused input: the same one-line message and status
 setup broken && head -c 100 "$work/pictures/palette.png" >"$work/broken/linux/cut.png" && tool_case broken convert cut.png out.pck
 
+echo "== the bundled example through a drive letter, under a code page that is not 932"
+# D: is mapped to a folder of the work area for this run; the script's name is Japanese
+# (魚.zrc), and the images are named relative to the working folder, as always.
+prefix="$windows/wineprefix"
+mkdir -p "$work/drive-d/sub"
+cp examples/*.pck examples/*.i_g examples/*.mag "$work/drive-d/"
+cp examples/demo.zrc "$work/drive-d/sub/魚.zrc"
+rm -f "$prefix/dosdevices/d:"
+ln -s "$work/drive-d" "$prefix/dosdevices/d:"
+status=0
+(cd "$work/drive-d" && LANG=C.UTF-8 SOURCE_DATE_EPOCH=0 "${wine_run[@]}" "$windows/zrkmake.exe" 'D:\sub\魚.zrc' \
+  >"$work/drive-d.out") || status=$?
+rm -f "$prefix/dosdevices/d:"
+compared=$((compared + 1))
+if [ "$status" -ne 0 ] || ! cmp -s "$work/drive-d/sub/魚.zrk" tests/e2e/data/demo.zrk; then
+  echo "DIFFERENT: D:\\sub\\魚.zrc (status $status)"
+  cat "$work/drive-d.out"
+  failed=$((failed + 1))
+fi
+
 echo "compared $compared cases between the Linux and the Windows editions: $failed differences"
 [ "$failed" -eq 0 ]
