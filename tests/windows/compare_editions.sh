@@ -162,5 +162,17 @@ if [ "$status" -ne 0 ] || ! cmp -s "$work/drive-d/sub/魚.zrk" tests/e2e/data/de
   failed=$((failed + 1))
 fi
 
+echo "== console text on a console (a pseudo-terminal, which wine shows as a console)"
+# Redirected, the Windows edition writes CP932 bytes (compared above); on a console it
+# writes the characters, which wine passes on in the terminal's UTF-8.
+printf 'CharNo=0\n' >"$work/bad.zrc"
+compared=$((compared + 1))
+(cd "$work" && LANG=C.UTF-8 script -qc "$(printf '%q ' "${wine_run[@]}" "$windows/zrkmake.exe" bad.zrc)" \
+  /dev/null </dev/null >"$work/console.out") || true
+if ! grep -q 'Error bad.zrc 1 : 数値が異常です' "$work/console.out"; then
+  echo "DIFFERENT: the console does not show the message's characters"
+  failed=$((failed + 1))
+fi
+
 echo "compared $compared cases between the Linux and the Windows editions: $failed differences"
 [ "$failed" -eq 0 ]
