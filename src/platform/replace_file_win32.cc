@@ -2,6 +2,10 @@
 // target's folder; on commit it is flushed to the disk and moved over the target with
 // MoveFileExW, which replaces in one step (ReplaceFileW would not: it is not atomic, fails
 // when the target is missing, and across volumes deletes the target).
+//
+// Until the commit the temporary file is marked for deletion on close, so that however the
+// process ends (Ctrl+C, a crash, TerminateProcess) the system removes it; the mark is taken
+// back just before the file is closed and moved.
 #include <windows.h>
 
 #include <atomic>
@@ -40,8 +44,11 @@ class Win32OutputFile final : public OutputFile {
     if (failed_ || handle_ == INVALID_HANDLE_VALUE) return false;
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
+    FILE_DISPOSITION_INFO keep{};
+    keep.DeleteFile = FALSE;
+    const bool kept = ::SetFileInformationByHandle(handle, FileDispositionInfo, &keep, sizeof keep) != 0;
     const bool flushed = ::FlushFileBuffers(handle) != 0;
-    if (!::CloseHandle(handle) || !flushed) return false;
+    if (!::CloseHandle(handle) || !flushed || !kept) return false;
     if (!::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return false;
     committed_ = true;
@@ -77,10 +84,18 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
   const std::wstring folder = win::FolderOf(*target);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring temp = TempName(folder, attempt);
-    HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE)
+    if (handle != INVALID_HANDLE_VALUE) {
+      FILE_DISPOSITION_INFO remove{};
+      remove.DeleteFile = TRUE;
+      if (!::SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove)) {
+        ::CloseHandle(handle);
+        ::DeleteFileW(temp.c_str());
+        return nullptr;
+      }
       return std::make_unique<Win32OutputFile>(handle, std::move(temp), std::move(*target));
+    }
     if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
   }
   return nullptr;

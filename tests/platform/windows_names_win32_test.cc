@@ -1,6 +1,6 @@
 // The Windows file edge's names: CP932 names opened through UTF-16, device names refused,
 // the temporary file's folder found from either separator or a drive prefix, and the
-// replace on commit.
+// replace on commit, and no temporary file left however the writer ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -104,6 +104,55 @@ TEST(WindowsFiles, ReplaceKeepsNoTemporaryFileAndRefusesReadOnlyTargets) {
   EXPECT_EQ(dir.Read("out.zrk").size(), 102u);
   EXPECT_EQ(dir.List(), std::vector<std::string>{"out.zrk"});
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The child's part of the next test (run only by it, hence disabled): starts an output in
+// the folder that the variable names, says so with a file "ready", and waits to be killed.
+TEST(WindowsFiles, DISABLED_WriterThatWaitsToBeKilled) {
+  wchar_t folder[MAX_PATH];
+  ASSERT_NE(::GetEnvironmentVariableW(L"ZRK_TEST_KILLED_WRITER", folder, MAX_PATH), 0u);
+  RealFileSystem fs;
+  const std::filesystem::path dir(folder);
+  std::unique_ptr<OutputFile> out = fs.CreateReplacing(win::WideToCp932((dir / L"out.zrk").wstring()));
+  ASSERT_NE(out, nullptr);
+  const std::vector<std::uint8_t> bytes(4096, 7);
+  ASSERT_TRUE(out->Write(bytes));
+  std::ofstream(dir / L"ready") << "ready";
+  ::Sleep(INFINITE);
+}
+
+TEST(WindowsFiles, AKilledWriterLeavesNoTemporaryFile) {
+  test::TempDir dir;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) +
+                        L"\" --gtest_also_run_disabled_tests --gtest_filter=WindowsFiles.DISABLED_WriterThatWaitsToBeKilled";
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZRK_TEST_KILLED_WRITER", dir.path().wstring().c_str()));
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION child{};
+  const BOOL started =
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  ::SetEnvironmentVariableW(L"ZRK_TEST_KILLED_WRITER", nullptr);
+  ::CloseHandle(nul);
+  ASSERT_TRUE(started);
+  for (int i = 0; i < 400 && !std::filesystem::exists(dir.path() / "ready"); ++i) ::Sleep(25);
+  const std::vector<std::string> during = dir.List();
+  ::TerminateProcess(child.hProcess, 9);
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  // While it ran, its temporary file lay beside the target; once it was killed, nothing but
+  // the child's signal is left.
+  ASSERT_EQ(during.size(), 2u) << "the child did not get as far as its output";
+  EXPECT_EQ(during[1], "ready");
+  EXPECT_EQ(during[0].rfind(".zrkmake-", 0), 0u) << during[0];
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"ready"});
 }
 
 }  // namespace
