@@ -37,6 +37,18 @@ ToolRun RunIn(F run, MemoryFileSystem& fs, const std::vector<std::string>& args)
   return r;
 }
 
+// A 9 x 9 picture of indexes 0..2, so that every Adam7 pass has pixels.
+std::vector<std::uint16_t> InterlacedIndexes() {
+  std::vector<std::uint16_t> indexes;
+  for (int i = 0; i < 81; ++i) indexes.push_back(static_cast<std::uint16_t>((i * 7 + i / 9) % 3));
+  return indexes;
+}
+
+Bytes InterlacedIndexBytes() {
+  const std::vector<std::uint16_t> indexes = InterlacedIndexes();
+  return Bytes(indexes.begin(), indexes.end());
+}
+
 TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
   const Bytes map = {10, 20, 30, 40, 50, 60, 70, 80, 90};
   struct Case {
@@ -91,6 +103,19 @@ TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
        false,
        {0, 0, 0, 255, 1, 1, 1, 255, 255, 255, 255, 255, 18, 18, 18, 255},
        {}},
+      // Adam7 with a picture that leaves some passes empty (3 x 3) and one that fills all.
+      {"interlaced rgb",
+       test::PngOf(3, 3, test::kPngRgb, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                            22, 23, 24, 25, 26, 27}, {}, true),
+       false,
+       {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255,
+        19, 20, 21, 255, 22, 23, 24, 255, 25, 26, 27, 255},
+       {}},
+      {"interlaced palette",
+       test::PngOf(9, 9, test::kPngRgbColormap, 2, InterlacedIndexes(), map, true),
+       true,
+       InterlacedIndexBytes(),
+       {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}},
       {"rgba at 16 bits",
        test::PngOf(1, 1, test::kPngRgba, 16, {0x0081, 0x8080, 0xFE80, 0x7F7F}),
        false,

@@ -66,40 +66,60 @@ inline std::vector<std::uint8_t> Stored(const std::vector<std::uint8_t>& raw) {
   return z;
 }
 
+// Appends one row of samples, after its filter byte (None): two bytes per 16-bit sample,
+// and samples of fewer than 8 bits filling each byte from its most significant bit.
+inline void AppendRow(std::vector<std::uint8_t>& raw, const std::vector<std::uint16_t>& row, int bits) {
+  raw.push_back(0);
+  if (bits == 16) {
+    for (std::uint16_t v : row) raw.insert(raw.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    return;
+  }
+  const std::size_t start = raw.size();
+  raw.resize(start + (row.size() * static_cast<std::size_t>(bits) + 7) / 8, 0);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const std::size_t bit = i * static_cast<std::size_t>(bits);
+    raw[start + bit / 8] |= static_cast<std::uint8_t>(row[i] << (8 - bits - bit % 8));
+  }
+}
+
 }  // namespace png_detail
 
 // A PNG of width x height pixels in `format` with `bits` bits per sample (1, 2, 4 or 8 for
 // grey and palettes, 8 or 16 otherwise); `samples` holds one value per sample, rows top
-// first, and for kPngRgbColormap `colormap` holds R, G, B per palette entry.
+// first, and for kPngRgbColormap `colormap` holds R, G, B per palette entry. `interlaced`
+// stores the pixels in the seven passes of Adam7.
 inline std::vector<std::uint8_t> PngOf(int width, int height, PngFormat format, int bits,
                                        const std::vector<std::uint16_t>& samples,
-                                       const std::vector<std::uint8_t>& colormap = {}) {
+                                       const std::vector<std::uint8_t>& colormap = {}, bool interlaced = false) {
   static constexpr std::array<int, 5> kChannels = {1, 2, 3, 4, 1};
   static constexpr std::array<std::uint8_t, 5> kColourType = {0, 4, 2, 6, 3};
-  const std::size_t per_row = static_cast<std::size_t>(width) * kChannels[format];
-  if (samples.size() != per_row * static_cast<std::size_t>(height)) return {};
+  if (samples.size() != static_cast<std::size_t>(width) * kChannels[format] * static_cast<std::size_t>(height))
+    return {};
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<std::uint8_t> header;
   png_detail::Put32(header, static_cast<std::uint32_t>(width));
   png_detail::Put32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {static_cast<std::uint8_t>(bits), kColourType[format], 0, 0, 0});
+  header.insert(header.end(), {static_cast<std::uint8_t>(bits), kColourType[format], 0, 0,
+                               static_cast<std::uint8_t>(interlaced ? 1 : 0)});
   png_detail::Chunk(out, "IHDR", header);
   if (format == kPngRgbColormap) png_detail::Chunk(out, "PLTE", colormap);
+  // The passes as (first x, first y, step x, step y); one pass of every pixel when not interlaced.
+  static constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  static constexpr int kWhole[1][4] = {{0, 0, 1, 1}};
+  const int passes = interlaced ? 7 : 1;
   std::vector<std::uint8_t> raw;
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter type None
-    const std::uint16_t* row = samples.data() + per_row * static_cast<std::size_t>(y);
-    if (bits == 16) {
-      for (std::size_t i = 0; i < per_row; ++i) raw.insert(raw.end(), {static_cast<std::uint8_t>(row[i] >> 8),
-                                                                       static_cast<std::uint8_t>(row[i])});
-      continue;
-    }
-    // Samples of fewer than 8 bits fill each byte from its most significant bit.
-    const std::size_t row_start = raw.size();
-    raw.resize(row_start + (per_row * static_cast<std::size_t>(bits) + 7) / 8, 0);
-    for (std::size_t i = 0; i < per_row; ++i) {
-      const std::size_t bit = i * static_cast<std::size_t>(bits);
-      raw[row_start + bit / 8] |= static_cast<std::uint8_t>(row[i] << (8 - bits - bit % 8));
+  const int channels = kChannels[format];
+  for (int pass = 0; pass < passes; ++pass) {
+    const int* p = interlaced ? kAdam7[pass] : kWhole[0];
+    std::vector<std::uint16_t> picked;
+    for (int y = p[1]; y < height; y += p[3]) {
+      picked.clear();
+      for (int x = p[0]; x < width; x += p[2])
+        for (int c = 0; c < channels; ++c)
+          picked.push_back(samples[(static_cast<std::size_t>(y) * width + x) * channels + c]);
+      if (picked.empty()) break;  // a pass with no columns has no rows either
+      png_detail::AppendRow(raw, picked, bits);
     }
   }
   png_detail::Chunk(out, "IDAT", png_detail::Stored(raw));
