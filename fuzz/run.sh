@@ -15,7 +15,7 @@ seconds=$1
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(script_line script ig pck mag mag_palette pipeline)
+  targets=(script_line script ig pck mag mag_palette pipeline ig_reference pck_reference mag_reference)
 fi
 
 build=build/fuzz
@@ -24,11 +24,13 @@ cmake --build --preset fuzz -- -j"${FUZZ_BUILD_JOBS:-8}" >/dev/null
 
 # Inputs larger than these only slow a target down without reaching new code.
 declare -A max_len=([script_line]=512 [script]=4096 [ig]=8192 [pck]=8192 [mag]=16384 [mag_palette]=4096
-                    [pipeline]=32768)
+                    [pipeline]=32768 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384)
+# The differential targets read the seeds of the image targets.
+declare -A seeds=([ig_reference]=ig [pck_reference]=pck [mag_reference]=mag)
 
 # The MAG decoder runs slowly enough that libFuzzer's gradual growth of the input length
 # would keep it to tiny files for the whole run; it starts at its full length instead.
-declare -A extra=([mag]="-len_control=0")
+declare -A extra=([mag]="-len_control=0" [mag_reference]="-len_control=0")
 
 pids=()
 for t in "${targets[@]}"; do
@@ -39,7 +41,7 @@ for t in "${targets[@]}"; do
   scratch=$build/corpus/$t
   findings=$build/findings/$t
   mkdir -p "$scratch" "$findings"
-  dirs=("$scratch" "fuzz/corpus/$t")
+  dirs=("$scratch" "fuzz/corpus/${seeds[$t]:-$t}")
   [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="${max_len[$t]:-8192}" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" ${extra[$t]:-} "${dirs[@]}" \

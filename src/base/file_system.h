@@ -40,6 +40,12 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   // Starts writing a file that will replace `name`; nullptr when it cannot be created.
   virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) = 0;
+  // True when `a` and `b` name one and the same existing file, by whatever path or link.
+  // Files held only by name (in memory) are the same when their names are equal.
+  virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }
+  // Why the last failed call (an open, a write, a commit) failed, in the system's words,
+  // e.g. "Permission denied". Ask right after the failure.
+  virtual std::string LastError() const { return "the file system gave no reason"; }
 };
 
 // Reads a whole file into `out`; false when it cannot be opened.

@@ -17,7 +17,7 @@ struct Cp932Entry {
 };
 
 // Sorted by code point.
-constexpr std::array<Cp932Entry, 122> kCp932 = {{
+constexpr std::array<Cp932Entry, 128> kCp932 = {{
     {0x3001, 0x8141},  // 、
     {0x3002, 0x8142},  // 。
     {0x3042, 0x82A0},  // あ
@@ -31,6 +31,7 @@ constexpr std::array<Cp932Entry, 122> kCp932 = {{
     {0x3051, 0x82AF},  // け
     {0x3055, 0x82B3},  // さ
     {0x3057, 0x82B5},  // し
+    {0x3058, 0x82B6},  // じ
     {0x3059, 0x82B7},  // す
     {0x305B, 0x82B9},  // せ
     {0x3063, 0x82C1},  // っ
@@ -54,6 +55,7 @@ constexpr std::array<Cp932Entry, 122> kCp932 = {{
     {0x30AD, 0x834C},  // キ
     {0x30AF, 0x834E},  // ク
     {0x30B5, 0x8354},  // サ
+    {0x30B9, 0x8358},  // ス
     {0x30BA, 0x8359},  // ズ
     {0x30BF, 0x835E},  // タ
     {0x30C0, 0x835F},  // ダ
@@ -62,6 +64,7 @@ constexpr std::array<Cp932Entry, 122> kCp932 = {{
     {0x30C8, 0x8367},  // ト
     {0x30D1, 0x8370},  // パ
     {0x30D5, 0x8374},  // フ
+    {0x30D7, 0x8376},  // プ
     {0x30D8, 0x8377},  // ヘ
     {0x30DD, 0x837C},  // ポ
     {0x30E1, 0x8381},  // メ
@@ -82,7 +85,10 @@ constexpr std::array<Cp932Entry, 122> kCp932 = {{
     {0x5024, 0x926C},  // 値
     {0x50CF, 0x919C},  // 像
     {0x5168, 0x9153},  // 全
+    {0x51FA, 0x8F6F},  // 出
+    {0x529B, 0x97CD},  // 力
     {0x53CA, 0x8B79},  // 及
+    {0x540C, 0x93AF},  // 同
     {0x56F2, 0x88CD},  // 囲
     {0x5728, 0x8DDD},  // 在
     {0x578B, 0x8C5E},  // 型
@@ -274,5 +280,9 @@ std::string CantWriteOpen(std::string_view output) {
   return Bracketed("Error : Can't write open ", output);
 }
 std::string CantWrite(std::string_view output) { return Bracketed("Error : Can't write ", output); }
+std::string OutputIsScript(std::string_view output) {
+  return Sjis("Error : 出力ファイル [") + std::string(output) + Sjis("] がスクリプトと同じです\n");
+}
+std::string CantWriteStdout() { return CantWrite("stdout"); }
 
 }  // namespace zrk::msg

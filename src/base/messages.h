@@ -59,5 +59,8 @@ std::string NoFreePosition(int char_no);
 // Resource file writer.
 std::string CantWriteOpen(std::string_view output);   // "Error : Can't write open [" out "]\n"
 std::string CantWrite(std::string_view output);       // "Error : Can't write [" out "]\n"
+std::string OutputIsScript(std::string_view output);  // the output name leads to the script itself
+// Standard output could not be written: "Error : Can't write [stdout]\n", on the error stream.
+std::string CantWriteStdout();
 
 }  // namespace zrk::msg

@@ -56,6 +56,11 @@ std::int16_t ConvertBlock(const PatternFile& file, FileSystem& fs, Console& cons
 std::int16_t WriteResourceFile(const ResourceSet& set, const std::string& script, FileSystem& fs,
                                Console& console) {
   const std::string output = OutputName(script);
+  // Replacing the script would destroy the only copy of what was just read.
+  if (fs.SameFile(script, output)) {
+    console.Out(msg::OutputIsScript(output));
+    return -1;
+  }
   std::unique_ptr<OutputFile> file = fs.CreateReplacing(output);
   if (!file) {
     console.Out(msg::CantWriteOpen(output));

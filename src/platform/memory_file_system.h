@@ -17,6 +17,8 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  // One reason for every failure: a missing name, a refused creation or write.
+  std::string LastError() const override { return "refused by the in-memory file system"; }
 
   // The files by name; tests put inputs here and read outputs back.
   std::map<std::string, std::vector<std::uint8_t>> files;

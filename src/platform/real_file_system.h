@@ -9,12 +9,21 @@
 
 namespace zrk {
 
-// The operating system's files. Output goes to a temporary file in the target's folder
-// and is renamed over the target on commit.
+// The operating system's files. A regular file (or the file a symbolic link at the name
+// leads to) is replaced by a complete new file beside it, renamed over it on commit; an
+// output that is not a regular file (a device, a FIFO) is written in place.
 class RealFileSystem final : public FileSystem {
  public:
+  // `program` names the temporary files ("." program "-XXXXXX"). Creating the file system
+  // also makes a refused write past the file size limit a failed write, not a fatal signal.
+  explicit RealFileSystem(std::string program = "zrkmake");
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+  std::string LastError() const override;
+
+ private:
+  std::string program_;
 };
 
 }  // namespace zrk

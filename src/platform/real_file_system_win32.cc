@@ -36,13 +36,21 @@ class Win32InputFile final : public InputFile {
 
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
   std::optional<std::wstring> wide = win::Cp932ToWide(name);
+  if (!wide || wide->empty()) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
   // A device name would open the device (and wait on it): it is no file to read.
-  if (!wide || wide->empty() || win::IsReservedDeviceName(*wide)) return nullptr;
+  if (win::IsReservedDeviceName(*wide)) {
+    ::SetLastError(win::kErrorDeviceName);
+    return nullptr;
+  }
   HANDLE handle = ::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
+    ::SetLastError(win::kErrorDeviceName);
     return nullptr;
   }
   return std::make_unique<Win32InputFile>(handle);

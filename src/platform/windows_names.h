@@ -23,6 +23,16 @@ std::string WideToCp932(std::wstring_view text);
 // case, with or without an extension, and with trailing blanks or dots.
 bool IsReservedDeviceName(std::wstring_view name);
 
+// A text for the error code `code` (GetLastError), as UTF-8: the common faults in the
+// words of POSIX systems' C library (so that both editions say the same), the others in
+// the system's words without the final full stop; this edge's own codes get their text.
+std::string SystemMessage(unsigned long code);
+
+// The application error code for a name that is a device rather than a file.
+inline constexpr unsigned long kErrorDeviceName = 0x20000001;  // bit 29: not the system's
+// The application error code for an output name that is a folder.
+inline constexpr unsigned long kErrorFolder = 0x20000002;
+
 // The folder part of `name` with its trailing separator ('\\' or '/'), or its drive prefix
 // ("D:" of "D:sub.zrc"); empty for a bare name.
 std::wstring FolderOf(std::wstring_view name);

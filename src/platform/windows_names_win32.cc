@@ -64,6 +64,54 @@ bool IsReservedDeviceName(std::wstring_view name) {
          upper[3] <= L'9';
 }
 
+std::string SystemMessage(unsigned long code) {
+  // The usual faults in the words the C library of POSIX systems uses, so that both
+  // editions print the same text; the rest in the system's own words.
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Device or resource busy";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return "Broken pipe";
+    case ERROR_WRITE_PROTECT:
+      return "Read-only file system";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "File name too long";
+    case ERROR_INVALID_NAME:
+      return "Invalid argument";
+    case kErrorFolder:
+      return "Is a directory";
+    case kErrorDeviceName:
+      return "a device name, not a file";
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = length == 0 ? std::wstring() : std::wstring(text, length);
+  if (text != nullptr) ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+    wide.pop_back();
+  if (wide.empty()) return "system error " + std::to_string(code);
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                          nullptr);
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
 std::wstring FolderOf(std::wstring_view name) {
   std::size_t separator = name.find_last_of(L"\\/");
   if (separator != std::wstring_view::npos) return std::wstring(name.substr(0, separator + 1));

@@ -149,5 +149,62 @@ TEST_F(WindowsEdition, DeviceNamesAreRefusedAsScriptImageOrOutput) {
 #endif
 }
 
+TEST_F(WindowsEdition, ReadOnlyOutputsAreRefused) {
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
+  ASSERT_EQ(Zrkmake("demo.zrc").status, 0);
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  for (const char* name : {"demo.zrk", "out.png"}) {
+    const fs::path path = dir_.path() / name;
+    fs::remove(path);
+    WriteAll(path, old);
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);  // the read-only attribute
+  }
+  const std::vector<std::string> before = Listing(dir_.path());
+  test::RunResult r = Zrkmake("demo.zrc");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, msg::Banner() + msg::CantWriteOpen("demo.zrk"));
+#if defined(ZRKTOOL_PATH)
+  test::RunOptions options;
+  options.cwd = dir_.path();
+  r = test::Run(ZRKTOOL_PATH, {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", "out.png"},
+                options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zrktool render: cannot write out.png: Permission denied (nothing was written)\n");
+#endif
+  EXPECT_EQ(ReadAll(dir_.path() / "demo.zrk"), old);
+  EXPECT_EQ(ReadAll(dir_.path() / "out.png"), old);
+  EXPECT_EQ(Listing(dir_.path()), before);
+}
+
+TEST_F(WindowsEdition, AScriptNamedAsItsOutputInAnotherCaseIsTheSameFile) {
+  // Names differ only in case: one file on Windows, which the output would overwrite.
+  const std::string script = Script("a.pck");
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "mine.ZRK", test::Bytes(script));
+  const test::RunResult r = Zrkmake("mine.ZRK");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, msg::Banner() + msg::OutputIsScript("mine.zrk"));
+  EXPECT_EQ(ReadAll(dir_.path() / "mine.ZRK"), test::Bytes(script));
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"a.pck", "mine.ZRK"}));
+}
+
+TEST_F(WindowsEdition, StandardOutputThatCannotBeWrittenIsAFailure) {
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
+  test::RunOptions options;
+  options.cwd = dir_.path();
+  options.stdout_closed_pipe = true;
+  test::RunResult r = test::Run(ZRKMAKE_PATH, {"demo.zrc"}, options);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, msg::CantWriteStdout());
+#if defined(ZRKTOOL_PATH)
+  r = test::Run(ZRKTOOL_PATH, {"info", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zrktool: cannot write standard output: Broken pipe\n");
+#endif
+}
+
 }  // namespace
 }  // namespace zrk

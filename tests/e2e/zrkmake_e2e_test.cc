@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
@@ -123,6 +125,51 @@ TEST_F(ZrkmakeRun, FailuresBeforeWritingLeaveTheResourceFileUntouched) {
     EXPECT_EQ(dir_.Read("s.zrk"), previous);
     std::vector<std::string> files = dir_.List();
     EXPECT_EQ(files.size(), c.script.empty() ? 1u : 2u);
+  }
+}
+
+TEST_F(ZrkmakeRun, AnOutputThatIsTheScriptItselfIsRefused) {
+  const std::string script = "CharNo=1\nFileName1=a.pck\nChar1Pattern1=FileName1\n";
+  dir_.Write("a.pck", EncodePck(test::RandomImage(8, 8, 4)));
+  struct Case {
+    const char* name;
+    std::string arg;     // the script name given
+    std::string output;  // the output name made from it
+    std::function<void(const std::filesystem::path&)> make;  // puts the script (and links) in place
+  } cases[] = {
+      {"the script's own name", "mine.zrk", "mine.zrk", [&](const auto&) { dir_.Write("mine.zrk", script); }},
+      {"a hard link to the script", "mine", "mine.zrk",
+       [&](const auto& d) {
+         dir_.Write("mine", script);
+         std::filesystem::create_hard_link(d / "mine", d / "mine.zrk");
+       }},
+#if !defined(_WIN32)  // symbolic links need a privilege on Windows
+      {"a symbolic link to the script", "mine.zrc", "mine.zrk",
+       [&](const auto& d) {
+         dir_.Write("mine.zrc", script);
+         std::filesystem::create_symlink("mine.zrc", d / "mine.zrk");
+       }},
+      {"a script that is a link to the output", "mine.zrc", "mine.zrk",
+       [&](const auto& d) {
+         dir_.Write("mine.zrk", script);
+         std::filesystem::create_symlink(d / "mine.zrk", d / "mine.zrc");
+       }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir_.List()) {
+      if (name != "a.pck") std::filesystem::remove(dir_.path() / name);
+    }
+    c.make(dir_.path());
+    const std::vector<std::string> before = dir_.List();
+    test::RunResult r = Zrkmake({c.arg});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(Hex(Bytes(AfterBanner(r.out))),
+              Hex(Bytes("Error : " + Cp932("8F 6F 97 CD 83 74 83 40 83 43 83 8B") + " [" + c.output + "] " +
+                        Cp932("82 AA 83 58 83 4E 83 8A 83 76 83 67 82 C6 93 AF 82 B6 82 C5 82 B7 0A"))));
+    EXPECT_EQ(dir_.Read(c.arg), Bytes(script));
+    EXPECT_EQ(dir_.List(), before);
   }
 }
 

@@ -53,4 +53,13 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
+RunResult RunWith(const std::vector<std::string>& prefix, const std::string& program,
+                  const std::vector<std::string>& args, const RunOptions& options) {
+  if (prefix.empty()) return Run(program, args, options);
+  std::vector<std::string> all(prefix.begin() + 1, prefix.end());
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  return Run(prefix[0], all, options);
+}
+
 }  // namespace zrk::test

@@ -42,6 +42,7 @@ class TempDir {
 // The outcome of running a program.
 struct RunResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
+  int signal = 0;   // the signal that ended it, 0 when it exited
   std::string out;  // standard output bytes
   std::string err;  // error stream bytes
 };
@@ -54,11 +55,29 @@ struct RunOptions {
   std::filesystem::path cwd;                 // folder to run in (the current one when empty)
   std::vector<std::string> env;              // extra NAME=VALUE entries
   std::vector<std::string> unset_env;        // names removed from the environment
-  long long file_size_limit = -1;            // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  long long file_size_limit = -1;            // RLIMIT_FSIZE in bytes (SIGXFSZ left at its default)
+  int umask = -1;                            // the child's umask when not negative
+  std::string stdout_path;                   // standard output goes to this file (not collected)
+  bool stdout_closed_pipe = false;           // standard output is a pipe nobody reads
+  int kill_signal = 0;                       // when set, sent to the child after kill_after_us
+  long kill_after_us = 0;
 };
 
-// Runs `program` with `args` and collects its output and exit status.
+// Runs `program` with `args` and collects its output and exit status. The child starts
+// with every signal at its default action and none blocked.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options = {});
+
+// The command prefix that runs a program as the unprivileged user "nobody" (setpriv), for
+// tests of permissions, which do not stop the superuser: empty when the tests do not run
+// as root. Returns false, with the reason in `why`, when that is not possible here: no
+// setpriv, or `program` or `folder` cannot be reached by that user (a clone in a 0700
+// folder).
+bool UnprivilegedRunner(const std::string& program, const std::filesystem::path& folder,
+                        std::vector<std::string>& prefix, std::string& why);
+
+// Runs `program` through `prefix` (from UnprivilegedRunner; directly when it is empty).
+RunResult RunWith(const std::vector<std::string>& prefix, const std::string& program,
+                  const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace zrk::test

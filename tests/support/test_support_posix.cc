@@ -2,10 +2,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/test_support.h"
@@ -69,18 +73,31 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   }
   for (const std::string& extra : options.env) env_strings.push_back(extra);
 
+  int closed_pipe[2] = {-1, -1};
+  if (options.stdout_closed_pipe) {
+    if (::pipe(closed_pipe) != 0) throw std::runtime_error("pipe failed");
+    ::close(closed_pipe[0]);
+  }
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // What the test process itself has ignored or blocked must not reach the child.
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int out = options.stdout_closed_pipe ? closed_pipe[1]
+              : options.stdout_path.empty()
+                  ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                  : ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = ::open("/dev/null", O_RDONLY);
     ::dup2(out, 1);
     ::dup2(err, 2);
     ::dup2(in, 0);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+    if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
     if (options.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -95,10 +112,17 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  if (options.stdout_closed_pipe) ::close(closed_pipe[1]);
+  if (options.kill_signal != 0) {
+    if (options.kill_after_us > 0) ::usleep(static_cast<useconds_t>(options.kill_after_us));
+    ::kill(pid, options.kill_signal);
+  }
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   int out_fd = ::open(out_path.c_str(), O_RDONLY);
   int err_fd = ::open(err_path.c_str(), O_RDONLY);
   result.out = Drain(out_fd);
@@ -106,6 +130,27 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   ::close(out_fd);
   ::close(err_fd);
   return result;
+}
+
+bool UnprivilegedRunner(const std::string& program, const std::filesystem::path& folder,
+                        std::vector<std::string>& prefix, std::string& why) {
+  prefix.clear();
+  if (::geteuid() != 0) return true;
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (::access(setpriv.c_str(), X_OK) != 0) {
+    why = "running as root and " + setpriv + " is missing";
+    return false;
+  }
+  prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  RunOptions options;
+  options.cwd = folder;
+  const RunResult probe = RunWith(prefix, "/bin/sh", {"-c", "test -x \"$0\" && test -w .", program}, options);
+  if (probe.status != 0) {
+    why = "the user nobody cannot reach " + program + " or write in " + folder.string() +
+          " (a clone in a folder only its owner may enter?)";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zrk::test

@@ -96,7 +96,8 @@ TempDir::~TempDir() {
 }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
-  if (options.file_size_limit >= 0) throw std::runtime_error("file size limits need a POSIX system");
+  if (options.file_size_limit >= 0 || options.umask >= 0 || options.kill_signal != 0)
+    throw std::runtime_error("file size limits, umasks and signals need a POSIX system");
   TempDir capture;
   const std::filesystem::path out_path = capture.path() / "out";
   const std::filesystem::path err_path = capture.path() / "err";
@@ -122,7 +123,17 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   for (const std::wstring& extra : extras) block += extra + L'\0';
   block += L'\0';
 
-  HANDLE out = Inheritable(out_path.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  if (options.stdout_closed_pipe) {
+    // A pipe whose reading end is closed before the child starts.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reader = nullptr;
+    if (!::CreatePipe(&reader, &out, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+    ::CloseHandle(reader);
+  } else {
+    out = Inheritable(options.stdout_path.empty() ? out_path.wstring() : Wide(options.stdout_path), GENERIC_WRITE,
+                      CREATE_ALWAYS);
+  }
   HANDLE err = Inheritable(err_path.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   STARTUPINFOW startup{};
@@ -150,9 +161,16 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   ::CloseHandle(process.hProcess);
   // Exit codes above 255 are the system's codes of a crash, not an exit status.
   result.status = code <= 255 ? static_cast<int>(code) : -1;
-  result.out = ReadAll(out_path);
+  if (options.stdout_path.empty() && !options.stdout_closed_pipe) result.out = ReadAll(out_path);
   result.err = ReadAll(err_path);
   return result;
+}
+
+bool UnprivilegedRunner(const std::string&, const std::filesystem::path&, std::vector<std::string>& prefix,
+                        std::string& why) {
+  prefix.clear();
+  why = "a run as another user needs that user's password on Windows";
+  return false;
 }
 
 }  // namespace zrk::test

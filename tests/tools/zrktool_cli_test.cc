@@ -59,15 +59,17 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
     std::vector<std::string> args;
     std::string want_err;
   } cases[] = {
-      {{"info", "none.zrk"}, "zrktool info: none.zrk: cannot open the file\n"},
+      {{"info", "none.zrk"}, "zrktool info: cannot open none.zrk: No such file or directory\n"},
       {{"info", "p.png"},
        "zrktool info: p.png: not a resource file: it does not begin with \"ZRK   Ver 0.8 \"\n"},
-      {{"render", "none.zrk", "-o", "o.png"}, "zrktool render: none.zrk: cannot open the file\n"},
+      {{"render", "none.zrk", "-o", "o.png"},
+       "zrktool render: cannot open none.zrk: No such file or directory\n"},
       {{"render", "demo.zrk", "-o", "no/such/o.png"},
-       "zrktool render: no/such/o.png: cannot write the file (nothing was written)\n"},
+       "zrktool render: cannot write no/such/o.png: No such file or directory (nothing was written)\n"},
       {{"render", "demo.zrk", "-o", "sub"},
-       "zrktool render: sub: cannot write the file (nothing was written)\n"},
-      {{"show", "none.pck", "-o", "o.png"}, "zrktool show: none.pck: cannot open the file\n"},
+       "zrktool render: cannot write sub: Is a directory (nothing was written)\n"},
+      {{"show", "none.pck", "-o", "o.png"},
+       "zrktool show: cannot open none.pck: No such file or directory\n"},
       {{"show", "p.png", "-o", "o.png"},
        "zrktool show: p.png: not an IG, PCK or MAG image: the name must end in .i_g, .pck or .mag\n"},
       {{"show", "x.i_g", "-o", "o.png"},
@@ -76,14 +78,15 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
        "zrktool show: bad.mag: not a MAG image: it does not begin with \"MAKI02  \"\n"},
       {{"show", "wide.i_g", "-o", "o.png"},
        "zrktool show: wide.i_g: the image is 300 x 2 pixels; the limit is 255 x 255\n"},
-      {{"convert", "none.png", "o.pck"}, "zrktool convert: none.png: cannot open the file\n"},
+      {{"convert", "none.png", "o.pck"},
+       "zrktool convert: cannot open none.png: No such file or directory\n"},
       {{"convert", "not.png", "o.mag"}, "zrktool convert: not.png: not a PNG file\n"},
       {{"convert", "many.png", "o.pck"},
        "zrktool convert: many.png: the picture has 9 colours; PCK images can hold at most 8\n"},
       {{"convert", "big.png", "o.i_g"},
        "zrktool convert: big.png: the image is 300 x 2 pixels; the limit is 255 x 255\n"},
       {{"convert", "p.png", "no/such/o.mag"},
-       "zrktool convert: no/such/o.mag: cannot write the file (nothing was written)\n"},
+       "zrktool convert: cannot write no/such/o.mag: No such file or directory (nothing was written)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -111,7 +114,8 @@ TEST_F(ZrktoolCli, RefusedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const test::RunResult r = Zrktool(dir_, args, 200);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "zrktool " + args[0] + ": " + args.back() + ": cannot write the file (nothing was written)\n");
+              "zrktool " + args[0] + ": cannot write " + args.back() +
+                  ": File too large (nothing was written)\n");
     EXPECT_EQ(dir_.List(), listed);
   }
   EXPECT_EQ(dir_.Read("old.png"), test::Bytes("old"));

@@ -144,7 +144,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
 
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(fs, input, bytes)) {
-    console.Err(msg::CantOpen(kCommand, input));
+    console.Err(msg::CantOpen(kCommand, input, fs.LastError()));
     return kExitBadInput;
   }
   PngPicture picture;
@@ -189,7 +189,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     return kExitBadInput;
   }
   if (!WriteWholeFile(fs, output, encoded)) {
-    console.Err(msg::CantWrite(kCommand, output));
+    console.Err(msg::CantWrite(kCommand, output, fs.LastError()));
     return kExitBadInput;
   }
   for (const std::string& warning : indexed.warnings) console.Err(warning);

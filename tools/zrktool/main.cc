@@ -4,6 +4,8 @@
 
 #include "base/console.h"
 #include "base/file_system.h"
+#include "zrktool/command_line.h"
+#include "zrktool/tool_messages.h"
 #include "zrktool/zrktool.h"
 #include "platform/program_args.h"
 #include "platform/real_file_system.h"
@@ -11,7 +13,13 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = zrk::ProgramArguments(argc, argv);
-  zrk::RealFileSystem fs;
+  zrk::RealFileSystem fs("zrktool");
   zrk::StdConsole console(zrk::StdConsole::Text::kUtf8);
-  return zrk::tool::RunZrktool(args, fs, console);
+  int status = zrk::tool::RunZrktool(args, fs, console);
+  // A report or a picture that never reached its reader makes the run a failure.
+  if (!console.Finish()) {
+    console.Err(zrk::tool::msg::CantWriteStdout(console.OutError()));
+    return zrk::tool::kExitBadInput;
+  }
+  return status;
 }

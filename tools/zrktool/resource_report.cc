@@ -102,7 +102,7 @@ ResourceReport InspectResource(std::vector<std::uint8_t> bytes) {
 std::optional<std::string> LoadResourceReport(std::string_view command, FileSystem& fs,
                                               const std::string& name, ResourceReport& report) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(fs, name, bytes)) return msg::CantOpen(command, name);
+  if (!ReadWholeFile(fs, name, bytes)) return msg::CantOpen(command, name, fs.LastError());
   if (bytes.size() < sizeof kSignature - 1 ||
       std::memcmp(bytes.data(), kSignature, sizeof kSignature - 1) != 0) {
     return msg::NotResourceFile(command, name);

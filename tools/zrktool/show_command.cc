@@ -54,7 +54,7 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
   const std::string alias = kind == ImageKind::kIg    ? "image.i_g"
                             : kind == ImageKind::kPck ? "image.pck"
                                                       : "image.mag";
-  if (!ReadWholeFile(fs, name, memory.files[alias])) return msg::CantOpen(command, name);
+  if (!ReadWholeFile(fs, name, memory.files[alias])) return msg::CantOpen(command, name, fs.LastError());
   std::unique_ptr<InputFile> file = memory.OpenRead(alias);
 
   // The probes print the compiler's own (Shift-JIS) messages; the tool says it its way.

@@ -1,4 +1,4 @@
-// Output through the file system's replace-on-commit files.
+// Output through the file system's replace-on-commit files, or to standard output.
 #include "zrktool/tool_files.h"
 
 #include <memory>
@@ -14,8 +14,13 @@ int WritePngOutput(FileSystem& fs, Console& console, std::string_view command, c
     console.Err(msg::PngEncodeFailed(command, output));
     return kExitBadInput;
   }
+  if (output == kStandardOutput) {
+    // The program checks at its end that standard output took every byte.
+    console.Out(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    return kExitOk;
+  }
   if (!WriteWholeFile(fs, output, png)) {
-    console.Err(msg::CantWrite(command, output));
+    console.Err(msg::CantWrite(command, output, fs.LastError()));
     return kExitBadInput;
   }
   return kExitOk;

@@ -72,7 +72,7 @@ std::string RenderHelp() {
          "Cell space outside a smaller character is dark grey.\n"
          "\n"
          "Options:\n"
-         "  -o OUT.png         the PNG to write (required)\n"
+         "  -o OUT.png         the PNG to write (required; - for standard output)\n"
          "  --palette set|ret  the palette to use: SetPalet (the default) or RetPalet\n"
          "  --scale N          draw each pixel as N x N pixels, N 1..8 (default 1)\n"
          "\n"
@@ -89,7 +89,7 @@ std::string ShowHelp() {
          "image's own palette.\n"
          "\n"
          "Options:\n"
-         "  -o OUT.png    the PNG to write (required)\n"
+         "  -o OUT.png    the PNG to write (required; - for standard output)\n"
          "  --width W     the block width, 1..255 (default: the image's width)\n"
          "  --height H    the block height, 1..255 (default: the image's height)\n"
          "\n"
@@ -165,12 +165,17 @@ std::string X1OnlyForMag(std::string_view command) {
   return Prefix(command) + "--x1 applies to MAG output only" + SeeHelp(command);
 }
 
-std::string CantOpen(std::string_view command, std::string_view name) {
-  return About(command, name, "cannot open the file");
+std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot open " + std::string(name) + ": " + std::string(reason) + "\n";
 }
 
-std::string CantWrite(std::string_view command, std::string_view name) {
-  return About(command, name, "cannot write the file (nothing was written)");
+std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot write " + std::string(name) + ": " + std::string(reason) +
+         " (nothing was written)\n";
+}
+
+std::string CantWriteStdout(std::string_view reason) {
+  return Prefix("") + "cannot write standard output: " + std::string(reason) + "\n";
 }
 
 std::string PngEncodeFailed(std::string_view command, std::string_view name) {

@@ -32,9 +32,10 @@ std::string MissingOutput(std::string_view command, std::string_view example);
 std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed);
 std::string X1OnlyForMag(std::string_view command);
 
-// Files that cannot be read or written (exit status 1).
-std::string CantOpen(std::string_view command, std::string_view name);
-std::string CantWrite(std::string_view command, std::string_view name);
+// Files that cannot be read or written (exit status 1); `reason` is the system's own.
+std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason);
+std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason);
+std::string CantWriteStdout(std::string_view reason);
 std::string PngEncodeFailed(std::string_view command, std::string_view name);
 
 // Resource files.
