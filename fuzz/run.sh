@@ -15,7 +15,7 @@ seconds=$1
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(script_line script ig pck mag mag_palette pipeline ig_reference pck_reference mag_reference)
+  targets=(script_line script ig pck mag mag_palette pipeline ig_reference pck_reference mag_reference unpack diff)
 fi
 
 build=build/fuzz
@@ -24,7 +24,8 @@ cmake --build --preset fuzz -- -j"${FUZZ_BUILD_JOBS:-8}" >/dev/null
 
 # Inputs larger than these only slow a target down without reaching new code.
 declare -A max_len=([script_line]=512 [script]=4096 [ig]=8192 [pck]=8192 [mag]=16384 [mag_palette]=4096
-                    [pipeline]=32768 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384)
+                    [pipeline]=32768 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384
+                    [unpack]=16384 [diff]=16384)
 # The differential targets read the seeds of the image targets.
 declare -A seeds=([ig_reference]=ig [pck_reference]=pck [mag_reference]=mag)
 

@@ -46,6 +46,9 @@ class FileSystem {
   // Why the last failed call (an open, a write, a commit) failed, in the system's words,
   // e.g. "Permission denied". Ask right after the failure.
   virtual std::string LastError() const { return "the file system gave no reason"; }
+  // Makes the folder `name` and any missing folders above it; true when it exists as a
+  // folder afterwards. A file system without folders refuses.
+  virtual bool MakeFolder(const std::string& /*name*/) { return false; }
 };
 
 // Reads a whole file into `out`; false when it cannot be opened.

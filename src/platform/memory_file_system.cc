@@ -60,4 +60,10 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string&
   return std::make_unique<MemoryOutputFile>(*this, name);
 }
 
+bool MemoryFileSystem::MakeFolder(const std::string& name) {
+  if (name.empty() || files.count(name) != 0) return false;
+  folders.insert(name);
+  return true;
+}
+
 }  // namespace zrk

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
   // One reason for every failure: a missing name, a refused creation or write.
   std::string LastError() const override { return "refused by the in-memory file system"; }
+  // Records the folder; folders hold no files of their own here.
+  bool MakeFolder(const std::string& name) override;
 
   // The files by name; tests put inputs here and read outputs back.
   std::map<std::string, std::vector<std::uint8_t>> files;
@@ -26,6 +29,8 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t write_limit = SIZE_MAX;
   // Names whose creation for writing is refused.
   std::vector<std::string> unwritable;
+  // The folders made with MakeFolder.
+  std::set<std::string> folders;
 };
 
 }  // namespace zrk

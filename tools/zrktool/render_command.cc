@@ -7,6 +7,7 @@
 #include "zrktool/command_line.h"
 #include "zrktool/pattern_pixels.h"
 #include "zrktool/png_io.h"
+#include "zrktool/screen_render.h"
 #include "zrktool/tool_files.h"
 #include "zrktool/tool_messages.h"
 
@@ -67,7 +68,8 @@ RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
 }
 
 int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
-  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true}};
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true},
+                                            {"--screen", false}};
   ParsedArgs parsed;
   if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneResourceFile, msg::kPngExample}, args,
                                msg::RenderHelp(), parsed, console)) {
@@ -100,8 +102,10 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
     console.Err(msg::NoCharacters(kCommand, name, report.header.CharNo));
     return kExitBadInput;
   }
+  // The screen shows first patterns only.
+  const bool screen = parsed.Has("--screen");
   for (int j = 0; j < report.used_chars; ++j) {
-    for (int pattern = 1; pattern <= 2; ++pattern) {
+    for (int pattern = 1; pattern <= (screen ? 1 : 2); ++pattern) {
       if (report.PatternBytes(j, pattern) == nullptr) {
         const CharRecord& record = report.header.CharRecord[j];
         console.Err(msg::RenderBlockOutside(kCommand, name, j + 1, pattern, PatternOffset(record, pattern),
@@ -111,7 +115,7 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
       }
     }
   }
-  const RgbSheet sheet = DrawSheet(report, options);
+  const RgbSheet sheet = screen ? DrawScreen(report, options) : DrawSheet(report, options);
   return WritePngOutput(fs, console, kCommand, output, EncodeRgbPng(sheet.width, sheet.height, sheet.rgb));
 }
 

@@ -38,6 +38,9 @@ std::string MainHelp() {
          "Commands:\n"
          "  info FILE.zrk [--json]              the header and blocks of a resource file, and a check of it\n"
          "  render FILE.zrk -o OUT.png          a PNG sheet of every character's two patterns\n"
+         "  render FILE.zrk --screen -o OUT.png the screen: bands, start positions, overlap outlines\n"
+         "  unpack FILE.zrk -o DIR              a script and images that rebuild a resource file\n"
+         "  diff A.zrk B.zrk [--json]           the header fields and pixels in which two files differ\n"
          "  show IMAGE -o OUT.png               an IG, PCK or MAG image as zrkmake builds its block\n"
          "  convert IN.png OUT.{i_g,pck,mag}    a PNG picture as an image that zrkmake reads\n"
          "\n"
@@ -63,7 +66,7 @@ std::string InfoHelp() {
 }
 
 std::string RenderHelp() {
-  return "Usage: zrktool render FILE.zrk -o OUT.png [--palette set|ret] [--scale N]\n"
+  return "Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret] [--scale N]\n"
          "\n"
          "Writes a PNG sheet with one row per character: its first and its second pattern side\n"
          "by side, with a one-pixel grid between the cells. Colours come from the chosen palette\n"
@@ -71,10 +74,16 @@ std::string RenderHelp() {
          "plane exchange shows as bit 3 of the colour number, as the display program sees it.\n"
          "Cell space outside a smaller character is dark grey.\n"
          "\n"
+         "With --screen it draws the 640 x 400 screen instead: each character's display band\n"
+         "(DispMinY to DispMaxY) shaded in its own tint, its first pattern at DispX, DispY, its\n"
+         "number beside it, and a one-pixel outline just outside the rectangle that the overlap\n"
+         "check uses (the character and 7 more columns on the right).\n"
+         "\n"
          "Options:\n"
          "  -o OUT.png         the PNG to write (required; - for standard output)\n"
          "  --palette set|ret  the palette to use: SetPalet (the default) or RetPalet\n"
          "  --scale N          draw each pixel as N x N pixels, N 1..8 (default 1)\n"
+         "  --screen           draw the screen view instead of the sheet\n"
          "\n"
          "Exit status: 0 when the sheet was written; 1 for a file that cannot be read or written\n"
          "or a faulty resource file; 2 for bad usage.\n";
@@ -118,6 +127,49 @@ std::string ConvertHelp() {
          "\n"
          "Exit status: 0 when the image was written; 1 for a picture that cannot be read or has\n"
          "too many colours, or an output that cannot be written; 2 for bad usage.\n";
+}
+
+std::string UnpackHelp() {
+  return "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8]\n"
+         "\n"
+         "Writes DIR/NAME.zrc and one image file per distinct pattern block (c1p1.pck for the\n"
+         "block character 1 shows first, and so on), such that zrkmake NAME.zrc, run in DIR,\n"
+         "rebuilds FILE.zrk byte for byte whenever a script can express it. The folder is made\n"
+         "when it does not exist. The script names only the keys that differ from their defaults.\n"
+         "\n"
+         "The seed is searched: for every 16-bit seed and every choice of the characters whose\n"
+         "position may have been drawn, zrkmake's placement and motion draws are replayed until\n"
+         "they give the stored values; the positions so drawn are left out of the script and the\n"
+         "command that rebuilds the file (SOURCE_DATE_EPOCH=N zrkmake NAME.zrc) is printed.\n"
+         "The result is compiled in memory and compared with FILE.zrk; every difference that\n"
+         "remains (what no script can express) is listed field by field.\n"
+         "\n"
+         "A block whose rows have bits set beyond its width is written as IG, whose reader keeps\n"
+         "those bits (the PCK and MAG readers clear them).\n"
+         "\n"
+         "Options:\n"
+         "  -o DIR                   the folder to write into (required)\n"
+         "  --format i_g|pck|mag     the image format (default pck)\n"
+         "  --utf8                   write the script as UTF-8 with LF line ends, for reading only;\n"
+         "                           zrkmake reads scripts as CP932 (the default, with CR LF)\n"
+         "\n"
+         "Exit status: 0 when the files were written, also when differences remain; 1 when the\n"
+         "input is not a resource file or an output cannot be written; 2 for bad usage.\n";
+}
+
+std::string DiffHelp() {
+  return "Usage: zrktool diff A.zrk B.zrk [--json]\n"
+         "\n"
+         "Compares two resource files: every header field whose bytes differ (in the names that\n"
+         "info uses, with both values), then for each character's pattern the pixels that differ\n"
+         "(their count and bounding box; the padding bits of a row's last byte count as pixels),\n"
+         "then the file size and pattern-area bytes outside every block.\n"
+         "\n"
+         "Options:\n"
+         "  --json    print the same as one JSON document\n"
+         "\n"
+         "Exit status: 0 when the files are equal; 1 when they differ or one cannot be read;\n"
+         "2 for bad usage.\n";
 }
 
 std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
@@ -331,6 +383,103 @@ std::string SetPaletLine(std::span<const std::uint16_t> words) {
     line += hex;
   }
   return line + "\n";
+}
+
+std::string DiffEqual(std::string_view a, std::string_view b) {
+  return std::string(a) + " and " + std::string(b) + " are equal\n";
+}
+
+std::string DiffSummary(std::string_view a, std::string_view b, std::size_t fields, std::size_t blocks,
+                        std::size_t other) {
+  return std::string(a) + " and " + std::string(b) + " differ: " + N(static_cast<std::int64_t>(fields)) +
+         (fields == 1 ? " header field, " : " header fields, ") + N(static_cast<std::int64_t>(blocks)) +
+         (blocks == 1 ? " pattern, " : " patterns, ") + N(static_cast<std::int64_t>(other)) + " other\n";
+}
+
+std::string DiffBlockLine(int char_no, int pattern, std::uint32_t offset_a, std::uint32_t offset_b, int width_a,
+                          int height_a, int width_b, int height_b, std::uint64_t pixels, int x0, int y0, int x1,
+                          int y1) {
+  std::string where = "offset " + N(offset_a) + ", " + N(width_a) + " x " + N(height_a);
+  if (offset_a != offset_b || width_a != width_b || height_a != height_b) {
+    where += " -> offset " + N(offset_b) + ", " + N(width_b) + " x " + N(height_b);
+  }
+  return "Char" + N(char_no) + " Pattern" + N(pattern) + " (" + where + "): " +
+         N(static_cast<std::int64_t>(pixels)) + (pixels == 1 ? " pixel differs" : " pixels differ") + " in x " +
+         N(x0) + ".." + N(x1) + ", y " + N(y0) + ".." + N(y1) + "\n";
+}
+
+std::string DiffFileSize(std::uint64_t a, std::uint64_t b) {
+  return "file size: " + N(static_cast<std::int64_t>(a)) + " -> " + N(static_cast<std::int64_t>(b)) + " bytes";
+}
+
+std::string DiffLooseBytes(std::uint64_t count, std::uint64_t first_offset) {
+  return N(static_cast<std::int64_t>(count)) + " pattern-area bytes outside the compared blocks differ, the first at file offset " +
+         N(static_cast<std::int64_t>(first_offset));
+}
+
+std::string UnpackUtf8Comment() {
+  return "; UTF-8 copy for reading only: zrkmake reads scripts as CP932; unpack without --utf8 to rebuild.";
+}
+
+std::string UnpackScriptComment(std::string_view source, std::uint64_t size) {
+  return "; Unpacked by zrktool from " + std::string(source) + " (" + N(static_cast<std::int64_t>(size)) + " bytes).";
+}
+
+std::string UnpackRebuildComment(std::uint16_t seed, std::string_view script) {
+  return "; Rebuild it in this folder with:  SOURCE_DATE_EPOCH=" + N(seed) + " zrkmake " + std::string(script);
+}
+
+std::string UnpackNoSeedComment() {
+  return "; No seed gives the stored random values: positions are written out, motion values will differ.";
+}
+
+std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason) {
+  return Prefix(command) + "cannot make the folder " + std::string(folder) + ": " + std::string(reason) +
+         " (nothing was written)\n";
+}
+
+std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8) {
+  std::string s = "wrote " + std::string(script) + (utf8 ? " (UTF-8, for reading only)" : "") + " and " +
+                  N(static_cast<std::int64_t>(images.size())) + (images.size() == 1 ? " image" : " images");
+  for (std::size_t i = 0; i < images.size(); ++i) s += (i == 0 ? ": " : ", ") + images[i];
+  return s + "\n";
+}
+
+std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width) {
+  return "note: " + std::string(chosen) + " is written as IG instead of " + std::string(preferred) +
+         ": its rows have bits set beyond width " + N(width) + ", which only the IG reader keeps\n";
+}
+
+std::string UnpackSeedFound(std::uint16_t seed, unsigned drawn) {
+  std::string s = "seed " + N(seed) + " reproduces the random values";
+  std::string chars;
+  for (int j = 0; j < 4; ++j) {
+    if ((drawn >> j) & 1) chars += (chars.empty() ? "" : ", ") + N(j + 1);
+  }
+  if (!chars.empty()) s += "; positions drawn for character" + std::string(chars.size() > 1 ? "s " : " ") + chars;
+  return s + "\n";
+}
+
+std::string UnpackNoSeed(std::span<const std::string> seeded) {
+  std::string s = "no seed reproduces the random values: positions are written out; these seeded values depend on the seed and will not all match:";
+  for (std::size_t i = 0; i < seeded.size(); ++i) s += (i == 0 ? " " : ", ") + seeded[i];
+  return s + "\n";
+}
+
+std::string UnpackRefused(std::string_view zrkmake_output) {
+  return "zrkmake refuses the nearest script; it says:\n" + std::string(zrkmake_output) +
+         (zrkmake_output.empty() || zrkmake_output.back() == '\n' ? "" : "\n");
+}
+
+std::string UnpackExact(std::string_view folder, std::string_view script, std::uint16_t seed, bool utf8) {
+  std::string s = "the script rebuilds the file byte for byte:  cd " + std::string(folder) +
+                  " && SOURCE_DATE_EPOCH=" + N(seed) + " zrkmake " + std::string(script) + "\n";
+  if (utf8) s += "(after unpacking again without --utf8)\n";
+  return s;
+}
+
+std::string UnpackInexact() {
+  return "no script expresses this file exactly; the nearest one rebuilds with these differences:\n";
 }
 
 }  // namespace zrk::tool::msg

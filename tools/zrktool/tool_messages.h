@@ -17,6 +17,8 @@ std::string InfoHelp();
 std::string RenderHelp();
 std::string ShowHelp();
 std::string ConvertHelp();
+std::string UnpackHelp();
+std::string DiffHelp();
 
 // Command line errors (exit status 2).
 std::string NoCommand();
@@ -83,8 +85,35 @@ std::string InfoBlockLine(std::uint32_t offset, int width, int height, std::uint
                           std::span<const std::pair<int, int>> users);  // (character, pattern) pairs
 std::string InfoCheckVerdict(std::size_t problems);
 
+// diff: the verdict, the summary line, one changed block, the differences outside fields and blocks.
+std::string DiffEqual(std::string_view a, std::string_view b);
+std::string DiffSummary(std::string_view a, std::string_view b, std::size_t fields, std::size_t blocks,
+                        std::size_t other);
+std::string DiffBlockLine(int char_no, int pattern, std::uint32_t offset_a, std::uint32_t offset_b, int width_a,
+                          int height_a, int width_b, int height_b, std::uint64_t pixels, int x0, int y0, int x1,
+                          int y1);
+std::string DiffFileSize(std::uint64_t a, std::uint64_t b);
+std::string DiffLooseBytes(std::uint64_t count, std::uint64_t first_offset);
+
+// unpack: the script's comment lines, and what the command reports.
+std::string UnpackUtf8Comment();
+std::string UnpackScriptComment(std::string_view source, std::uint64_t size);
+std::string UnpackRebuildComment(std::uint16_t seed, std::string_view script);
+std::string UnpackNoSeedComment();
+std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason);
+std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8);
+std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width);
+std::string UnpackSeedFound(std::uint16_t seed, unsigned drawn);
+std::string UnpackNoSeed(std::span<const std::string> seeded);
+std::string UnpackRefused(std::string_view zrkmake_output);
+std::string UnpackExact(std::string_view folder, std::string_view script, std::uint16_t seed, bool utf8);
+std::string UnpackInexact();
+
 // What the command line errors say is expected.
 inline constexpr char kOneResourceFile[] = "one resource file";
+inline constexpr char kTwoResourceFiles[] = "two resource files";
+inline constexpr char kFolderExample[] = "DIR";
+inline constexpr char kFormats[] = "i_g, pck or mag";
 inline constexpr char kOneImageFile[] = "one image file";
 inline constexpr char kPngAndImage[] = "a PNG file and an output image";
 inline constexpr char kPngExample[] = "OUT.png";

@@ -3,10 +3,12 @@
 
 #include "zrktool/command_line.h"
 #include "zrktool/convert_command.h"
+#include "zrktool/diff_command.h"
 #include "zrktool/info_command.h"
 #include "zrktool/render_command.h"
 #include "zrktool/show_command.h"
 #include "zrktool/tool_messages.h"
+#include "zrktool/unpack_command.h"
 
 namespace zrk::tool {
 
@@ -21,6 +23,8 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "render") return RunRender(rest, fs, console);
   if (command == "show") return RunShow(rest, fs, console);
   if (command == "convert") return RunConvert(rest, fs, console);
+  if (command == "unpack") return RunUnpack(rest, fs, console);
+  if (command == "diff") return RunDiff(rest, fs, console);
   if (command == "--help" || command == "-h" || command == "help") {
     console.Out(msg::MainHelp());
     return kExitOk;

@@ -1,0 +1,27 @@
+// Fuzz target: zrktool unpack on any resource file, the in-memory rebuild check included.
+// The last input byte picks the image format and the script encoding; the seed search
+// tries the first 16 seeds only, so that one input takes milliseconds.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_resource_input.h"
+#include "fuzz_support.h"
+#include "zrktool/unpack_command.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using zrk::fuzz::Require;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const zrk::tool::ResourceReport report = zrk::tool::InspectResource(zrk::fuzz::AsResourceFile(input));
+  zrk::tool::UnpackOptions options;
+  const std::uint8_t pick = size > 0 ? data[size - 1] : 0;
+  options.format = static_cast<zrk::tool::ImageFormat>(pick % 3);
+  options.utf8 = (pick & 4) != 0;
+  options.seeds = 16;
+  const zrk::tool::UnpackResult r = zrk::tool::Unpack(report, "f.zrk", options);
+  Require(!r.script.bytes.empty(), "a script is always written");
+  Require(r.exact == (r.rebuild_refused.empty() && r.differences.equal), "exact only when the rebuild is equal");
+  Require(r.images.size() <= 8, "at most one image per pattern");
+  for (const zrk::tool::UnpackedFile& image : r.images) Require(!image.bytes.empty(), "no empty image file");
+  return 0;
+}
