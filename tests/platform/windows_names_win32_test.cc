@@ -106,6 +106,21 @@ TEST(WindowsFiles, ReplaceKeepsNoTemporaryFileAndRefusesReadOnlyTargets) {
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(WindowsFiles, FoldersAreMadeDownEitherSeparator) {
+  test::TempDir dir;
+  RealFileSystem fs;
+  const std::string base = dir.path().string();  // "C:\users\...": a drive and backslashes
+  EXPECT_TRUE(fs.MakeFolder(base + "\\a\\b/c"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "b" / "c"));
+  EXPECT_TRUE(fs.MakeFolder(base + "\\a\\b/c"));  // there already
+  EXPECT_TRUE(fs.MakeFolder(base + "\\a\\" "\x8B\x9B"));  // 魚, a CP932 name
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / L"\u9B5A"));
+  dir.Write("file", std::string("x"));
+  EXPECT_FALSE(fs.MakeFolder(base + "\\file"));
+  EXPECT_FALSE(fs.MakeFolder(base + "\\file\\below"));
+  EXPECT_FALSE(fs.MakeFolder("aux"));
+}
+
 // The child's part of the next test (run only by it, hence disabled): starts an output in
 // the folder that the variable names, says so with a file "ready", and waits to be killed.
 TEST(WindowsFiles, DISABLED_WriterThatWaitsToBeKilled) {
