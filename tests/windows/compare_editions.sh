@@ -139,6 +139,14 @@ for picture in palette sheet; do
     tool_case "$name" convert in.png "out.$ext"
   done
 done
+# unpack into a new folder, and diff
+setup unpack && tool_case unpack unpack demo.zrk -o out
+setup unpack-utf8 && tool_case unpack-utf8 unpack demo.zrk -o out --format mag --utf8
+setup diff && cp "$work/diff/linux/demo.zrk" "$work/diff/linux/other.zrk" &&
+  printf 'X' | dd of="$work/diff/linux/other.zrk" bs=1 seek=400 conv=notrunc 2>/dev/null &&
+  tool_case diff diff demo.zrk other.zrk
+setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/other.zrk" &&
+  tool_case diff-json diff demo.zrk other.zrk --json
 # a refused input: the same one-line message and status
 setup broken && head -c 100 "$work/pictures/palette.png" >"$work/broken/linux/cut.png" && tool_case broken convert cut.png out.pck
 
