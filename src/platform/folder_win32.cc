@@ -38,7 +38,8 @@ bool RealFileSystem::MakeFolder(const std::string& name) {
   if (IsFolder(*wide)) return true;
   // The first folder that can be made lies after the root: "\", "D:", "D:\".
   std::size_t start = 1;
-  if (wide->size() >= 2 && (*wide)[1] == L':') start = wide->size() > 2 && ((*wide)[2] == L'\\' || (*wide)[2] == L'/') ? 3 : 2;
+  if (wide->size() >= 2 && (*wide)[1] == L':')
+    start = wide->size() > 2 && ((*wide)[2] == L'\\' || (*wide)[2] == L'/') ? 3 : 2;
   for (std::size_t at = wide->find_first_of(L"\\/", start); at != std::wstring::npos;
        at = wide->find_first_of(L"\\/", at + 1)) {
     if (at == 0 || (*wide)[at - 1] == L'\\' || (*wide)[at - 1] == L'/') continue;

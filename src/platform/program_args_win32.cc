@@ -2,6 +2,7 @@
 // system's own rules, each argument as CP932 bytes. argv would hold the arguments in the
 // ANSI code page, which loses Japanese names on a system whose code page is not 932.
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 
 #include "platform/program_args.h"

@@ -87,7 +87,7 @@ class Win32OutputFile final : public OutputFile {
   HANDLE handle_;
   std::wstring temp_;
   std::wstring target_;
-  DWORD attributes_;      // the replaced file's attributes to keep, 0 for none
+  DWORD attributes_;  // the replaced file's attributes to keep, 0 for none
   bool failed_ = false;
   bool unmarked_ = false;  // no longer deleted on close: removed by name if not committed
   bool committed_ = false;
@@ -98,8 +98,8 @@ std::wstring TempName(const std::wstring& folder, const std::string& program) {
   static std::atomic<std::uint64_t> counter{0};
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
-  std::uint64_t x = static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{::GetCurrentProcessId()} << 40) ^
-                    (++counter * 0x9E3779B97F4A7C15ull);
+  std::uint64_t x = static_cast<std::uint64_t>(now.QuadPart) ^
+                    (std::uint64_t{::GetCurrentProcessId()} << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
   static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::wstring name = folder + L"." + std::wstring(program.begin(), program.end()) + L"-";
   for (int i = 0; i < 6; ++i) {
@@ -144,8 +144,9 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
       ::SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    HANDLE probe = ::CreateFileW(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE probe =
+        ::CreateFileW(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) return nullptr;
     ::CloseHandle(probe);
     keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -183,8 +184,8 @@ bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION ia{};
   BY_HANDLE_FILE_INFORMATION ib{};
   const bool same = ::GetFileInformationByHandle(ha, &ia) && ::GetFileInformationByHandle(hb, &ib) &&
-                    ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-                    ia.nFileIndexLow == ib.nFileIndexLow;
+                    ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                    ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
   ::CloseHandle(ha);
   ::CloseHandle(hb);
   return same;

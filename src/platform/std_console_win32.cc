@@ -54,6 +54,8 @@ void StdConsole::Err(std::string_view bytes) { WriteTo(STD_ERROR_HANDLE, CodePag
 
 bool StdConsole::Finish() { return out_error_ == 0; }
 
-std::string StdConsole::OutError() const { return out_error_ == 0 ? std::string() : win::SystemMessage(out_error_); }
+std::string StdConsole::OutError() const {
+  return out_error_ == 0 ? std::string() : win::SystemMessage(out_error_);
+}
 
 }  // namespace zrk

@@ -1,9 +1,9 @@
 // Name conversions and checks of the Windows file edge.
-#include "platform/windows_names.h"
-
 #include <windows.h>
 
 #include <array>
+
+#include "platform/windows_names.h"
 
 namespace zrk::win {
 
@@ -41,7 +41,8 @@ std::wstring ToWideForDisplay(unsigned code_page, std::string_view text) {
 std::string WideToCp932(std::wstring_view text) {
   if (text.empty()) return std::string();
   const int length = static_cast<int>(text.size());
-  int bytes = ::WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, "?", nullptr);
+  int bytes =
+      ::WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, "?", nullptr);
   if (bytes <= 0) return std::string(text.size(), '?');
   std::string out(static_cast<std::size_t>(bytes), '\0');
   ::WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, text.data(), length, out.data(), bytes, "?", nullptr);
@@ -56,7 +57,8 @@ bool IsReservedDeviceName(std::wstring_view name) {
   while (!last.empty() && last.back() == L' ') last.remove_suffix(1);
   std::wstring upper;
   for (wchar_t c : last) upper += UpperAscii(c);
-  static constexpr std::array<std::wstring_view, 6> kPlain = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  static constexpr std::array<std::wstring_view, 6> kPlain = {L"CON", L"PRN",    L"AUX",
+                                                              L"NUL", L"CONIN$", L"CONOUT$"};
   for (std::wstring_view device : kPlain) {
     if (upper == device) return true;
   }
@@ -98,17 +100,19 @@ std::string SystemMessage(unsigned long code) {
   }
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring wide = length == 0 ? std::wstring() : std::wstring(text, length);
   if (text != nullptr) ::LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+  while (!wide.empty() &&
+         (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
     wide.pop_back();
   if (wide.empty()) return "system error " + std::to_string(code);
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                          nullptr);
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                          nullptr, nullptr);
   std::string out(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr,
+                        nullptr);
   return out;
 }
 

@@ -44,7 +44,8 @@ class WindowsEdition : public ::testing::Test {
   }
   std::vector<std::string> Listing(const fs::path& folder) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -91,7 +92,8 @@ TEST_F(WindowsEdition, ScriptPathsWithEitherSeparatorOrADrive) {
 TEST_F(WindowsEdition, JapaneseNamesWhateverTheCodePage) {
   // 魚.zrc names 魚1.pck; the script holds the name as CP932 bytes (0x8B 0x9B).
   WriteAll(dir_.path() / L"\u9B5A1.pck", image_);
-  WriteAll(dir_.path() / L"\u9B5A.zrc", test::Bytes(Script("\x8B\x9B" "1.pck")));
+  WriteAll(dir_.path() / L"\u9B5A.zrc", test::Bytes(Script("\x8B\x9B"
+                                                           "1.pck")));
   const test::RunResult r = Zrkmake("\x8B\x9B.zrc");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, msg::Banner() + msg::Compleate());
@@ -168,7 +170,8 @@ TEST_F(WindowsEdition, ReadOnlyOutputsAreRefused) {
 #if defined(ZRKTOOL_PATH)
   test::RunOptions options;
   options.cwd = dir_.path();
-  r = test::Run(ZRKTOOL_PATH, {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", "out.png"},
+  r = test::Run(ZRKTOOL_PATH,
+                {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", "out.png"},
                 options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zrktool render: cannot write out.png: Permission denied (nothing was written)\n");

@@ -20,11 +20,13 @@ TEST(WindowsNames, ReservedDeviceNamesInAnyCaseWithAnyExtension) {
     const wchar_t* name;
     bool reserved;
   } cases[] = {
-      {L"con", true},          {L"CON", true},         {L"aux.zrc", true},      {L"Com1.zrc", true},
-      {L"lpt9.pck", true},     {L"nul.a.b", true},     {L"prn", true},          {L"sub\\aux.zrc", true},
-      {L"D:com3.i_g", true},   {L"x/y/NUL", true},     {L"con .zrc", true},     {L"conout$", true},
-      {L"com0.zrc", false},    {L"com10.zrc", false},  {L"console.zrc", false}, {L"aux1.zrc", false},
-      {L"lpt.zrc", false},     {L"con\\demo.zrc", false}, {L"xcon.zrc", false}, {L"demo.zrc", false},
+      {L"con", true},       {L"CON", true},          {L"aux.zrc", true},
+      {L"Com1.zrc", true},  {L"lpt9.pck", true},     {L"nul.a.b", true},
+      {L"prn", true},       {L"sub\\aux.zrc", true}, {L"D:com3.i_g", true},
+      {L"x/y/NUL", true},   {L"con .zrc", true},     {L"conout$", true},
+      {L"com0.zrc", false}, {L"com10.zrc", false},   {L"console.zrc", false},
+      {L"aux1.zrc", false}, {L"lpt.zrc", false},     {L"con\\demo.zrc", false},
+      {L"xcon.zrc", false}, {L"demo.zrc", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::filesystem::path(c.name).string());
@@ -37,9 +39,9 @@ TEST(WindowsNames, FolderOfTakesEitherSeparatorAndADrivePrefix) {
     const wchar_t* name;
     const wchar_t* folder;
   } cases[] = {
-      {L"demo.zrk", L""},         {L"sub\\demo.zrk", L"sub\\"}, {L"sub/demo.zrk", L"sub/"},
-      {L"a\\b/c.zrk", L"a\\b/"},  {L"D:x.zrk", L"D:"},           {L"D:sub\\x.zrk", L"D:sub\\"},
-      {L"C:\\x.zrk", L"C:\\"},    {L".\\demo.zrk", L".\\"},
+      {L"demo.zrk", L""},        {L"sub\\demo.zrk", L"sub\\"}, {L"sub/demo.zrk", L"sub/"},
+      {L"a\\b/c.zrk", L"a\\b/"}, {L"D:x.zrk", L"D:"},          {L"D:sub\\x.zrk", L"D:sub\\"},
+      {L"C:\\x.zrk", L"C:\\"},   {L".\\demo.zrk", L".\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::filesystem::path(c.name).string());
@@ -49,7 +51,9 @@ TEST(WindowsNames, FolderOfTakesEitherSeparatorAndADrivePrefix) {
 
 TEST(WindowsNames, Cp932NamesRoundTripThroughUtf16) {
   // 魚 is 0x8B 0x9B; ソ ends in 0x5C, which is no separator inside the character.
-  const std::string fish = "\x8B\x9B" "1.pck";
+  const std::string fish =
+      "\x8B\x9B"
+      "1.pck";
   EXPECT_EQ(win::Cp932ToWide(fish), std::wstring(L"\u9B5A1.pck"));
   EXPECT_EQ(win::WideToCp932(L"\u9B5A1.pck"), fish);
   EXPECT_EQ(win::Cp932ToWide("\x83\x5C.zrc"), std::wstring(L"\u30BD.zrc"));
@@ -71,7 +75,8 @@ TEST(WindowsFiles, DeviceNamesAreNeverOpenedAndNamesAreCp932) {
   const std::vector<std::uint8_t> bytes = {1, 2, 0x1A, '\n', 3};
   ASSERT_TRUE(WriteWholeFile(fs, cp932, bytes));
   std::ifstream in(dir.path() / L"\u9B5A.zrk", std::ios::binary);
-  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            bytes);
   std::vector<std::uint8_t> back;
   ASSERT_TRUE(ReadWholeFile(fs, cp932, back));
   EXPECT_EQ(back, bytes);
@@ -83,7 +88,8 @@ TEST(WindowsFiles, ReplaceKeepsNoTemporaryFileAndRefusesReadOnlyTargets) {
   const std::string target = dir.path().string() + "\\out.zrk";
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(100 + round), static_cast<std::uint8_t>(round));
+    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(100 + round),
+                                          static_cast<std::uint8_t>(round));
     ASSERT_TRUE(WriteWholeFile(fs, target, bytes));
     EXPECT_EQ(dir.Read("out.zrk"), bytes);
     EXPECT_EQ(dir.List(), std::vector<std::string>{"out.zrk"});
@@ -113,7 +119,8 @@ TEST(WindowsFiles, FoldersAreMadeDownEitherSeparator) {
   EXPECT_TRUE(fs.MakeFolder(base + "\\a\\b/c"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "b" / "c"));
   EXPECT_TRUE(fs.MakeFolder(base + "\\a\\b/c"));  // there already
-  EXPECT_TRUE(fs.MakeFolder(base + "\\a\\" "\x8B\x9B"));  // 魚, a CP932 name
+  EXPECT_TRUE(fs.MakeFolder(base + "\\a\\"
+                                   "\x8B\x9B"));  // 魚, a CP932 name
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / L"\u9B5A"));
   dir.Write("file", std::string("x"));
   EXPECT_FALSE(fs.MakeFolder(base + "\\file"));
@@ -140,19 +147,20 @@ TEST(WindowsFiles, AKilledWriterLeavesNoTemporaryFile) {
   test::TempDir dir;
   wchar_t self[MAX_PATH];
   ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) +
-                        L"\" --gtest_also_run_disabled_tests --gtest_filter=WindowsFiles.DISABLED_WriterThatWaitsToBeKilled";
+  std::wstring command =
+      L"\"" + std::wstring(self) +
+      L"\" --gtest_also_run_disabled_tests --gtest_filter=WindowsFiles.DISABLED_WriterThatWaitsToBeKilled";
   ASSERT_TRUE(::SetEnvironmentVariableW(L"ZRK_TEST_KILLED_WRITER", dir.path().wstring().c_str()));
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
+  HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   PROCESS_INFORMATION child{};
-  const BOOL started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &child);
   ::SetEnvironmentVariableW(L"ZRK_TEST_KILLED_WRITER", nullptr);
   ::CloseHandle(nul);
   ASSERT_TRUE(started);

@@ -49,8 +49,8 @@ std::wstring Quoted(const std::wstring& arg) {
 std::wstring NameOf(const std::wstring& entry) { return entry.substr(0, entry.find(L'=', 1)); }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
-  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
@@ -131,8 +131,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
     if (!::CreatePipe(&reader, &out, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
     ::CloseHandle(reader);
   } else {
-    out = Inheritable(options.stdout_path.empty() ? out_path.wstring() : Wide(options.stdout_path), GENERIC_WRITE,
-                      CREATE_ALWAYS);
+    out = Inheritable(options.stdout_path.empty() ? out_path.wstring() : Wide(options.stdout_path),
+                      GENERIC_WRITE, CREATE_ALWAYS);
   }
   HANDLE err = Inheritable(err_path.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
@@ -144,8 +144,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring cwd = options.cwd.empty() ? std::wstring() : options.cwd.wstring();
-  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                        block.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  const BOOL started =
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       block.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
   ::CloseHandle(out);
   ::CloseHandle(err);
   ::CloseHandle(in);

@@ -22,10 +22,11 @@ Cp932Decoder::~Cp932Decoder() = default;
 bool Cp932Decoder::Append(std::string_view character, std::string& out) {
   if (character.empty() || character.size() > 2) return false;
   const auto first = static_cast<unsigned char>(character[0]);
-  if (character.size() == 1 && (UnassignedSingleByte(first) || ::IsDBCSLeadByteEx(932, first) != 0)) return false;
+  if (character.size() == 1 && (UnassignedSingleByte(first) || ::IsDBCSLeadByteEx(932, first) != 0))
+    return false;
   wchar_t wide[2];
-  const int units =
-      ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, character.data(), static_cast<int>(character.size()), wide, 2);
+  const int units = ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, character.data(),
+                                          static_cast<int>(character.size()), wide, 2);
   if (units != 1) return false;
   char utf8[8];
   const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, 1, utf8, sizeof utf8, nullptr, nullptr);

@@ -7,8 +7,8 @@
 // with the rounding that libpng's scaling uses (WIC's converter truncates), so that both
 // editions give the same colours and thus the same indexes. WIC reports every decoding
 // fault with the same code, so its faults are told in words of the tool's own.
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -127,8 +127,8 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))))
     return false;
   Com<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromStream(stream.get(), &GUID_VendorMicrosoft, WICDecodeMetadataCacheOnDemand,
-                                              decoder.out())) &&
+  if (FAILED(factory->CreateDecoderFromStream(stream.get(), &GUID_VendorMicrosoft,
+                                              WICDecodeMetadataCacheOnDemand, decoder.out())) &&
       FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               decoder.out())))
     return false;
@@ -176,8 +176,8 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
   if (layout == Layout::kEight) {
     Com<IWICFormatConverter> converter;
     if (FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeCustom)))
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)))
       return false;
     if (!CopyRows(converter.get(), w, h, width * 4, rows)) return false;
     for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
@@ -236,7 +236,8 @@ std::vector<std::uint8_t> Encode(int width, int height, const WICPixelFormatGUID
         FAILED(frame->SetPalette(wic_palette.get())))
       return {};
   }
-  if (FAILED(frame->WritePixels(static_cast<UINT>(height), stride, static_cast<UINT>(pixels.size()), pixels.data())) ||
+  if (FAILED(frame->WritePixels(static_cast<UINT>(height), stride, static_cast<UINT>(pixels.size()),
+                                pixels.data())) ||
       FAILED(frame->Commit()) || FAILED(encoder->Commit()))
     return {};
   STATSTG stat{};
