@@ -44,7 +44,10 @@ void DecodeMag(benchmark::State& state, int image_width, int image_height, int x
   out.reserve(static_cast<std::size_t>(block));
   for (auto _ : state) {
     out.clear();
-    if (zrk::ConvertMag(file, fs, console, out) != 0) state.SkipWithError("ConvertMag failed");
+    if (zrk::ConvertMag(file, fs, console, out) != 0) {
+      state.SkipWithError("ConvertMag failed");
+      break;
+    }
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * block);

@@ -1,9 +1,12 @@
 // Writes a maximal compile for whole-process timing: four characters, eight pattern files
-// of the three formats, and a pattern area of 32760 of the 32768 bytes.
+// of the three formats, and a pattern area of 32760 of the 32768 bytes (max.zrc). Beside it
+// two one-character compiles that differ only in their image, for the cost of the MAG
+// decoder: a 255 x 255 MAG image (mag255.zrc, m255.mag) and an 8 x 8 PCK (pck8.zrc, s8.pck).
 //   make_max_compile OUTPUT_FOLDER
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file_system.h"
@@ -69,6 +72,12 @@ int main(int argc, char** argv) {
     script += "Char" + std::to_string(c) + "Pattern2=FileName" + std::to_string(2 * c) + "\n";
   }
   ok = ok && Write(dir + "max.zrc", std::vector<std::uint8_t>(script.begin(), script.end()));
+  ok = ok && Write(dir + "m255.mag", zrk::EncodeMag(Picture(255, 255, 9), palette, 0));
+  ok = ok && Write(dir + "s8.pck", zrk::EncodePck(Picture(8, 8, 10)));
+  for (const auto& [zrc, image] : {std::pair<std::string, std::string>{"mag255.zrc", "m255.mag"}, {"pck8.zrc", "s8.pck"}}) {
+    const std::string one = "CharNo=1\nFileName1=" + image + "\nChar1Pattern1=FileName1\n";
+    ok = ok && Write(dir + zrc, std::vector<std::uint8_t>(one.begin(), one.end()));
+  }
   if (!ok) {
     std::fprintf(stderr, "make_max_compile: cannot write into %s\n", argv[1]);
     return 1;

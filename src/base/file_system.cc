@@ -1,18 +1,41 @@
 // Whole-file reads and writes over any file edge.
 #include "base/file_system.h"
 
+#include <algorithm>
+
 namespace zrk {
 
-bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out) {
-  std::unique_ptr<InputFile> file = fs.OpenRead(name);
-  if (!file) return false;
-  out.clear();
-  std::uint8_t chunk[65536];
-  for (;;) {
-    std::size_t got = file->ReadAt(out.size(), chunk, sizeof chunk);
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) return true;
+bool InputFile::Skip(std::uint64_t n) {
+  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min<std::uint64_t>(n, 65536)));
+  while (n > 0) {
+    const std::optional<std::size_t> got =
+        Read(scratch.data(), static_cast<std::size_t>(std::min<std::uint64_t>(n, scratch.size())));
+    if (!got) return false;
+    if (*got == 0) return true;
+    n -= *got;
   }
+  return true;
+}
+
+ReadStatus ReadFile(FileSystem& fs, const std::string& name, std::size_t limit, std::vector<std::uint8_t>& out) {
+  std::unique_ptr<InputFile> file = fs.OpenRead(name);
+  if (!file) return ReadStatus::kCannotOpen;
+  out.clear();
+  constexpr std::size_t kChunk = 65536;
+  while (out.size() < limit) {
+    const std::size_t at = out.size();
+    const std::size_t want = std::min(kChunk, limit - at);
+    out.resize(at + want);
+    const std::optional<std::size_t> got = file->Read(out.data() + at, want);
+    out.resize(at + got.value_or(0));
+    if (!got) return ReadStatus::kReadError;
+    if (*got == 0) break;
+  }
+  return ReadStatus::kOk;
+}
+
+bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out) {
+  return ReadFile(fs, name, SIZE_MAX, out) == ReadStatus::kOk;
 }
 
 bool WriteWholeFile(FileSystem& fs, const std::string& name, std::span<const std::uint8_t> bytes) {

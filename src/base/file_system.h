@@ -1,4 +1,4 @@
-// The file edge: opening files for reading at any offset, and replacing a file in one
+// The file edge: opening files for reading from start to end, and replacing a file in one
 // step. The operating system's files and an in-memory set of files implement it
 // (platform/), so that every phase can run on bytes held in memory.
 #pragma once
@@ -6,19 +6,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace zrk {
 
-// A file opened for reading.
+// A file opened for reading, read once from its start towards its end.
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // Copies up to `n` bytes starting at `offset` into `dst` and returns how many were
-  // copied; fewer than `n` means the file ends there (or could not be read further).
-  virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) = 0;
+  // Reads the next bytes, at most `n` of them, into `dst`: how many were read (0 at the end
+  // of the file), or nothing when the read failed.
+  virtual std::optional<std::size_t> Read(std::uint8_t* dst, std::size_t n) = 0;
+  // Passes over the next `n` bytes without keeping them; false when that failed. Passing the
+  // end of the file is no failure: the next Read then finds the end. A file that can be
+  // positioned moves there; this default reads the bytes through.
+  virtual bool Skip(std::uint64_t n);
 };
 
 // A file being written. Nothing is visible under the target name until Commit()
@@ -51,7 +56,13 @@ class FileSystem {
   virtual bool MakeFolder(const std::string& /*name*/) { return false; }
 };
 
-// Reads a whole file into `out`; false when it cannot be opened.
+// How reading a file from its start came out.
+enum class ReadStatus { kOk, kCannotOpen, kReadError };
+
+// Reads `name` from its start into `out`, at most `limit` bytes, in a few large reads.
+ReadStatus ReadFile(FileSystem& fs, const std::string& name, std::size_t limit, std::vector<std::uint8_t>& out);
+
+// Reads a whole file into `out`; false when it cannot be opened or read.
 bool ReadWholeFile(FileSystem& fs, const std::string& name, std::vector<std::uint8_t>& out);
 
 // Writes `bytes` as the whole file `name`, replacing it only when every byte was written;

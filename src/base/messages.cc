@@ -17,7 +17,7 @@ struct Cp932Entry {
 };
 
 // Sorted by code point.
-constexpr std::array<Cp932Entry, 128> kCp932 = {{
+constexpr std::array<Cp932Entry, 129> kCp932 = {{
     {0x3001, 0x8141},  // 、
     {0x3002, 0x8142},  // 。
     {0x3042, 0x82A0},  // あ
@@ -116,6 +116,7 @@ constexpr std::array<Cp932Entry, 128> kCp932 = {{
     {0x753B, 0x89E6},  // 画
     {0x7570, 0x88D9},  // 異
     {0x793A, 0x8EA6},  // 示
+    {0x7A7A, 0x8BF3},  // 空
     {0x7BC4, 0x94CD},  // 範
     {0x7F6E, 0x9275},  // 置
     {0x826F, 0x97C7},  // 良
@@ -235,6 +236,10 @@ std::string ImageTooLarge(int width, int height) {
   return Sjis("画像のサイズ ") + Num(width) + " x " + Num(height) +
          Sjis(" が上限 255 x 255 を越えています\n");
 }
+std::string ImageEmpty(int width, int height) {
+  return Sjis("画像のサイズ ") + Num(width) + " x " + Num(height) + Sjis(" が空です\n");
+}
+std::string ErrorCantRead(std::string_view name) { return Bracketed("Error : Can't read ", name); }
 
 std::string BadExtension(int file_no, std::string_view name) {
   return Bracketed("Error : FileName" + Num(file_no) + " : ", name) +

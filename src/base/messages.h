@@ -38,6 +38,8 @@ std::string PerhapsFewFiles();                        // error stream
 std::string CantRead(std::string_view name);          // "Can't read [" name "]\n"
 std::string OutOfMemory();                            // "メモリー不足です。\n"
 std::string ImageTooLarge(int width, int height);     // a probed size over 255
+std::string ImageEmpty(int width, int height);        // a probed side of 0
+std::string ErrorCantRead(std::string_view name);     // "Error : Can't read [" name "]\n"
 
 // Pattern file probe.
 std::string BadExtension(int file_no, std::string_view name);  // two lines

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "base/file_bytes.h"
 
 namespace zrk {
 
@@ -108,6 +111,8 @@ struct ResourceSet {
   std::array<zrk::PatternFile, kMaxPatternFiles> PatternFile{};
   std::array<zrk::PatternPair, kMaxChars> PatternPair{};
   std::vector<ExtraBlock> ExtraBlocks;
+  // What the probe read of each named pattern file; the writer converts these same bytes.
+  std::array<std::optional<FileBytes>, kMaxPatternFiles> PatternBytes{};
 };
 
 // The palette both SetPalet and RetPalet start with.

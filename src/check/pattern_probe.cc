@@ -1,10 +1,10 @@
-// The pattern probe: a file pass that opens every named image file and reads its size from
-// the header, then a character pass that checks each character's two patterns and gives the
+// The pattern probe: a file pass that reads every named image file once and takes its size
+// from the header (the writer converts the same bytes), then a character pass that checks each character's two patterns and gives the
 // character the size of the larger one.
 #include "check/pattern_probe.h"
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +12,7 @@
 #include "base/file_names.h"
 #include "base/messages.h"
 #include "image/ig_image.h"
+#include "image/image_file.h"
 #include "image/mag_header.h"
 #include "image/pck_image.h"
 
@@ -19,24 +20,28 @@ namespace zrk {
 
 namespace {
 
-// The largest width or height that the one-byte Width and Height can hold.
-constexpr int kMaxImageSide = 255;
-
-// Opens and probes entry i; on success stores its size. Returns 0 or -1 after printing.
-std::int16_t ProbeOneFile(PatternFile& file, int i, FileSystem& fs, Console& console) {
+// Reads and probes entry i; on success stores its size and the bytes read. Returns 0 or -1
+// after printing.
+std::int16_t ProbeOneFile(ResourceSet& set, int i, FileSystem& fs, Console& console) {
+  PatternFile& file = set.PatternFile[i];
   const std::string_view name = FileNameText(file);
   const ImageKind kind = ImageKindOf(name);
   if (kind == ImageKind::kUnknown) {
     console.Out(msg::BadExtension(i + 1, name));
     return -1;
   }
-  std::unique_ptr<InputFile> input = fs.OpenRead(std::string(name));
-  if (!input) {
-    console.Out(msg::ErrorCantOpen(name));
-    return -1;
+  FileBytes bytes;
+  switch (ReadImageFile(fs, std::string(name), kind, bytes)) {
+    case ReadStatus::kOk:
+      break;
+    case ReadStatus::kCannotOpen:
+      console.Out(msg::ErrorCantOpen(name));
+      return -1;
+    case ReadStatus::kReadError:
+      console.Out(msg::ErrorCantRead(name));
+      return -1;
   }
-  // A small buffer: a probe reads at most the MAG comment and the 80 header bytes.
-  ByteStream in(*input, 0, 2048);
+  ByteStream in(bytes.From(0));
   std::int16_t width = 0;
   std::int16_t height = 0;
   std::int16_t status = 0;
@@ -55,14 +60,16 @@ std::int16_t ProbeOneFile(PatternFile& file, int i, FileSystem& fs, Console& con
     console.Out(msg::FileNameFailed(i + 1, name));
     return -1;
   }
-  // Keeping only the low byte would silently build the blocks at a wrong size.
-  if (width < 0 || width > kMaxImageSide || height < 0 || height > kMaxImageSide) {
-    console.Out(msg::ImageTooLarge(width, height));
+  // Keeping only the low byte would silently build the blocks at a wrong size, and an empty
+  // image would give a character of no size.
+  if (std::optional<std::string> refusal = RefuseImageSize(width, height)) {
+    console.Out(*refusal);
     console.Out(msg::FileNameFailed(i + 1, name));
     return -1;
   }
   file.Width = static_cast<std::uint8_t>(width);
   file.Height = static_cast<std::uint8_t>(height);
+  set.PatternBytes[i] = std::move(bytes);
   return 0;
 }
 
@@ -75,9 +82,8 @@ bool IsNamedFile(const ResourceSet& set, std::int16_t index) {
 
 std::int16_t ProbePatternFiles(ResourceSet& set, FileSystem& fs, Console& console) {
   for (int i = 0; i < kMaxPatternFiles; ++i) {
-    PatternFile& file = set.PatternFile[i];
-    if (FileNameText(file).empty()) continue;
-    if (ProbeOneFile(file, i, fs, console) != 0) return -1;
+    if (FileNameText(set.PatternFile[i]).empty()) continue;
+    if (ProbeOneFile(set, i, fs, console) != 0) return -1;
   }
 
   const int chars = std::min<int>(set.Header.CharNo, kMaxChars);

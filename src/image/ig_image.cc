@@ -2,12 +2,12 @@
 // fields) and the three planes stored one after the other.
 #include "image/ig_image.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/messages.h"
 #include "base/pattern_block.h"
+#include "image/image_file.h"
 #include "image/planar_block.h"
 
 namespace zrk {
@@ -57,39 +57,21 @@ void AppendSizeField(std::vector<std::uint8_t>& out, int value) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-}  // namespace
-
-std::int16_t ProbeIgHeader(ByteStream& in, std::int16_t& width, std::int16_t& height, Console& console) {
+// Reads the header from the start of `in`: false when the signature differs.
+bool ParseIgHeader(ByteStream& in, std::int16_t& width, std::int16_t& height) {
   const std::string signature = ReadField(in, static_cast<int>(sizeof kSignature));
   bool ok = signature.size() == sizeof kSignature;
   for (std::size_t i = 0; ok && i < sizeof kSignature; ++i) {
     ok = static_cast<std::uint8_t>(signature[i]) == kSignature[i];
   }
-  if (!ok) {
-    console.Out(msg::IgHeaderBad());
-    return -1;
-  }
-  const std::int16_t w = ParseDecimal(ReadField(in, kSizeField));
-  const std::int16_t h = ParseDecimal(ReadField(in, kSizeField));
-  width = w;
-  height = h;
-  return 0;
+  if (!ok) return false;
+  width = ParseDecimal(ReadField(in, kSizeField));
+  height = ParseDecimal(ReadField(in, kSizeField));
+  return true;
 }
 
-std::int16_t ConvertIg(const PatternFile& file, FileSystem& fs, Console& console,
-                       std::vector<std::uint8_t>& out) {
-  const std::string name(FileNameText(file));
-  std::unique_ptr<InputFile> input = fs.OpenRead(name);
-  if (!input) {
-    console.Out(msg::CantOpen(name));
-    return -1;
-  }
-  // The header is all this stream reads; the rows are read straight from the file.
-  ByteStream in(*input, 0, kIgHeaderSize);
-  std::int16_t width = 0;
-  std::int16_t height = 0;
-  if (ProbeIgHeader(in, width, height, console) != 0) return -1;
-
+// Where the rows of an image of this header lie.
+PlanarLayout IgLayout(std::int16_t width, std::int16_t height) {
   PlanarLayout layout;
   layout.height = height;
   layout.row_bytes = StoredRowBytes(width);
@@ -99,8 +81,46 @@ std::int16_t ConvertIg(const PatternFile& file, FileSystem& fs, Console& console
     layout.row_step = static_cast<std::uint32_t>(layout.row_bytes);
     layout.plane_step = static_cast<std::uint32_t>(height) * layout.row_step;
   }
-  AppendPlanarBlock(*input, layout, file.Width, file.Height, out);
+  return layout;
+}
+
+}  // namespace
+
+std::int16_t ProbeIgHeader(ByteStream& in, std::int16_t& width, std::int16_t& height, Console& console) {
+  std::int16_t w = 0;
+  std::int16_t h = 0;
+  if (!ParseIgHeader(in, w, h)) {
+    console.Out(msg::IgHeaderBad());
+    return -1;
+  }
+  width = w;
+  height = h;
   return 0;
+}
+
+std::vector<ByteRange> IgRanges(const FileBytes& head) {
+  ByteStream in(head.From(0));
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  if (!ParseIgHeader(in, width, height)) return {};
+  return PlanarRanges(IgLayout(width, height));
+}
+
+std::int16_t AppendIgBlock(const FileBytes& file, int block_width, int block_height, Console& console,
+                           std::vector<std::uint8_t>& out) {
+  ByteStream in(file.From(0));
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  if (ProbeIgHeader(in, width, height, console) != 0) return -1;
+  AppendPlanarBlock(file, IgLayout(width, height), block_width, block_height, out);
+  return 0;
+}
+
+std::int16_t ConvertIg(const PatternFile& file, FileSystem& fs, Console& console,
+                       std::vector<std::uint8_t>& out) {
+  FileBytes bytes;
+  if (!ReadConverterInput(file, ImageKind::kIg, fs, console, bytes)) return -1;
+  return AppendIgBlock(bytes, file.Width, file.Height, console, out);
 }
 
 std::vector<std::uint8_t> EncodeIg(const IndexedImage& image) {

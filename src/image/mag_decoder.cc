@@ -7,11 +7,15 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
+#include <vector>
+#include <string_view>
 
 #include "base/byte_stream.h"
 #include "base/messages.h"
 #include "base/pattern_block.h"
+#include "image/image_file.h"
 #include "image/mag_header.h"
 
 namespace zrk {
@@ -20,78 +24,74 @@ namespace {
 constexpr int kPageBytes = 80;              // bytes of one page line in each plane
 constexpr int kPageUnits = 2 * kPageBytes;  // two 4-pixel units per byte
 constexpr int kPageLines = 400;
-constexpr int kReachLines = 16;  // the farthest copy source lies 16 lines up
-// Zero units in front of the page, so that a source before the page start reads 0.
-constexpr int kMargin = kReachLines * kPageUnits;
+constexpr int kMaxBlockLines = 255;  // a block has at most 255 rows
+constexpr int kReachLines = 16;      // the farthest copy source lies 16 lines up
 // (x2 >> 3) - (x1 >> 3) + 1 of two signed 16-bit edges is at most 4095 + 4096 + 1.
 constexpr int kMaxFlagBytes = 8192;
 
-// How many units back in page memory each flag value copies from: n units left plus
-// d lines of 160 units up.
-constexpr std::array<int, 16> kCopyDistance = {
-    0,
-    1,
-    2,
-    4,
-    kPageUnits,
-    kPageUnits + 1,
-    2 * kPageUnits,
-    2 * kPageUnits + 1,
-    2 * kPageUnits + 2,
-    4 * kPageUnits,
-    4 * kPageUnits + 1,
-    4 * kPageUnits + 2,
-    8 * kPageUnits,
-    8 * kPageUnits + 1,
-    8 * kPageUnits + 2,
-    16 * kPageUnits,
+// n units left and d lines up, for each flag value.
+struct CopySource {
+  int units_left;
+  int lines_up;
 };
+constexpr std::array<CopySource, 16> kCopySources = {{{0, 0},
+                                                       {1, 0},
+                                                       {2, 0},
+                                                       {4, 0},
+                                                       {0, 1},
+                                                       {1, 1},
+                                                       {0, 2},
+                                                       {1, 2},
+                                                       {2, 2},
+                                                       {0, 4},
+                                                       {1, 4},
+                                                       {2, 4},
+                                                       {0, 8},
+                                                       {1, 8},
+                                                       {2, 8},
+                                                       {0, 16}}};
 
-// A unit holds plane B in bits 0-3, R in bits 4-7 and G in bits 8-11, the leftmost pixel in
-// the top bit of each nibble. For one pixel byte (two colour numbers) this table gives the
+// A unit holds the nibbles of planes B, R and G in bits 0-3, 8-11 and 16-19, the leftmost
+// pixel in the top bit of each nibble, so that (left unit << 4) | right unit is the page byte
+// of all three planes at once. For one pixel byte (two colour numbers) this table gives the
 // two lower bits of each nibble; the unit of bytes p0, p1 is (t[p0] << 2) | t[p1].
-constexpr std::array<std::uint16_t, 256> MakePairBits() {
-  std::array<std::uint16_t, 256> table{};
+constexpr std::array<std::uint32_t, 256> MakePairBits() {
+  std::array<std::uint32_t, 256> table{};
   for (int v = 0; v < 256; ++v) {
     const int left = v >> 4;
     const int right = v & 15;
-    int bits = 0;
+    std::uint32_t bits = 0;
     for (int plane = 0; plane < 3; ++plane) {
-      bits |= (((left >> plane & 1) << 1) | (right >> plane & 1)) << (4 * plane);
+      bits |= static_cast<std::uint32_t>(((left >> plane & 1) << 1) | (right >> plane & 1)) << (8 * plane);
     }
-    table[v] = static_cast<std::uint16_t>(bits);
+    table[v] = bits;
   }
   return table;
 }
-constexpr std::array<std::uint16_t, 256> kPairBits = MakePairBits();
+constexpr std::array<std::uint32_t, 256> kPairBits = MakePairBits();
 
-// One of the three readers of the file. Once the file has run out it stays out, so bytes
-// past the end cost no further reads of the file.
+// One of the three streams of the file, as far as the file holds it; bytes past its end
+// read as 0xFF.
 class MagStream {
  public:
-  explicit MagStream(ByteStream& in) : in_(in) {}
+  explicit MagStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-  // The next byte; 0xFF when the file has no more.
-  std::uint8_t Next() {
-    if (ended_) return 0xFF;
-    const int c = in_.Get();
-    if (c < 0) {
-      ended_ = true;
-      return 0xFF;
-    }
-    return static_cast<std::uint8_t>(c);
-  }
+  std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
 
-  // The four colour numbers of a literal unit, as unit bits.
-  std::uint16_t Literal() {
-    const std::uint8_t p0 = Next();
-    const std::uint8_t p1 = Next();
-    return static_cast<std::uint16_t>((kPairBits[p0] << 2) | kPairBits[p1]);
-  }
+  // Passes over the pixel bytes of `units` literal units.
+  void SkipUnits(int units) { next_ += 2 * static_cast<std::size_t>(units); }
+  void Skip(std::size_t n) { next_ += n; }
+
+  // Whether every further byte reads as 0xFF.
+  bool Ended() const { return next_ >= bytes_.size(); }
+
+  // Decodes the kept units of a line, its literal units taking their pixel bytes from here.
+  void DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back,
+                   std::uint32_t* t);
 
  private:
-  ByteStream& in_;
-  bool ended_ = false;
+  std::span<const std::uint8_t> bytes_;
+  std::size_t next_ = 0;
 };
 
 // The header values the decoding needs, with the 16-bit arithmetic of the coordinates.
@@ -118,122 +118,244 @@ MagGeometry GeometryOf(const MagHeader& h) {
   return g;
 }
 
-// Runs the flag-and-copy decoding into `units` (kMargin zero units, then the page).
-// Lines below the page and flag bytes right of it are still read from the streams as far
-// as the page needs them, but what they decode to is dropped.
-void DecodeUnits(const MagGeometry& g, MagStream& flag_a, MagStream& flag_b, MagStream& pixels,
-                 std::uint8_t* flags, std::uint16_t* units) {
-  const int page_lines = std::clamp(g.lines, 0, kPageLines);
+// The lines of the page that one block needs, decoded. Only the first `bytes` page bytes of
+// each line are kept, in lines of `stride` units: with a span narrower than the page the
+// units from byte 79 on are never written, so four zero units behind the kept ones stand
+// for them (a leftward source from a line's first units reads there, in the line above).
+// In front of line 0 lie kReachLines zero lines for sources above the page.
+class PageLines {
+ public:
+  PageLines(int lines, int bytes, int kept)
+      : stride_(kept >= kPageBytes - 1 ? kPageUnits : 2 * bytes + 4),
+        units_(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(kReachLines + lines) * stride_]) {
+    if (!units_) return;
+    std::fill_n(units_.get(), static_cast<std::size_t>(kReachLines) * stride_, 0u);
+    for (int y = 0; y < lines; ++y) std::fill(Line(y) + 2 * bytes, Line(y) + stride_, 0u);
+  }
+  bool ok() const { return units_ != nullptr; }
+  int stride() const { return stride_; }
+  std::uint32_t* Line(int y) { return units_.get() + static_cast<std::size_t>(kReachLines + y) * stride_; }
+
+ private:
+  int stride_;
+  std::unique_ptr<std::uint32_t[]> units_;
+};
+
+// The kept units of one line: a copy from `back` units before, or a literal unit from the
+// pixel bytes at `*pixel` (0xFF past `pixel_end`).
+void DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back, std::uint32_t* t,
+                 const std::uint8_t*& pixel, const std::uint8_t* pixel_end) {
+  const std::uint8_t* p = pixel;
+  auto literal = [&]() -> std::uint32_t {
+    if (pixel_end - p >= 2) {
+      const std::uint32_t unit = (kPairBits[p[0]] << 2) | kPairBits[p[1]];
+      p += 2;
+      return unit;
+    }
+    const std::uint8_t p0 = p < pixel_end ? *p : 0xFF;
+    p += p < pixel_end ? 1 : 0;
+    const std::uint8_t p1 = p < pixel_end ? *p : 0xFF;
+    p += p < pixel_end ? 1 : 0;
+    return (kPairBits[p0] << 2) | kPairBits[p1];
+  };
+  for (int k = 0; k < bytes; ++k, t += 2) {
+    const std::uint8_t f = flags[k];
+    const int l = left_back[f];
+    const int r = right_back[f];
+    t[0] = l != 0 ? t[-l] : literal();
+    t[1] = r != 0 ? t[1 - r] : literal();
+  }
+  pixel = p;
+}
+
+void MagStream::DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back,
+                            std::uint32_t* t) {
+  // Past the end the position no longer matters: every byte reads 0xFF.
+  const std::uint8_t* end = bytes_.data() + bytes_.size();
+  const std::uint8_t* p = next_ < bytes_.size() ? bytes_.data() + next_ : end;
+  zrk::DecodeUnits(flags, bytes, left_back, right_back, t, p, end);
+  next_ = std::max(next_, static_cast<std::size_t>(p - bytes_.data()));
+}
+
+// Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
+// left by `shift` bits; the unit pair behind the last kept byte is the zero tail.
+template <bool kShifted>
+void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
+             std::uint8_t* plane_g) {
+  const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
+  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
+  for (int j = 0; j < filled; ++j, t += 2) {
+    std::uint32_t v = (t[0] << 4) | t[1];
+    if constexpr (kShifted) v = ((v << shift) & high) | ((((t[2] << 4) | t[3]) >> (8 - shift)) & low);
+    plane_b[j] = static_cast<std::uint8_t>(v);
+    plane_r[j] = static_cast<std::uint8_t>(v >> 8);
+    plane_g[j] = static_cast<std::uint8_t>(v >> 16);
+  }
+}
+
+// Where the decoded lines go: each line shifted left so that pixel x1 comes first, the bits
+// right of the image cleared, its first `filled` bytes into row y of each plane of the block.
+struct BlockRows {
+  std::uint8_t* block = nullptr;
+  std::size_t row_bytes = 0;    // of the block
+  std::size_t plane_bytes = 0;  // of the block
+  int filled = 0;               // image bytes written per row
+  int shift = 0;                // x1 & 7
+  int edge_at = -1;             // the byte that holds the image's right edge, if written
+  std::uint8_t edge = 0xFF;     // its mask
+};
+
+// Runs the flag-and-copy decoding of `lines` lines into `page`, keeping `bytes` page bytes
+// of each, and writes each line into `rows` as soon as it is decoded. Flag bytes right of
+// the kept ones are still decoded for what they take from the streams.
+void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, MagStream& flag_b,
+                 MagStream& pixels, PageLines& page, const BlockRows& rows) {
   const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
-  const int kept = std::min(flag_bytes, kPageBytes);
+  // For each flag byte, how far back its left and its right unit copy from (0: literal).
+  std::array<int, 256> left_back{};
+  std::array<int, 256> right_back{};
+  for (int f = 0; f < 256; ++f) {
+    const CopySource l = kCopySources[f >> 4];
+    const CopySource r = kCopySources[f & 15];
+    left_back[f] = (f >> 4) != 0 ? l.lines_up * page.stride() + l.units_left : 0;
+    right_back[f] = (f & 15) != 0 ? r.lines_up * page.stride() + r.units_left : 0;
+  }
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(flag_bytes), 0);
   // The flag A bits run on from line to line.
   std::uint8_t a = 0;
   int bits_left = 0;
-  auto next_flag = [&](int x) -> std::uint8_t {
-    if (bits_left == 0) {
-      a = flag_a.Next();
-      bits_left = 8;
+  for (int y = 0; y < lines; ++y) {
+    // The flags of this line: a flag A bit of 1 XORs the next flag B byte into its flag byte.
+    int x = 0;
+    while (x < flag_bytes) {
+      if (bits_left == 0) {
+        if (flag_a.Ended() && pixels.Ended() && x >= bytes) {
+          // Past the ends of flag A and the pixels every flag A bit is 1, so each flag byte
+          // left takes one flag B byte, and what the flags right of the kept bytes become
+          // can no longer change anything: a hostile span of thousands of bytes costs no more.
+          const int rest = flag_bytes - x;
+          flag_b.Skip(static_cast<std::size_t>(rest));
+          bits_left = (8 - rest % 8) % 8;
+          a = 0xFF;
+          break;
+        }
+        a = flag_a.Next();
+        bits_left = 8;
+      }
+      const int run = std::min(bits_left, flag_bytes - x);
+      if (a == 0) {
+        // No flag byte of this run changes.
+        x += run;
+        bits_left -= run;
+        continue;
+      }
+      for (int i = 0; i < run; ++i, ++x) {
+        if (a & 0x80) flags[x] ^= flag_b.Next();
+        a = static_cast<std::uint8_t>(a << 1);
+      }
+      bits_left -= run;
     }
-    if (a & 0x80) flags[x] ^= flag_b.Next();
-    a = static_cast<std::uint8_t>(a << 1);
-    --bits_left;
-    return flags[x];
-  };
-  for (int y = 0; y < page_lines; ++y) {
-    std::uint16_t* row = units + kMargin + y * kPageUnits;
-    for (int x = 0; x < kept; ++x) {
-      const std::uint8_t f = next_flag(x);
-      std::uint16_t* t = row + 2 * x;
-      const int left = f >> 4;
-      const int right = f & 15;
-      t[0] = left != 0 ? t[-kCopyDistance[left]] : pixels.Literal();
-      t[1] = right != 0 ? t[1 - kCopyDistance[right]] : pixels.Literal();
+    // The kept units, then the pixel bytes that the literal units right of them take.
+    std::uint32_t* t = page.Line(y);
+    pixels.DecodeUnits(flags.data(), bytes, left_back.data(), right_back.data(), t);
+    std::uint8_t* b = rows.block + static_cast<std::size_t>(y) * rows.row_bytes;
+    if (rows.shift == 0) {
+      PutLine<false>(t, rows.filled, 0, b, b + rows.plane_bytes, b + 2 * rows.plane_bytes);
+    } else {
+      PutLine<true>(t, rows.filled, rows.shift, b, b + rows.plane_bytes, b + 2 * rows.plane_bytes);
     }
-    for (int x = kept; x < flag_bytes; ++x) {
-      const std::uint8_t f = next_flag(x);
-      // Only the pixel bytes that literal units take need to be passed over.
-      if ((f >> 4) == 0) pixels.Literal();
-      if ((f & 15) == 0) pixels.Literal();
+    if (rows.edge_at >= 0) {
+      b[rows.edge_at] &= rows.edge;
+      b[rows.plane_bytes + rows.edge_at] &= rows.edge;
+      b[2 * rows.plane_bytes + rows.edge_at] &= rows.edge;
+    }
+    if (!pixels.Ended()) {
+      for (int x2 = bytes; x2 < flag_bytes; ++x2) pixels.SkipUnits(((flags[x2] >> 4) == 0) + ((flags[x2] & 15) == 0));
     }
   }
-  // Nothing after the last page line can reach the page any more, so decoding stops here
-  // even when the header claims many more lines.
 }
 
-// Appends the width x height block of the decoded page: each line shifted left so that pixel
-// x1 comes first, the bits right of the image cleared, and 0 wherever the block reaches past
-// the decoded lines or the image's own bytes of a row.
-void AppendBlock(const MagGeometry& g, const std::uint16_t* units, int width, int height,
-                 std::vector<std::uint8_t>& out) {
-  const int block_row_bytes = BlockRowBytes(width);
-  const int rows = std::min(height, std::clamp(g.lines, 0, kPageLines));
-  const int row_bytes = std::clamp(g.row_bytes, 0, block_row_bytes);
-  const int kept = std::clamp(g.flag_bytes, 0, kPageBytes);
-  // A shifted byte takes bits from the byte after it.
-  const int source_bytes = std::min(row_bytes + 1, kept);
-  const int right = 8 - g.shift;
-  const std::size_t base = out.size();
-  out.resize(base + static_cast<std::size_t>(BlockSize(width, height)), 0);
-  std::uint8_t* block = out.data() + base;
-  for (int y = 0; y < rows; ++y) {
-    const std::uint16_t* row = units + kMargin + y * kPageUnits;
-    std::uint8_t planes[3][kPageBytes + 1] = {};
-    for (int k = 0; k < source_bytes; ++k) {
-      for (int plane = 0; plane < 3; ++plane) {
-        const int shift = 4 * plane;
-        const int high = (row[2 * k] >> shift) & 15;
-        const int low = (row[2 * k + 1] >> shift) & 15;
-        planes[plane][k] = static_cast<std::uint8_t>(high << 4 | low);
-      }
-    }
-    for (int plane = 0; plane < 3; ++plane) {
-      std::uint8_t* dst = block + (static_cast<std::size_t>(plane) * height + y) * block_row_bytes;
-      const std::uint8_t* src = planes[plane];
-      for (int j = 0; j < row_bytes; ++j) {
-        dst[j] = static_cast<std::uint8_t>(((src[j] << 8 | src[j + 1]) >> right) & 0xFF);
-      }
-      if (g.last_byte >= 0 && g.last_byte < row_bytes) dst[g.last_byte] &= g.edge;
-    }
-  }
+// The header as the decoder finds it: from the first byte of the file, signature included.
+std::uint64_t FindHeader(const FileBytes& file, MagHeader& header) {
+  ByteStream in(file.From(0));
+  const std::uint64_t header_at = SkipToMagHeader(in);
+  header = ReadMagHeader(in);
+  return header_at;
+}
+
+// Where a stream starts: a 32-bit sum of the header position and the stream's offset.
+std::uint64_t StreamStart(std::uint64_t header_at, std::uint32_t offset) {
+  return static_cast<std::uint32_t>(header_at + offset);
 }
 
 }  // namespace
 
+std::vector<ByteRange> MagRanges(const FileBytes& head) {
+  MagHeader header;
+  const std::uint64_t header_at = FindHeader(head, header);
+  const MagGeometry g = GeometryOf(header);
+  if (g.flag_bytes <= 0 || g.lines <= 0) return {};
+  // The most each stream can give to the lines of the largest block: one flag A bit, at most
+  // one flag B byte and two literal units of two pixel bytes per flag byte.
+  // Flag bytes right of the page are decoded too, for what they take from the streams.
+  const std::uint64_t flags = static_cast<std::uint64_t>(std::min(g.lines, kMaxBlockLines)) *
+                              static_cast<std::uint64_t>(std::min(g.flag_bytes, kMaxFlagBytes));
+  std::vector<ByteRange> streams = {{StreamStart(header_at, header.FlagAOffset), (flags + 7) / 8},
+                                    {StreamStart(header_at, header.FlagBOffset), flags},
+                                    {StreamStart(header_at, header.PixelOffset), 4 * flags}};
+  std::sort(streams.begin(), streams.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+  std::vector<ByteRange> ranges;
+  for (const ByteRange& r : streams) AddRange(ranges, r.offset, r.size);
+  return ranges;
+}
+
+std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int block_width, int block_height,
+                            Console& console, std::vector<std::uint8_t>& out) {
+  MagHeader header;
+  const std::uint64_t header_at = FindHeader(file, header);
+  const MagGeometry g = GeometryOf(header);
+  const std::size_t base = out.size();
+  const int block_row_bytes = BlockRowBytes(block_width);
+  // Only the lines and bytes that reach the block, and the bytes their shift takes bits from.
+  const int lines = std::min({block_height, std::max(g.lines, 0), kPageLines});
+  const int row_bytes = std::clamp(g.row_bytes, 0, block_row_bytes);
+  const int kept = std::clamp(g.flag_bytes, 0, kPageBytes);
+  // A span of 79 or 80 bytes reaches the page's last units, which leftward sources read.
+  const int bytes = kept >= kPageBytes - 1 ? kept : std::min(row_bytes + 1, kept);
+  if (lines > 0 && row_bytes > 0) {
+    PageLines page(lines, bytes, kept);
+    if (!page.ok()) {
+      console.Out(msg::CantRead(name));
+      console.Out(msg::OutOfMemory());
+      return -1;
+    }
+    MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
+    MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
+    MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
+    out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
+    BlockRows rows;
+    rows.block = out.data() + base;
+    rows.row_bytes = static_cast<std::size_t>(block_row_bytes);
+    rows.plane_bytes = static_cast<std::size_t>(block_height) * rows.row_bytes;
+    // Image bytes from the kept ones on stay 0 (only edges that wrap in 16 bits give more
+    // image bytes than flag bytes).
+    rows.filled = std::min(row_bytes, bytes);
+    rows.shift = g.shift;
+    rows.edge_at = g.last_byte >= 0 && g.last_byte < rows.filled ? g.last_byte : -1;
+    rows.edge = g.edge;
+    DecodeLines(g, lines, bytes, flag_a, flag_b, pixels, page, rows);
+  } else {
+    out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
+  }
+  return 0;
+}
+
 std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& console,
                         std::vector<std::uint8_t>& out) {
-  const std::string name(FileNameText(file));
-  std::unique_ptr<InputFile> input = fs.OpenRead(name);
-  if (!input) {
-    console.Out(msg::CantOpen(name));
-    console.Err(msg::PerhapsFewFiles());
-    return -1;
-  }
-  std::unique_ptr<std::uint16_t[]> units(new (std::nothrow)
-                                             std::uint16_t[kMargin + kPageLines * kPageUnits]());
-  std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[kMaxFlagBytes]());
-  if (!units || !flags) {
-    console.Out(msg::CantRead(name));
-    console.Out(msg::OutOfMemory());
-    return -1;
-  }
-
-  // The flag A reader finds the header from the first byte of the file, signature included.
-  ByteStream a_in(*input);
-  const std::uint64_t header_at = SkipToMagHeader(a_in);
-  const MagHeader header = ReadMagHeader(a_in);
-  auto at = [&](std::uint32_t offset) { return static_cast<std::uint32_t>(header_at + offset); };
-  a_in.Seek(at(header.FlagAOffset));
-  ByteStream b_in(*input, at(header.FlagBOffset));
-  ByteStream p_in(*input, at(header.PixelOffset));
-  MagStream flag_a(a_in);
-  MagStream flag_b(b_in);
-  MagStream pixels(p_in);
-
-  const MagGeometry g = GeometryOf(header);
-  DecodeUnits(g, flag_a, flag_b, pixels, flags.get(), units.get());
-
-  AppendBlock(g, units.get(), file.Width, file.Height, out);
-  return 0;
+  FileBytes bytes;
+  if (!ReadConverterInput(file, ImageKind::kMag, fs, console, bytes)) return -1;
+  return AppendMagBlock(bytes, FileNameText(file), file.Width, file.Height, console, out);
 }
 
 }  // namespace zrk

@@ -1,7 +1,10 @@
 // Locating and reading the MAG header; probing and palette import.
 #include "image/mag_header.h"
 
+#include <vector>
+
 #include "base/byte_io.h"
+#include "base/file_system.h"
 #include "base/messages.h"
 
 namespace zrk {
@@ -78,12 +81,18 @@ std::int16_t ProbeMagHeader(ByteStream& in, std::int16_t& width, std::int16_t& h
 }
 
 std::int16_t LoadMagPalette(ResourceSet& set, const std::string& name, FileSystem& fs, Console& console) {
-  std::unique_ptr<InputFile> file = fs.OpenRead(name);
-  if (!file) {
-    console.Out(msg::CantOpen(name));
-    return -1;
+  std::vector<std::uint8_t> head;
+  switch (ReadFile(fs, name, kMagHeadBytes, head)) {
+    case ReadStatus::kOk:
+      break;
+    case ReadStatus::kCannotOpen:
+      console.Out(msg::CantOpen(name));
+      return -1;
+    case ReadStatus::kReadError:
+      console.Out(msg::ErrorCantRead(name));
+      return -1;
   }
-  ByteStream in(*file);
+  ByteStream in(head);
   if (!ReadMagSignature(in)) {
     console.Out(msg::NotMag());
     console.Out(msg::ErrorFileName(name));

@@ -14,6 +14,9 @@
 namespace zrk {
 
 constexpr int kMagCommentLimit = 1024;
+// The bytes at the start of a MAG file that can hold its signature, comment, header and
+// palette: all that the probe and the palette import read.
+constexpr std::uint64_t kMagHeadBytes = 8 + kMagCommentLimit + 80;
 
 // The 32 header bytes and the 48 palette bytes that follow them.
 struct MagHeader {

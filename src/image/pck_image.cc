@@ -2,12 +2,12 @@
 // from the top that row of plane B, of plane R and of plane G.
 #include "image/pck_image.h"
 
-#include <memory>
 #include <string>
 
 #include "base/byte_io.h"
 #include "base/messages.h"
 #include "base/pattern_block.h"
+#include "image/image_file.h"
 #include "image/planar_block.h"
 
 namespace zrk {
@@ -41,19 +41,9 @@ std::int16_t ProbePckHeader(ByteStream& in, std::int16_t& width, std::int16_t& h
   return 0;
 }
 
-std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console,
-                        std::vector<std::uint8_t>& out) {
-  const std::string name(FileNameText(file));
-  std::unique_ptr<InputFile> input = fs.OpenRead(name);
-  if (!input) {
-    console.Out(msg::CantOpen(name));
-    return -1;
-  }
-  ByteStream in(*input, 0, kPckHeaderSize);
-  std::int16_t width = 0;
-  std::int16_t height = 0;
-  ProbePckHeader(in, width, height, console);
+namespace {
 
+PlanarLayout PckLayout(std::int16_t width, std::int16_t height) {
   PlanarLayout layout;
   layout.height = height;
   layout.row_bytes = StoredRowBytes(width);
@@ -63,7 +53,31 @@ std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& consol
     layout.row_step = 3 * static_cast<std::uint32_t>(layout.row_bytes);
     layout.plane_step = static_cast<std::uint32_t>(layout.row_bytes);
   }
-  AppendPlanarBlock(*input, layout, file.Width, file.Height, out);
+  return layout;
+}
+
+PlanarLayout PckLayoutOf(const FileBytes& file) {
+  ByteStream in(file.From(0));
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  BufferConsole silent;  // the probe never prints
+  ProbePckHeader(in, width, height, silent);
+  return PckLayout(width, height);
+}
+
+}  // namespace
+
+std::vector<ByteRange> PckRanges(const FileBytes& head) { return PlanarRanges(PckLayoutOf(head)); }
+
+void AppendPckBlock(const FileBytes& file, int block_width, int block_height, std::vector<std::uint8_t>& out) {
+  AppendPlanarBlock(file, PckLayoutOf(file), block_width, block_height, out);
+}
+
+std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console,
+                        std::vector<std::uint8_t>& out) {
+  FileBytes bytes;
+  if (!ReadConverterInput(file, ImageKind::kPck, fs, console, bytes)) return -1;
+  AppendPckBlock(bytes, file.Width, file.Height, out);
   return 0;
 }
 

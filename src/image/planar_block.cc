@@ -1,4 +1,4 @@
-// Pattern blocks from files of three planes of fixed-size rows, read a whole row at a time.
+// Pattern blocks from files of three planes of fixed-size rows, taken a whole row at a time.
 #include "image/planar_block.h"
 
 #include <algorithm>
@@ -13,7 +13,46 @@ std::int16_t StoredRowBytes(std::int16_t width) {
   return static_cast<std::int16_t>(sum / 8);
 }
 
-void AppendPlanarBlock(InputFile& file, const PlanarLayout& layout, int block_width, int block_height,
+namespace {
+
+// The largest block: 255 rows of (255 + 7) / 8 bytes.
+constexpr int kMaxBlockRows = 255;
+constexpr int kMaxBlockRowBytes = 32;
+
+std::uint64_t RowOffset(const PlanarLayout& layout, int p, int r) {
+  return static_cast<std::uint64_t>(layout.first_row) + static_cast<std::uint64_t>(p) * layout.plane_step +
+         static_cast<std::uint64_t>(r) * layout.row_step;
+}
+
+}  // namespace
+
+std::vector<ByteRange> PlanarRanges(const PlanarLayout& layout) {
+  std::vector<ByteRange> ranges;
+  const int rows = std::clamp<int>(layout.height, 0, kMaxBlockRows);
+  const int take = std::clamp<int>(layout.row_bytes, 0, kMaxBlockRowBytes);
+  if (rows == 0 || take == 0) return ranges;
+  // In the order the rows lie in the file: the planes one after the other (IG), or the
+  // planes of each row side by side (PCK).
+  const std::uint64_t size = static_cast<std::uint64_t>(take);
+  if (layout.plane_step >= static_cast<std::uint64_t>(rows) * layout.row_step) {
+    for (int p = 0; p < 3; ++p) {
+      if (layout.row_step == size) {
+        AddRange(ranges, RowOffset(layout, p, 0), rows * size);  // whole rows, back to back
+        continue;
+      }
+      for (int r = 0; r < rows; ++r) AddRange(ranges, RowOffset(layout, p, r), size);
+    }
+  } else if (layout.plane_step == size && layout.row_step == 3 * size) {
+    AddRange(ranges, RowOffset(layout, 0, 0), 3 * rows * size);  // whole rows, back to back
+  } else {
+    for (int r = 0; r < rows; ++r) {
+      for (int p = 0; p < 3; ++p) AddRange(ranges, RowOffset(layout, p, r), size);
+    }
+  }
+  return ranges;
+}
+
+void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
                        std::vector<std::uint8_t>& out) {
   const int block_row_bytes = BlockRowBytes(block_width);
   if (block_row_bytes <= 0 || block_height <= 0) return;  // an empty block
@@ -27,16 +66,23 @@ void AppendPlanarBlock(InputFile& file, const PlanarLayout& layout, int block_wi
   const int edge = layout.row_bytes <= block_row_bytes ? layout.row_bytes - 1 : -1;
 
   bool ended = false;
+  std::span<const std::uint8_t> piece;
+  std::uint64_t piece_at = 0;
   for (int p = 0; p < 3; ++p) {
     for (int r = 0; r < rows; ++r) {
       const std::size_t at = base + (static_cast<std::size_t>(p) * block_height + r) * block_row_bytes;
       std::uint8_t* row = out.data() + at;
       std::size_t got = 0;
       if (!ended) {
-        const std::uint64_t offset = static_cast<std::uint64_t>(layout.first_row) +
-                                     static_cast<std::uint64_t>(p) * layout.plane_step +
-                                     static_cast<std::uint64_t>(r) * layout.row_step;
-        got = file.ReadAt(offset, row, static_cast<std::size_t>(take));
+        const std::uint64_t offset = RowOffset(layout, p, r);
+        // Rows mostly lie in the piece of the row before.
+        if (offset < piece_at || offset - piece_at >= piece.size()) {
+          piece = file.From(offset);
+          piece_at = offset;
+        }
+        const std::span<const std::uint8_t> held = piece.subspan(static_cast<std::size_t>(offset - piece_at));
+        got = std::min(held.size(), static_cast<std::size_t>(take));
+        std::copy(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(got), row);
         if (edge >= 0 && static_cast<std::size_t>(edge) < got) row[edge] &= layout.edge_mask;
       }
       // Bytes the file did not supply. Once the file has ended, the byte written just before

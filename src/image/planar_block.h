@@ -1,12 +1,12 @@
 // What the IG and PCK formats share: both store three planes of fixed-size rows. A block is
-// read from such a file row by row at computed offsets (a file that ends early is completed
+// taken from such a file row by row at computed offsets (a file that ends early is completed
 // by one 0xFF, then by repeats of the byte written before), and images are packed into rows.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "base/file_system.h"
+#include "base/file_bytes.h"
 #include "image/indexed_image.h"
 
 namespace zrk {
@@ -26,11 +26,15 @@ struct PlanarLayout {
   std::uint32_t plane_step = 0;   // distance from plane p to plane p + 1 at one row
 };
 
+// The ranges of the file that a block of any size up to 255 x 255 reads: the first bytes
+// of the first rows of each plane.
+std::vector<ByteRange> PlanarRanges(const PlanarLayout& layout);
+
 // Appends the block of block_width x block_height (planes B, R, G) taken from `file`.
 // Image bytes come from the file; positions outside the image are 0. The first byte the
 // file cannot supply is 0xFF; from then on the file is not read again and every image byte
 // repeats the byte written just before it in the block (edge mask still applied).
-void AppendPlanarBlock(InputFile& file, const PlanarLayout& layout, int block_width, int block_height,
+void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
                        std::vector<std::uint8_t>& out);
 
 // Whether `image` holds a colour number for each of its width x height pixels.

@@ -9,6 +9,7 @@
 #include "base/file_names.h"
 #include "base/messages.h"
 #include "image/ig_image.h"
+#include "image/image_file.h"
 #include "image/mag_decoder.h"
 #include "image/pck_image.h"
 
@@ -18,30 +19,38 @@ namespace {
 
 struct PlannedBlock {
   std::int32_t offset;
+  int index;         // of the file in the file table
   PatternFile file;  // name, and the size the block is built at
 };
 
 // Every block of the pattern area, in the order it lies in the file.
 std::vector<PlannedBlock> PlanBlocks(const ResourceSet& set) {
   std::vector<PlannedBlock> blocks;
-  for (const PatternFile& f : set.PatternFile) {
-    if (f.DataOffset >= 0) blocks.push_back({f.DataOffset, f});
+  for (int i = 0; i < kMaxPatternFiles; ++i) {
+    const PatternFile& f = set.PatternFile[i];
+    if (f.DataOffset >= 0) blocks.push_back({f.DataOffset, i, f});
   }
   for (const ExtraBlock& extra : set.ExtraBlocks) {
     PatternFile f = set.PatternFile[extra.File];
     f.DataOffset = extra.DataOffset;
     f.Width = extra.Width;
     f.Height = extra.Height;
-    blocks.push_back({extra.DataOffset, f});
+    blocks.push_back({extra.DataOffset, extra.File, f});
   }
   std::stable_sort(blocks.begin(), blocks.end(),
                    [](const PlannedBlock& a, const PlannedBlock& b) { return a.offset < b.offset; });
   return blocks;
 }
 
-std::int16_t ConvertBlock(const PatternFile& file, FileSystem& fs, Console& console,
+// The block of one file: from the bytes the probe read, or, for a set that was not probed,
+// from the file itself.
+std::int16_t ConvertBlock(const ResourceSet& set, const PlannedBlock& planned, FileSystem& fs, Console& console,
                           std::vector<std::uint8_t>& out) {
-  switch (ImageKindOf(FileNameText(file))) {
+  const PatternFile& file = planned.file;
+  const ImageKind kind = ImageKindOf(FileNameText(file));
+  const std::optional<FileBytes>& probed = set.PatternBytes[planned.index];
+  if (probed) return AppendImageBlock(kind, *probed, FileNameText(file), file.Width, file.Height, console, out);
+  switch (kind) {
     case ImageKind::kIg:
       return ConvertIg(file, fs, console, out);
     case ImageKind::kPck:
@@ -72,7 +81,7 @@ std::int16_t WriteResourceFile(const ResourceSet& set, const std::string& script
   for (const PlannedBlock& planned : PlanBlocks(set)) {
     if (!written) break;
     block.clear();
-    if (ConvertBlock(planned.file, fs, console, block) < 0) {
+    if (ConvertBlock(set, planned, fs, console, block) < 0) {
       console.Out(msg::CantWrite(output));
       return -1;  // the unfinished file is dropped; the target stays as it was
     }

@@ -10,16 +10,27 @@ namespace {
 
 class MemoryInputFile final : public InputFile {
  public:
-  explicit MemoryInputFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override {
-    if (offset >= bytes_.size()) return 0;
-    std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - offset);
-    std::memcpy(dst, bytes_.data() + offset, count);
+  MemoryInputFile(std::vector<std::uint8_t> bytes, std::uint64_t fails_at)
+      : bytes_(std::move(bytes)), fails_at_(fails_at) {}
+  std::optional<std::size_t> Read(std::uint8_t* dst, std::size_t n) override {
+    if (position_ >= fails_at_ && n > 0) return std::nullopt;
+    // A read stops short of the failing offset, so that the next one fails there.
+    const std::uint64_t end = std::min<std::uint64_t>(bytes_.size(), fails_at_);
+    if (position_ >= end) return 0;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(n, end - position_));
+    std::memcpy(dst, bytes_.data() + position_, count);
+    position_ += count;
     return count;
+  }
+  bool Skip(std::uint64_t n) override {
+    position_ = n > UINT64_MAX - position_ ? UINT64_MAX : position_ + n;
+    return true;
   }
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::uint64_t fails_at_;
+  std::uint64_t position_ = 0;
 };
 
 class MemoryOutputFile final : public OutputFile {
@@ -52,7 +63,8 @@ class MemoryOutputFile final : public OutputFile {
 std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name) {
   auto it = files.find(name);
   if (it == files.end()) return nullptr;
-  return std::make_unique<MemoryInputFile>(it->second);
+  auto fails = read_fails_at.find(name);
+  return std::make_unique<MemoryInputFile>(it->second, fails == read_fails_at.end() ? UINT64_MAX : fails->second);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string& name) {

@@ -27,6 +27,8 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::vector<std::uint8_t>> files;
   // When set, a write to a committed output fails once this many bytes are written.
   std::size_t write_limit = SIZE_MAX;
+  // Files whose reads fail once they reach this offset; the bytes before it read as usual.
+  std::map<std::string, std::uint64_t> read_fails_at;
   // Names whose creation for writing is refused.
   std::vector<std::string> unwritable;
   // The folders made with MakeFolder.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -15,21 +16,24 @@ namespace {
 
 class PosixInputFile final : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
+  PosixInputFile(int fd, bool seekable) : fd_(fd), seekable_(seekable) {}
   ~PosixInputFile() override { ::close(fd_); }
-  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override {
-    std::size_t done = 0;
-    while (done < n) {
-      ssize_t got = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
+  std::optional<std::size_t> Read(std::uint8_t* dst, std::size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, dst, n);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return std::nullopt;
     }
-    return done;
+  }
+  bool Skip(std::uint64_t n) override {
+    // A regular file is positioned in one step; pipes and devices are read through.
+    if (!seekable_ || n > static_cast<std::uint64_t>(INT64_MAX)) return InputFile::Skip(n);
+    return ::lseek(fd_, static_cast<off_t>(n), SEEK_CUR) >= 0;
   }
 
  private:
   int fd_;
+  bool seekable_;
 };
 
 }  // namespace
@@ -37,13 +41,15 @@ class PosixInputFile final : public InputFile {
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
+  struct stat st {};
   // A folder opens on this system but holds no bytes to read: treat it as unopenable.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = why;
     return nullptr;
   }
-  return std::make_unique<PosixInputFile>(fd);
+  return std::make_unique<PosixInputFile>(fd, S_ISREG(st.st_mode));
 }
 
 }  // namespace zrk

@@ -128,6 +128,7 @@ TEST(ProbePatternFiles, FileFailuresNameTheFile) {
     Bytes bytes;
     std::string want;      // built from the message functions
     const char* want_hex;  // the same bytes written out, where given
+    long long read_fails_at = -1;  // where reading the file fails, if it does
   } cases[] = {
       {"extension", "dir.v2/a.b.pck", true, PckFile(1, 1), msg::BadExtension(3, "dir.v2/a.b.pck"),
        "45 72 72 6F 72 20 3A 20 46 69 6C 65 4E 61 6D 65 33 20 3A 20 5B 64 69 72 2E 76 32 2F 61 2E 62 2E "
@@ -161,6 +162,19 @@ TEST(ProbePatternFiles, FileFailuresNameTheFile) {
        msg::ImageTooLarge(-1, 10) + msg::FileNameFailed(3, "n.pck"), nullptr},
       {"negative height", "n.i_g", true, IgFile("  16", "  -8"),
        msg::ImageTooLarge(16, -8) + msg::FileNameFailed(3, "n.i_g"), nullptr},
+      // A side of 0 would give a character of no size.
+      {"0 wide", "z.pck", true, PckFile(0, 20),
+       msg::ImageEmpty(0, 20) + msg::FileNameFailed(3, "z.pck"),
+       "89 E6 91 9C 82 CC 83 54 83 43 83 59 20 30 20 78 20 32 30 20 82 AA 8B F3 82 C5 82 B7 0A "
+       "45 72 72 6F 72 20 3A 20 46 69 6C 65 4E 61 6D 65 33 20 3A 20 5B 7A 2E 70 63 6B 5D 0A"},
+      {"0 high", "z.i_g", true, IgFile("  16", "   0"),
+       msg::ImageEmpty(16, 0) + msg::FileNameFailed(3, "z.i_g"), nullptr},
+      {"0 x 0", "z.pck", true, PckFile(0, 0), msg::ImageEmpty(0, 0) + msg::FileNameFailed(3, "z.pck"), nullptr},
+      {"x2 one left of x1", "z.mag", true, MagFile(10, 10, 9, 264),
+       msg::ImageEmpty(0, 255) + msg::FileNameFailed(3, "z.mag"), nullptr},
+      {"read fails", "r.pck", true, PckFile(16, 16), msg::ErrorCantRead("r.pck"), nullptr, 0},
+      {"read fails in the palette", "r.mag", true, MagOfSize(8, 8),
+       msg::ErrorCantRead("r.mag"), nullptr, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -169,6 +183,7 @@ TEST(ProbePatternFiles, FileFailuresNameTheFile) {
     Name(set, 2, c.name);
     MemoryFileSystem fs;
     if (c.present) fs.files[c.name] = c.bytes;
+    if (c.read_fails_at >= 0) fs.read_fails_at[c.name] = static_cast<std::uint64_t>(c.read_fails_at);
     BufferConsole console;
     EXPECT_EQ(ProbePatternFiles(set, fs, console), -1);
     EXPECT_EQ(console.out, c.want);
@@ -180,16 +195,16 @@ TEST(ProbePatternFiles, FileFailuresNameTheFile) {
   }
 }
 
-TEST(ProbePatternFiles, SizesFromZeroTo255AreKept) {
+TEST(ProbePatternFiles, SizesFromOneTo255AreKept) {
   struct Case {
     const char* name;
     Bytes bytes;
     int width, height;
   } cases[] = {
-      {"zero.pck", PckFile(0, 0), 0, 0},
+      {"one.pck", PckFile(1, 1), 1, 1},
       {"edge.pck", PckFile(255, 255), 255, 255},
-      {"edge.i_g", IgFile(" 255", "   0"), 255, 0},
-      {"zero.mag", MagFile(10, 10, 9, 264), 0, 255},
+      {"edge.i_g", IgFile(" 255", "   1"), 255, 1},
+      {"thin.mag", MagFile(10, 10, 10, 264), 1, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +372,7 @@ TEST(ProbePatternFiles, ScriptSizesAreReplacedByTheLargerPattern) {
   Name(set, 1, "b.pck");
   MemoryFileSystem fs;
   fs.files["a.pck"] = PckFile(255, 1);
-  fs.files["b.pck"] = PckFile(0, 200);
+  fs.files["b.pck"] = PckFile(1, 200);
   BufferConsole console;
   EXPECT_EQ(ProbePatternFiles(set, fs, console), 0);
   EXPECT_EQ(int{set.Header.CharRecord[0].SizeX}, 255);

@@ -143,8 +143,7 @@ struct Probed {
 Probed Probe(const std::vector<std::uint8_t>& bytes) {
   MemoryFileSystem fs;
   fs.files["p.i_g"] = bytes;
-  auto file = fs.OpenRead("p.i_g");
-  ByteStream in(*file);
+  ByteStream in(fs.files["p.i_g"]);
   BufferConsole console;
   Probed p{0, 777, 777, 0, ""};
   p.status = ProbeIgHeader(in, p.width, p.height, console);

@@ -123,8 +123,7 @@ TEST(MagEncoderTest, HeaderPaletteAndComment) {
 
   MemoryFileSystem fs;
   fs.files["e.mag"] = mag;
-  std::unique_ptr<InputFile> file = fs.OpenRead("e.mag");
-  ByteStream in(*file);
+  ByteStream in(fs.files["e.mag"]);
   BufferConsole console;
   std::int16_t width = 0, height = 0;
   EXPECT_EQ(ProbeMagHeader(in, width, height, console), 0);

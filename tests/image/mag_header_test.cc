@@ -93,8 +93,7 @@ TEST(MagHeaderTest, Probe) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     fs.files["x.mag"] = Build(c.parts);
-    std::unique_ptr<InputFile> file = fs.OpenRead("x.mag");
-    ByteStream in(*file);
+    ByteStream in(fs.files["x.mag"]);
     BufferConsole console;
     std::int16_t width = 7, height = 7;
     EXPECT_EQ(ProbeMagHeader(in, width, height, console), c.status);
@@ -109,8 +108,7 @@ TEST(MagHeaderTest, HeaderPositionWithoutEndMarkInAShortFile) {
   // Also when the file ends inside the skipped bytes, the header counts from 8 + 1024.
   MemoryFileSystem fs;
   fs.files["x.mag"] = {'M', 'A', 'K', 'I', '0', '2', ' ', ' ', 'a', 'b'};
-  std::unique_ptr<InputFile> file = fs.OpenRead("x.mag");
-  ByteStream in(*file);
+  ByteStream in(fs.files["x.mag"]);
   ASSERT_TRUE(ReadMagSignature(in));
   EXPECT_EQ(SkipToMagHeader(in), 8u + 1024u);
   MagHeader h = ReadMagHeader(in);

@@ -177,8 +177,7 @@ TEST(ProbePckHeader, ReadsTwoSigned16BitNumbers) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     fs.files["p.pck"] = FromHex(c.file);
-    auto input = fs.OpenRead("p.pck");
-    ByteStream in(*input);
+    ByteStream in(fs.files["p.pck"]);
     BufferConsole console;
     std::int16_t width = 777;
     std::int16_t height = 777;

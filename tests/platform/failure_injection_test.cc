@@ -1,5 +1,5 @@
 // Faults injected while the resource file is being written: an image that disappears after
-// its probe, a refused write, a folder where nothing can be created, and an output name
+// its probe (converted all the same from what the probe read), a refused write, a folder where nothing can be created, and an output name
 // that is a folder. Each must leave the previous resource file byte for byte as it was, no
 // temporary file behind, and end the run with status 255.
 #include <gtest/gtest.h>
@@ -99,31 +99,24 @@ class FailureInjection : public ::testing::Test {
   const std::vector<std::uint8_t> previous_ = test::Bytes(std::string(2000, 'p') + "\x1A previous");
 };
 
-TEST_F(FailureInjection, ImageThatDisappearsAfterItsProbe) {
-  struct Case {
-    const char* name;
-    std::string file;
-    std::string err;  // the error stream
-  } cases[] = {
-      {"IG", "b.i_g", ""},
-      {"PCK", "b.pck", ""},
-      {"MAG", "b.mag", msg::PerhapsFewFiles()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST_F(FailureInjection, ImageThatDisappearsAfterItsProbeIsStillConverted) {
+  // The probe reads each image once and the writer converts those bytes, so a file removed
+  // in between changes nothing.
+  for (const char* file : {"b.i_g", "b.pck", "b.mag"}) {
+    SCOPED_TRACE(file);
     for (const std::string& name : dir_.List()) fs::remove(dir_.path() / name);
-    WriteCompile(c.file);
+    WriteCompile(file);
     FolderFileSystem files(dir_.path());
-    files.vanish = c.file;
+    files.vanish = file;
     BufferConsole console;
     DriverInput input;
     input.args = {"s.zrc"};
     input.source_date_epoch = "722";
-    EXPECT_EQ(RunZrkmake(input, files, console), 255);
-    // The first block was converted; the second converter finds its file gone.
-    EXPECT_EQ(console.out, msg::Banner() + msg::CantOpen(c.file) + msg::CantWrite("s.zrk"));
-    EXPECT_EQ(console.err, c.err);
-    ExpectPreviousKept({"a.pck", "s.zrc", "s.zrk"});
+    EXPECT_EQ(RunZrkmake(input, files, console), 0);
+    EXPECT_EQ(console.out, msg::Banner() + msg::Compleate());
+    EXPECT_EQ(console.err, "");
+    EXPECT_EQ(dir_.Read("s.zrk").size(), kFileSize);
+    EXPECT_EQ(dir_.List(), (std::vector<std::string>{"a.pck", "s.zrc", "s.zrk"}));
   }
 }
 

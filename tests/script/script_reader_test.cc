@@ -161,6 +161,55 @@ TEST(ScriptReader, CannotOpen) {
   }
 }
 
+TEST(ScriptReader, AFailedReadStopsTheScript) {
+  // The lines before the failure are applied; the run stops with the read error, also when
+  // the failure comes after the first 64 KB chunk or inside a MAG palette import.
+  std::string long_script = "Time=100\n";
+  while (long_script.size() < 70000) long_script += ";" + std::string(99, 'c') + "\n";
+  long_script += "Time=200\nCharNo=2\n";
+  struct FailCase {
+    const char* name;
+    std::string script;
+    std::uint64_t fails_at;
+    const char* failing;  // the file whose read fails
+    std::string want;
+    int want_time;
+  } cases[] = {
+      {"at the first byte", "Time=100\n", 0, kName, msg::ErrorCantRead(kName), 180},
+      {"in the second chunk", long_script, 65536 + 100, kName, msg::ErrorCantRead(kName), 100},
+      {"in a palette file", "Time=99\nSetPalet=p.mag\nTime=200\n", 50, "p.mag",
+       msg::ErrorCantRead("p.mag") + msg::SyntaxError(kName, 2), 99},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files[kName] = test::Bytes(c.script);
+    fs.files["p.mag"] = std::vector<std::uint8_t>(300, 'M');
+    fs.read_fails_at[c.failing] = c.fails_at;
+    ResourceSet set;
+    InitResourceSet(set);
+    BufferConsole console;
+    EXPECT_EQ(ReadScript(set, kName, fs, console), -1);
+    EXPECT_EQ(console.out, c.want);
+    EXPECT_EQ(set.Header.Time, c.want_time);
+    EXPECT_EQ(set.Header.CharNo, 0);
+  }
+}
+
+TEST(ScriptReader, ALineTooLongIsReportedWithoutWaitingForItsEnd) {
+  // The 256th stripped byte ends the reading: the rest of the file (here no line feed at
+  // all, and a read failure further on) is never looked at.
+  MemoryFileSystem fs;
+  fs.files[kName] = test::Bytes("Time=70\n\n" + std::string(100000, '\0'));
+  fs.read_fails_at[kName] = 2000;
+  ResourceSet set;
+  InitResourceSet(set);
+  BufferConsole console;
+  EXPECT_EQ(ReadScript(set, kName, fs, console), -1);
+  EXPECT_EQ(console.out, msg::LineTooLong(kName, 3));
+  EXPECT_EQ(set.Header.Time, 70);
+}
+
 TEST(ScriptReader, OpensTheNameAsGiven) {
   MemoryFileSystem fs;
   fs.files["dir.v2/char"] = test::Bytes("Time=61\n");

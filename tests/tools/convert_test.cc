@@ -331,9 +331,8 @@ TEST(ToolConvertPalette, SetPaletLineAndMagPaletteHoldTheFourBitColours) {
     EXPECT_EQ(r.out, want);
     EXPECT_EQ(r.err, "");
   }
-  std::unique_ptr<InputFile> mag = fs.OpenRead("out.mag");
-  ASSERT_TRUE(mag);
-  ByteStream in(*mag);
+  ASSERT_TRUE(fs.files.count("out.mag"));
+  ByteStream in(fs.files["out.mag"]);
   ASSERT_TRUE(ReadMagSignature(in));
   SkipToMagHeader(in);
   const MagHeader header = ReadMagHeader(in);

@@ -29,12 +29,12 @@ constexpr char kCommand[] = "show";
 constexpr int kMaxSide = 255;
 
 // Why ProbeMagHeader refused a file: no signature, or a 256-colour image.
-std::string MagRefusal(std::string_view command, const std::string& name, InputFile& file) {
+std::string MagRefusal(std::string_view command, const std::string& name, std::span<const std::uint8_t> file) {
   ByteStream in(file);
   return ReadMagSignature(in) ? msg::Mag256Colours(command, name) : msg::NotMagImage(command, name);
 }
 
-std::array<Rgb, 16> MagPalette(InputFile& file) {
+std::array<Rgb, 16> MagPalette(std::span<const std::uint8_t> file) {
   ByteStream in(file);
   ReadMagSignature(in);
   SkipToMagHeader(in);
@@ -55,13 +55,13 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
                             : kind == ImageKind::kPck ? "image.pck"
                                                       : "image.mag";
   if (!ReadWholeFile(fs, name, memory.files[alias])) return msg::CantOpen(command, name, fs.LastError());
-  std::unique_ptr<InputFile> file = memory.OpenRead(alias);
+  const std::vector<std::uint8_t>& file = memory.files[alias];
 
   // The probes print the compiler's own (Shift-JIS) messages; the tool says it its way.
   BufferConsole quiet;
   std::int16_t image_w = 0;
   std::int16_t image_h = 0;
-  ByteStream in(*file);
+  ByteStream in(file);
   switch (kind) {
     case ImageKind::kIg:
       if (ProbeIgHeader(in, image_w, image_h, quiet) != 0) return msg::NotIgImage(command, name);
@@ -70,7 +70,7 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
       ProbePckHeader(in, image_w, image_h, quiet);
       break;
     default:
-      if (ProbeMagHeader(in, image_w, image_h, quiet) != 0) return MagRefusal(command, name, *file);
+      if (ProbeMagHeader(in, image_w, image_h, quiet) != 0) return MagRefusal(command, name, file);
       break;
   }
   if (image_w > kMaxSide || image_h > kMaxSide) return msg::ImageTooLarge(command, name, image_w, image_h);
@@ -97,7 +97,7 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
     return msg::ConvertFailed(command, name);
   }
   out.pixels = BlockPixels(block, pattern.Width, pattern.Height);
-  out.palette = kind == ImageKind::kMag ? MagPalette(*file) : PaletteRgb(kDefaultPalette);
+  out.palette = kind == ImageKind::kMag ? MagPalette(file) : PaletteRgb(kDefaultPalette);
   return std::nullopt;
 }
 
