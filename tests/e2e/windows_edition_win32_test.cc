@@ -2,10 +2,12 @@
 // none, a Japanese name whatever the system's code page, a resource file replaced again and
 // again, and device names that must not be opened (they would hang or write to a device).
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/messages.h"
@@ -207,6 +209,35 @@ TEST_F(WindowsEdition, StandardOutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zrktool: cannot write standard output: Broken pipe\n");
 #endif
+}
+
+TEST_F(WindowsEdition, AnImageFromAPipeIsReadOnce) {
+  // The image is a named pipe that hands out its bytes to one reader, once: the probe and the
+  // converter must share one read of it.
+  const std::wstring pipe = L"\\\\.\\pipe\\zrktest-" + std::to_wstring(::GetCurrentProcessId()) + L".pck";
+  HANDLE server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
+                                     65536, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::thread feeder([&] {
+    if (::ConnectNamedPipe(server, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+      DWORD put = 0;
+      ::WriteFile(server, image_.data(), static_cast<DWORD>(image_.size()), &put, nullptr);
+      ::FlushFileBuffers(server);
+      ::DisconnectNamedPipe(server);
+    }
+    ::CloseHandle(server);
+  });
+  std::string name;
+  for (wchar_t c : pipe) name += static_cast<char>(c);
+  WriteAll(dir_.path() / "pipe.zrc", test::Bytes(Script(name)));
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "file.zrc", test::Bytes(Script("a.pck")));
+  const test::RunResult r = Zrkmake("pipe.zrc");
+  feeder.join();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, msg::Banner() + msg::Compleate());
+  ASSERT_EQ(Zrkmake("file.zrc").status, 0);
+  EXPECT_EQ(test::Hex(ReadAll(dir_.path() / "pipe.zrk")), test::Hex(ReadAll(dir_.path() / "file.zrk")));
 }
 
 }  // namespace
