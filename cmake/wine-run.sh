@@ -10,6 +10,9 @@ WINEPREFIX="$1"
 shift
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
+# No desktop menus, .NET or HTML engine in a prefix that only runs console programs: they
+# would keep the first runs busy (or ask to download) for nothing.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=;mshtml=}"
 mkdir -p "$WINEPREFIX"
 
 # Runs a command that outlives this script with nothing of the caller's open.
