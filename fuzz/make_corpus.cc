@@ -2,7 +2,9 @@
 // made with the project's own IG, PCK and MAG writers. Run once to refresh the seeds:
 //   make_corpus OUTPUT_FOLDER     (normally fuzz/corpus)
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,13 @@
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
 #include "platform/real_file_system.h"
+#if defined(ZRK_TOOL_SEEDS)
+#include "base/console.h"
+#include "pipeline/driver.h"
+#include "platform/memory_file_system.h"
+#include "zrktool/pattern_pixels.h"
+#include "zrktool/png_io.h"
+#endif
 
 namespace {
 
@@ -123,6 +132,69 @@ struct PipelineSeed {
   std::string script;
 };
 
+#if defined(ZRK_TOOL_SEEDS)
+// The resource file that the compiler writes for `script` over the pipeline images, or
+// nothing when the compile fails.
+std::string Compiled(const std::string& script, const std::string (&images)[4]) {
+  zrk::MemoryFileSystem fs;
+  fs.files["s.zrc"].assign(script.begin(), script.end());
+  for (std::size_t i = 0; i < 4; ++i) fs.files[zrk::fuzz::kPartNames[i + 1]].assign(images[i].begin(), images[i].end());
+  zrk::DriverInput run;
+  run.args = {"s.zrc"};
+  run.source_date_epoch = "722";
+  zrk::BufferConsole console;
+  if (zrk::RunZrkmake(run, fs, console) != 0) return {};
+  return Text(fs.files["s.zrk"]);
+}
+
+// The seeds of zrktool's targets: resource files written by the compiler (whole, cut and
+// with a moved offset), and PNGs written by the tool's own PNG writer behind the byte that
+// picks the output format.
+void AddToolSeeds(CorpusWriter& w, const std::string (&images)[4], const char* const (&scripts)[3]) {
+  const char* const names[] = {"two-characters", "four-characters", "one-character"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string zrk = Compiled(scripts[k], images);
+    if (zrk.empty()) {
+      std::fprintf(stderr, "make_corpus: the %s seed does not compile\n", names[k]);
+      std::exit(1);
+    }
+    w.Add("tool_resource", names[k], zrk);
+    if (k == 0) {
+      w.Add("tool_resource", "cut-in-a-block", zrk.substr(0, zrk.size() - 7));
+      w.Add("tool_resource", "header-only", zrk.substr(0, 310));
+      std::string moved = zrk;
+      moved[148] = static_cast<char>(0x30);  // character 1's Pattern2Offset
+      moved[153] = 1;                        // a reserved byte
+      w.Add("tool_resource", "moved-offset", moved);
+    }
+  }
+  const auto palette = TestPalette();
+  for (const auto& [name, picture, entries] :
+       {std::tuple{"palette-8", Picture(13, 7, 0, 1), 8}, std::tuple{"palette-16", Picture(20, 10, 1, 2), 16},
+        std::tuple{"palette-small", Picture(3, 2, 2, 3), 4}}) {
+    zrk::IndexedImage image = picture;
+    for (std::uint8_t& p : image.pixels) p = static_cast<std::uint8_t>(p % entries);
+    const std::vector<zrk::Rgb> colours(palette.begin(), palette.begin() + entries);
+    const std::string png = Text(zrk::tool::EncodeIndexedPng(image, colours));
+    for (int kind = 0; kind < 3; ++kind) w.Add("tool_png", std::string(name) + "-" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + png);
+  }
+  // RGB pictures with 3 and with 12 colours, and one cut short.
+  for (const auto& [name, width, height, colours] :
+       {std::tuple{"rgb-3", 9, 5, 3}, std::tuple{"rgb-12", 30, 8, 12}}) {
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const zrk::Rgb c = palette[static_cast<std::size_t>((x + 2 * y) % colours)];
+        rgb.insert(rgb.end(), {c.r, c.g, c.b});
+      }
+    }
+    const std::string png = Text(zrk::tool::EncodeRgbPng(width, height, rgb));
+    for (int kind = 0; kind < 3; ++kind) w.Add("tool_png", std::string(name) + "-" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + png);
+    if (colours == 3) w.Add("tool_png", "rgb-cut", std::string(1, '\1') + png.substr(0, png.size() - 20));
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +291,12 @@ int main(int argc, char** argv) {
                "short";
     w.Add("pipeline", "area-too-large", zrk::fuzz::JoinParts(parts));
   }
+
+#if defined(ZRK_TOOL_SEEDS)
+  const char* const tool_scripts[3] = {seeds[0].script.c_str(), seeds[1].script.c_str(),
+                                       "CharNo=1\nFileName1=m.mag\nChar1Pattern1=FileName1\nSetPalet=m.mag\n"};
+  AddToolSeeds(w, images, tool_scripts);
+#endif
 
   if (!w.ok()) {
     std::fprintf(stderr, "make_corpus: cannot write into %s\n", argv[1]);

@@ -17,10 +17,24 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A byte that starts a double-byte CP932 character, and one that can end it.
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsCp932Trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Scans the name as CP932, so that the second byte of a double-byte character (0x5C ends
+// many, as in the katakana so) is never taken for a separator.
 std::size_t ExtensionStart(std::string_view name) {
-  std::size_t separator = name.find_last_of("/\\");
-  std::size_t component = separator == std::string_view::npos ? 0 : separator + 1;
-  std::size_t dot = name.find('.', component);
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (IsCp932Lead(c) && i + 1 < name.size() && IsCp932Trail(static_cast<unsigned char>(name[i + 1]))) {
+      ++i;
+    } else if (c == '/' || c == '\\') {
+      dot = std::string_view::npos;
+    } else if (c == '.' && dot == std::string_view::npos) {
+      dot = i;
+    }
+  }
   return dot == std::string_view::npos ? name.size() : dot;
 }
 

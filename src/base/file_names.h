@@ -1,6 +1,7 @@
 // Names derived from names: the resource file's name from the script's, and the kind of
 // an image file from its extension. Both look for the first '.' of the last path
-// component only, so that folders with dots in their names work.
+// component only, so that folders with dots in their names work. Names are scanned as
+// CP932: the second byte of a double-byte character is never a separator or a '.'.
 #pragma once
 
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace zrk {
 
-// The text from the first '.' of the last path component ('/' or '\\' separated) to the
-// end; empty when that component has no '.'.
+// The text from the first '.' of the last path component ('/' or '\\' separated, outside
+// double-byte characters) to the end; empty when that component has no '.'.
 std::string_view NameExtension(std::string_view name);
 
 // The script name with its extension replaced by ".zrk" (appended when it has none).

@@ -48,5 +48,34 @@ TEST(ImageKindOf, TakesTheWholeExtensionOfTheLastComponentIgnoringCase) {
   }
 }
 
+// Names are CP932: the second byte of a double-byte character may be 0x5C (ソ is 83 5C,
+// 表 is 95 5C) and is then no separator; outside such a character it is one.
+TEST(FileNames, ScanTheNameAsCp932) {
+  struct Case {
+    const char* name;
+    const char* output;
+    ImageKind kind;
+  } cases[] = {
+      {"a.\x83\x5c.zrc", "a.zrk", ImageKind::kUnknown},
+      {"\x83\x5c.zrc", "\x83\x5c.zrk", ImageKind::kUnknown},
+      {"\x83\x5c.pck", "\x83\x5c.zrk", ImageKind::kPck},
+      {"a.\x83\x5c.mag", "a.zrk", ImageKind::kUnknown},
+      {"\x95\x5c.v2\\x.mag", "\x95\x5c.v2\\x.zrk", ImageKind::kMag},
+      {"d.1\\\x83\x5c.i_g", "d.1\\\x83\x5c.zrk", ImageKind::kIg},
+      {"d.1/\x83\x5c\x83\x5c", "d.1/\x83\x5c\x83\x5c.zrk", ImageKind::kUnknown},
+      // A lead byte whose next byte cannot end a character stands alone.
+      {"x.d\x83/a.pck", "x.d\x83/a.zrk", ImageKind::kPck},
+      {"\x83.pck", "\x83.zrk", ImageKind::kPck},
+      {"a\x83", "a\x83.zrk", ImageKind::kUnknown},
+      // Half-width katakana are single bytes.
+      {"\xB1.v2\\\xB2.pck", "\xB1.v2\\\xB2.zrk", ImageKind::kPck},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OutputName(c.name), c.output);
+    EXPECT_EQ(ImageKindOf(c.name), c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace zrk

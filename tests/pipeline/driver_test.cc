@@ -1,10 +1,12 @@
-// The pipeline run in-process: banner, argument count, the seed variable, and that a
-// failed run writes nothing.
+// The pipeline run in-process: banner, argument count, the seed variable or the clock, and
+// that a failed run writes nothing.
 #include "pipeline/driver.h"
 
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
+#include "image/pck_image.h"
+#include "support/fixtures.h"
 #include "support/test_support.h"
 #include "platform/memory_file_system.h"
 
@@ -84,6 +86,31 @@ TEST(RunZrkmake, ScriptThatCannotBeOpened) {
   EXPECT_EQ(console.out.substr(console.out.find('\n') + 1),
             "Can't open [missing.zrc]\nUsage : zrkmake [filename.zrc]");
   EXPECT_TRUE(fs.files.empty());
+}
+
+TEST(RunZrkmake, WithoutTheSeedVariableTheClockSeedsTheDraws) {
+  // One character placed at random: its position and first motion come from the seed.
+  const auto compile = [](std::time_t now, std::optional<std::string> epoch) {
+    MemoryFileSystem fs;
+    fs.files["s.zrc"] = test::Bytes("CharNo=1\nFileName1=p.pck\nChar1Pattern1=FileName1\n");
+    fs.files["p.pck"] = EncodePck(test::RandomImage(8, 8, 3));
+    BufferConsole console;
+    DriverInput input;
+    input.args = {"s.zrc"};
+    input.source_date_epoch = std::move(epoch);
+    input.now = now;
+    EXPECT_EQ(RunZrkmake(input, fs, console), 0) << console.out;
+    return test::Hex(fs.files["s.zrk"]);
+  };
+  const std::string at_722 = compile(722, std::nullopt);
+  ASSERT_FALSE(at_722.empty());
+  EXPECT_EQ(at_722, compile(0, "722"));
+  EXPECT_EQ(at_722, compile(722 + 65536, std::nullopt));  // the low 16 bits of the time
+  const std::string at_723 = compile(723, std::nullopt);
+  EXPECT_NE(at_723, at_722);
+  EXPECT_EQ(at_723, compile(0, "723"));
+  // The variable, when set, wins over the clock.
+  EXPECT_EQ(compile(723, "722"), at_722);
 }
 
 }  // namespace

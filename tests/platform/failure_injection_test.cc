@@ -86,11 +86,12 @@ class FailureInjection : public ::testing::Test {
   }
 
   test::RunResult Zrkmake(test::RunOptions options = {}, const std::string& runner = "",
-                          std::vector<std::string> runner_args = {}) const {
+                          std::vector<std::string> runner_args = {},
+                          const std::string& program = ZRKMAKE_PATH) const {
     options.cwd = dir_.path();
     options.env.push_back("SOURCE_DATE_EPOCH=722");
-    if (runner.empty()) return test::Run(ZRKMAKE_PATH, {"s.zrc"}, options);
-    runner_args.push_back(ZRKMAKE_PATH);
+    if (runner.empty()) return test::Run(program, {"s.zrc"}, options);
+    runner_args.push_back(program);
     runner_args.push_back("s.zrc");
     return test::Run(runner, runner_args, options);
   }
@@ -183,7 +184,18 @@ TEST_F(FailureInjection, FolderWhereNothingCanBeCreated) {
     GTEST_SKIP() << "this system lets the test user create files in a read-only folder";
   }
 
-  test::RunResult r = Zrkmake({}, runner, runner_args);
+  // "nobody" may not reach the build folder (a clone in a 0700 home folder or in /root), so
+  // it runs a copy of the compiler from a folder of its own.
+  test::TempDir reachable;
+  std::string program = ZRKMAKE_PATH;
+  if (!runner.empty()) {
+    const fs::path copy = reachable.path() / "zrkmake";
+    fs::copy_file(ZRKMAKE_PATH, copy);
+    fs::permissions(copy, fs::perms(0755));
+    fs::permissions(reachable.path(), fs::perms(0755));
+    program = copy.string();
+  }
+  test::RunResult r = Zrkmake({}, runner, runner_args, program);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, msg::Banner() + msg::CantWriteOpen("s.zrk"));
   EXPECT_EQ(r.err, "");

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 std::filesystem::path TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  std::filesystem::path p = path_ / name;
+  std::filesystem::path p = path_ / NamePath(name);
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -42,15 +42,20 @@ std::filesystem::path TempDir::Write(const std::string& name, const std::string&
 }
 
 std::vector<std::uint8_t> TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+  std::ifstream in(path_ / NamePath(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(PathName(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void TempDir::Remove(const std::string& name) const {
+  std::error_code ec;
+  std::filesystem::remove(path_ / NamePath(name), ec);
 }
 
 RunResult RunWith(const std::vector<std::string>& prefix, const std::string& program,

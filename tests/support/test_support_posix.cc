@@ -20,6 +20,10 @@ namespace zrk::test {
 
 const bool kCanLimitFileSize = true;
 
+std::filesystem::path NamePath(const std::string& name) { return name; }
+
+std::string PathName(const std::filesystem::path& path) { return path.string(); }
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zrktest-XXXXXX").string();
   std::vector<char> buf(pattern.begin(), pattern.end());

@@ -68,6 +68,18 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::filesystem::path NamePath(const std::string& name) { return Wide(name); }
+
+std::string PathName(const std::filesystem::path& path) {
+  const std::wstring wide = path.wstring();
+  if (wide.empty()) return std::string();
+  const int n =
+      ::WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path base = std::filesystem::temp_directory_path();

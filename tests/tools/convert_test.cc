@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/byte_stream.h"
 #include "base/resource_set.h"
 #include "image/mag_header.h"
@@ -21,21 +23,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ToolRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-template <typename F>
-ToolRun RunIn(F run, MemoryFileSystem& fs, const std::vector<std::string>& args) {
-  BufferConsole console;
-  ToolRun r;
-  r.status = run(args, fs, console);
-  r.out = console.out;
-  r.err = console.err;
-  return r;
-}
+using test::RunIn;
+using test::ToolRun;
 
 // A 9 x 9 picture of indexes 0..2, so that every Adam7 pass has pixels.
 std::vector<std::uint16_t> InterlacedIndexes() {
@@ -422,11 +411,13 @@ TEST(ToolConvertRoundTrip, ShowGivesBackTheIndexes) {
 }
 
 TEST(ToolConvertRoundTrip, RealMagImagesComeBackAsTheSamePng) {
+  const std::string dir = std::string(ZRK_SHARED_DIR) + "/real-mag/";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no " << dir;
   for (const char* name : {"moyo_w255.mag", "moyo_s5.mag", "moyo2_s3_y100.mag", "moyo2_s7_h150.mag"}) {
     SCOPED_TRACE(name);
     RealFileSystem real;
     MemoryFileSystem fs;
-    ASSERT_TRUE(ReadWholeFile(real, std::string(ZRK_SHARED_DIR) + "/real-mag/" + name, fs.files["in.mag"]));
+    ASSERT_TRUE(ReadWholeFile(real, dir + name, fs.files["in.mag"]));
     ASSERT_EQ(RunIn(RunShow, fs, {"in.mag", "-o", "first.png"}).status, 0);
     ASSERT_EQ(RunIn(RunConvert, fs, {"first.png", "again.mag", "--x1", "3"}).status, 0);
     ASSERT_EQ(RunIn(RunShow, fs, {"again.mag", "-o", "second.png"}).status, 0);

@@ -1,5 +1,5 @@
 // zrktool info: the report of the bundled example against a committed text, the JSON
-// document read by a real JSON parser, and the check of faulty resource files.
+// document read back by the tests' JSON reader, and the check of faulty resource files.
 #if defined(ZRKTOOL_PATH)
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/json_reader.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
 #include "zrktool/cp932_text.h"
@@ -23,19 +24,8 @@ std::vector<std::uint8_t> ReadSourceFile(const std::string& relative) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct InfoRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-InfoRun Info(MemoryFileSystem& fs, const std::vector<std::string>& args) {
-  BufferConsole console;
-  InfoRun run;
-  run.status = RunInfo(args, fs, console);
-  run.out = console.out;
-  run.err = console.err;
-  return run;
+test::ToolRun Info(MemoryFileSystem& fs, const std::vector<std::string>& args) {
+  return test::RunIn(RunInfo, fs, args);
 }
 
 TEST(ToolInfoReport, BundledExampleMatchesTheCommittedText) {
@@ -44,7 +34,7 @@ TEST(ToolInfoReport, BundledExampleMatchesTheCommittedText) {
   ASSERT_FALSE(fs.files["demo.zrk"].empty());
   const std::vector<std::uint8_t> want = ReadSourceFile("tests/tools/data/demo_info.txt");
   ASSERT_FALSE(want.empty());
-  const InfoRun run = Info(fs, {"demo.zrk"});
+  const test::ToolRun run = Info(fs, {"demo.zrk"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string(want.begin(), want.end()));
   EXPECT_EQ(run.err, "");
@@ -57,37 +47,63 @@ TEST(ToolInfoReport, BundledExampleMatchesTheCommittedText) {
   EXPECT_EQ(binary.out, run.out);
 }
 
-// Runs Python's json module on `document` with `script` (which sees it as `d`) and returns
-// what the script prints.
-std::string PythonOnJson(const std::string& document, const std::string& script) {
-  test::TempDir dir;
-  const std::string path = dir.Write("doc.json", document).string();
-  const test::RunResult r = test::Run(
-      "/usr/bin/env",
-      {"python3", "-c", "import json,sys\nd=json.load(open(sys.argv[1],encoding='utf-8'))\n" + script, path});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
+// Parses `document`, failing the test when it is not one JSON document.
+test::JsonValue Parsed(const std::string& document) {
+  std::string error;
+  std::optional<test::JsonValue> value = test::ParseJson(document, &error);
+  EXPECT_TRUE(value) << error << "\n" << document;
+  return value.value_or(test::JsonValue());
 }
 
 TEST(ToolInfoJson, BundledExampleParsesWithTheSameContent) {
   MemoryFileSystem fs;
   fs.files["demo.zrk"] = ReadSourceFile("tests/e2e/data/demo.zrk");
-  const InfoRun run = Info(fs, {"demo.zrk", "--json"});
+  const test::ToolRun run = Info(fs, {"demo.zrk", "--json"});
   EXPECT_EQ(run.status, 0);
-  const std::string summary =
-      PythonOnJson(run.out,
-                   "print(d['size'], d['CharNo'], d['Time'], d['message'].strip(), d['designer'])\n"
-                   "print([p['plane'] for p in d['PlaneTable'] if p['fourth_plane']])\n"
-                   "print(d['RetPalet'][14], len(d['SetPalet']))\n"
-                   "c = d['characters'][0]\n"
-                   "print(c['SizeX'], c['SizeY'], c['Move1AddX'], c['Pattern2Offset'])\n"
-                   "print(sum(b['size'] for b in d['blocks']), len(d['blocks']), d['problems'])\n");
-  EXPECT_EQ(summary,
-            "3388 4 300 Night-sea-demo zrkmake\n"
-            "['B']\n"
-            "0xCC0 16\n"
-            "44 22 -4 396\n"
-            "3078 7 []\n");
+  const test::JsonValue d = Parsed(run.out);
+  std::vector<std::string> keys;
+  for (const auto& member : d.Members()) keys.push_back(member.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "size", "signature", "message", "designer", "CharNo",
+                                            "CharNoCopy", "Time", "TimeCopy", "PlaneTable", "SetPalet",
+                                            "RetPalet", "characters", "blocks", "problems"}));
+  EXPECT_EQ(d["file"].String(), "demo.zrk");
+  EXPECT_EQ(d["size"].Int(), 3388);
+  EXPECT_EQ(d["signature"].String(), "ZRK   Ver 0.8 ");
+  EXPECT_EQ(d["message"].String(), "Night-sea-demo                  ");
+  EXPECT_EQ(d["designer"].String(), "zrkmake");
+  EXPECT_EQ(d["CharNo"].Int(), 4);
+  EXPECT_EQ(d["Time"].Int(), 300);
+  std::string fourth;
+  for (const test::JsonValue& plane : d["PlaneTable"].Array()) {
+    if (plane["fourth_plane"].Bool()) fourth += plane["plane"].String();
+  }
+  EXPECT_EQ(fourth, "B");
+  EXPECT_EQ(d["PlaneTable"][0]["PlaneSegment"].Int(), 0xE000);
+  ASSERT_EQ(d["SetPalet"].size(), 16u);
+  EXPECT_EQ(d["SetPalet"][2].String(), "0x4F3");
+  EXPECT_EQ(d["RetPalet"][14].String(), "0xCC0");
+  ASSERT_EQ(d["characters"].size(), 4u);
+  const test::JsonValue& c = d["characters"][0];
+  EXPECT_EQ(c["number"].Int(), 1);
+  EXPECT_TRUE(c["used"].Bool());
+  EXPECT_EQ(c["SizeX"].Int(), 44);
+  EXPECT_EQ(c["SizeY"].Int(), 22);
+  EXPECT_EQ(c["Move1AddX"].Int(), -4);
+  EXPECT_EQ(c["Pattern2Offset"].Int(), 396);
+  EXPECT_EQ(c.size(), 2u + 31u);  // number, used and every field of the record
+  std::int64_t area = 0;
+  for (const test::JsonValue& block : d["blocks"].Array()) {
+    area += block["size"].Int();
+    EXPECT_EQ(block["file_offset"].Int(), 310 + block["offset"].Int());
+    EXPECT_EQ(block["size"].Int(), 3 * block["height"].Int() * ((block["width"].Int() + 7) / 8));
+    EXPECT_GE(block["users"].size(), 1u);
+  }
+  EXPECT_EQ(d["blocks"].size(), 7u);
+  EXPECT_EQ(area, 3078);
+  EXPECT_EQ(d["blocks"][0]["users"][0]["character"].Int(), 1);
+  EXPECT_EQ(d["blocks"][0]["users"][0]["pattern"].Int(), 1);
+  EXPECT_EQ(d["problems"].size(), 0u);
+  EXPECT_EQ(d["problems"].type(), test::JsonValue::Type::kArray);
 }
 
 TEST(ToolInfoJson, HeaderTextsAreDecodedAndEscaped) {
@@ -99,10 +115,12 @@ TEST(ToolInfoJson, HeaderTextsAreDecodedAndEscaped) {
   std::memcpy(set.Header.Desiner.data(), "\x83\x5C", 2);  // a character whose second byte is '\'
   MemoryFileSystem fs;
   fs.files["t.zrk"] = test::ResourceBytes(set, {});
-  const InfoRun run = Info(fs, {"--json", "t.zrk"});
+  const test::ToolRun run = Info(fs, {"--json", "t.zrk"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(PythonOnJson(run.out, "print(ascii(d['message'].rstrip(' ')), ascii(d['designer']))\n"),
-            "'a\"b\\\\c\\x01\\u3042\\uff71\\ufffd' '\\u30bd'\n");
+  const test::JsonValue d = Parsed(run.out);
+  // あ, ｱ and U+FFFD for the cut lead byte, then the blanks that fill the field.
+  EXPECT_EQ(d["message"].String(), "a\"b\\c\x01\xE3\x81\x82\xEF\xBD\xB1\xEF\xBF\xBD" + std::string(22, ' '));
+  EXPECT_EQ(d["designer"].String(), "\xE3\x82\xBD");  // ソ
 }
 
 TEST(ToolCp932Text, DecodesCharactersAndReplacesFaultyBytes) {
@@ -178,11 +196,14 @@ TEST(ToolInfoCheck, ReportsEveryProblemOfAFaultyFile) {
       {"an offset beyond the end",
        [](auto& b) { Put16(b, 148, 1000); },
        {"character 1: Pattern2Offset 1000 (file offset 1310) lies outside the file (358 bytes)"}},
-      {"an offset that makes blocks overlap",
+      {"an offset whose block runs past the end",
        [](auto& b) { Put16(b, 148, 30); },
        {"character 1: the 24-byte block at Pattern2Offset 30 (file offset 340) runs past the end of the file "
         "(358 "
         "bytes)"}},
+      // Pattern 2 moved to 12 overlaps pattern 1 (bytes 12..23 are read by both): the
+      // display program can read such blocks, and they still add up to the file's size.
+      {"blocks that overlap inside the file", [](auto& b) { Put16(b, 148, 12); }, {}},
       {"a current pattern that is neither",
        [](auto& b) { Put16(b, 150, 2000); },
        {"character 1: CurrentPatternOffset 2000 (file offset 2310) lies outside the file (358 bytes)"}},
@@ -200,7 +221,7 @@ TEST(ToolInfoCheck, ReportsEveryProblemOfAFaultyFile) {
     c.change(bytes);
     MemoryFileSystem fs;
     fs.files["s.zrk"] = bytes;
-    const InfoRun text = Info(fs, {"s.zrk"});
+    const test::ToolRun text = Info(fs, {"s.zrk"});
     EXPECT_EQ(text.status, c.want.empty() ? 0 : 1);
     std::string tail = c.want.empty() ? "\ncheck: no problems\n"
                                       : "\ncheck: " + std::to_string(c.want.size()) +
@@ -209,12 +230,12 @@ TEST(ToolInfoCheck, ReportsEveryProblemOfAFaultyFile) {
     ASSERT_GE(text.out.size(), tail.size());
     EXPECT_EQ(text.out.substr(text.out.size() - tail.size()), tail);
 
-    const InfoRun json = Info(fs, {"s.zrk", "--json"});
+    const test::ToolRun json = Info(fs, {"s.zrk", "--json"});
     EXPECT_EQ(json.status, text.status);
-    std::string want_json = "[";
-    for (const std::string& problem : c.want)
-      want_json += (want_json.size() > 1 ? ", '" : "'") + problem + "'";
-    EXPECT_EQ(PythonOnJson(json.out, "print(d['problems'])\n"), want_json + "]\n");
+    const test::JsonValue d = Parsed(json.out);
+    std::vector<std::string> problems;
+    for (const test::JsonValue& problem : d["problems"].Array()) problems.push_back(problem.String());
+    EXPECT_EQ(problems, c.want);
   }
 }
 
@@ -238,7 +259,7 @@ TEST(ToolInfoCheck, FilesThatAreNoResourceFileAreRefusedInOneLine) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     fs.files["f.zrk"] = c.bytes;
-    const InfoRun run = Info(fs, {"f.zrk"});
+    const test::ToolRun run = Info(fs, {"f.zrk"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.want_err);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/file_system.h"
 #include "base/resource_set.h"
 #include "image/indexed_image.h"
 #include "support/fixtures.h"
@@ -186,6 +188,24 @@ inline std::vector<std::uint8_t> ResourceBytes(const ResourceSet& set,
   std::vector<std::uint8_t> out(header.begin(), header.end());
   for (const auto& block : blocks) out.insert(out.end(), block.begin(), block.end());
   return out;
+}
+
+// What one zrktool subcommand run in process did.
+struct ToolRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs a subcommand (RunInfo, RunConvert, ...) with `args` over `fs`.
+template <typename F>
+ToolRun RunIn(F run, FileSystem& fs, const std::vector<std::string>& args) {
+  BufferConsole console;
+  ToolRun r;
+  r.status = run(args, fs, console);
+  r.out = console.out;
+  r.err = console.err;
+  return r;
 }
 
 // A picture of the given colour numbers, rows top first.

@@ -47,6 +47,9 @@ class ZrktoolCli : public ::testing::Test {
     wide.resize(wide.size() + 3 * 2 * 38);
     dir_.Write("wide.i_g", wide);
     std::filesystem::create_directory(dir_.path() / "sub");
+#if !defined(_WIN32)
+    std::filesystem::create_symlink("/dev/zero", dir_.path() / "zero.pck");
+#endif
     before_ = dir_.List();
   }
 
@@ -87,6 +90,18 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
        "zrktool convert: big.png: the image is 300 x 2 pixels; the limit is 255 x 255\n"},
       {{"convert", "p.png", "no/such/o.mag"},
        "zrktool convert: cannot write no/such/o.mag: No such file or directory (nothing was written)\n"},
+#if !defined(_WIN32)  // Windows has no endless device (its device names are refused)
+      // Endless inputs are read only as far as their format goes.
+      {{"info", "/dev/zero"},
+       "zrktool info: /dev/zero: not a resource file: it does not begin with \"ZRK   Ver 0.8 \"\n"},
+      {{"render", "/dev/zero", "-o", "o.png"},
+       "zrktool render: /dev/zero: not a resource file: it does not begin with \"ZRK   Ver 0.8 \"\n"},
+      {{"show", "zero.pck", "-o", "o.png"}, "zrktool show: zero.pck: the image is 0 x 0 pixels: nothing to show\n"},
+      {{"convert", "/dev/zero", "o.pck"}, "zrktool convert: /dev/zero: not a PNG file\n"},
+#endif
+      // A folder is no file.
+      {{"info", "sub"}, "zrktool info: cannot open sub: Is a directory\n"},
+      {{"convert", "sub", "o.pck"}, "zrktool convert: cannot open sub: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -10,7 +10,9 @@
 #include "image/pck_image.h"
 #include "zrktool/command_line.h"
 #include "zrktool/pattern_pixels.h"
+#include "zrktool/png_io.h"
 #include "zrktool/tool_files.h"
+#include "zrktool/tool_input.h"
 #include "zrktool/tool_messages.h"
 
 namespace zrk::tool {
@@ -143,9 +145,19 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   }
 
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(fs, input, bytes)) {
-    console.Err(msg::CantOpen(kCommand, input, fs.LastError()));
-    return kExitBadInput;
+  switch (ReadBoundedFile(fs, input, kMaxPngBytes, bytes)) {
+    case InputStatus::kOk:
+      break;
+    case InputStatus::kCantOpen:
+      console.Err(msg::CantOpen(kCommand, input, fs.LastError()));
+      return kExitBadInput;
+    case InputStatus::kCantRead:
+      console.Err(msg::CantRead(kCommand, input, fs.LastError()));
+      return kExitBadInput;
+    case InputStatus::kTooLarge:
+      console.Err(HasPngSignature(bytes) ? msg::PngTooLarge(kCommand, input, kMaxPngBytes)
+                                         : msg::NotPng(kCommand, input));
+      return kExitBadInput;
   }
   PngPicture picture;
   std::string reason;

@@ -5,10 +5,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
+#include "zrktool/png_checks.h"
 #include "zrktool/tool_messages.h"
 
 namespace zrk::tool {
@@ -71,6 +73,12 @@ bool Decode(ReadState* s) {
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
   }
+  // libpng would inflate all the image data however much there is; they must fill the
+  // rows that the header declares, exactly.
+  const int bits_per_pixel = bit_depth * png_get_channels(png, info);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  if (const char* why = CheckPngImageData(s->bytes, PngImageDataSize(width, height, bits_per_pixel, interlaced)))
+    png_error(png, why);
   out.indexed = color_type == PNG_COLOR_TYPE_PALETTE;
   if (out.indexed) {
     png_colorp palette = nullptr;
@@ -151,9 +159,10 @@ bool Encode(WriteState* s, int width, int height, int channels, const std::uint8
 
 }  // namespace
 
+
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return PngStatus::kNotPng;
+  if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
   ReadState state;
   state.bytes = bytes;
   state.max_side = max_side;
@@ -163,15 +172,8 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     return PngStatus::kBroken;
   }
   if (state.too_large) return PngStatus::kTooLarge;
-  if (out.indexed) {
-    for (std::uint8_t index : out.pixels) {
-      if (index >= out.palette.size()) {
-        reason = msg::PngIndexBeyondPalette(index, static_cast<int>(out.palette.size()));
-        return PngStatus::kBroken;
-      }
-    }
-  }
-  return PngStatus::kOk;
+  reason = IndexBeyondPalette(out);
+  return reason.empty() ? PngStatus::kOk : PngStatus::kBroken;
 }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette) {

@@ -28,9 +28,13 @@ enum class PngStatus {
   kBroken,    // libpng refused the file; `reason` says why
 };
 
+// Whether `bytes` begin with the 8-byte PNG signature.
+bool HasPngSignature(std::span<const std::uint8_t> bytes);
+
 // Decodes `bytes`. Grey and RGB images get alpha 255 (or 0 where their transparent colour
 // is), 16-bit samples are scaled to 8 bits, and no gamma is applied. Images with a side over
-// `max_side` are not decoded.
+// `max_side` are not decoded. The image data must inflate to exactly the rows the header
+// declares: more or less is kBroken, and inflating stops one byte past those rows.
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason);
 
 // An 8-bit palette PNG of `image` whose palette is `palette` (every index of the image must

@@ -12,14 +12,13 @@
 
 #include <cstring>
 
+#include "zrktool/png_checks.h"
 #include "zrktool/png_io.h"
 #include "zrktool/tool_messages.h"
 
 namespace zrk::tool {
 
 namespace {
-
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // Owns one COM interface pointer.
 template <typename T>
@@ -255,7 +254,21 @@ std::vector<std::uint8_t> Encode(int width, int height, const WICPixelFormatGUID
 
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return PngStatus::kNotPng;
+  if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
+  // The size and the image data are checked before WIC sees the file: WIC would inflate all
+  // the image data however much there is, and tells no fault from another.
+  PngHeader header;
+  if (ReadPngHeader(bytes, header)) {
+    out.width = static_cast<int>(std::min<std::uint32_t>(header.width, INT32_MAX));
+    out.height = static_cast<int>(std::min<std::uint32_t>(header.height, INT32_MAX));
+    if (header.width > static_cast<std::uint32_t>(max_side) ||
+        header.height > static_cast<std::uint32_t>(max_side))
+      return PngStatus::kTooLarge;
+    if (const char* why = CheckPngHeaderImageData(bytes)) {
+      reason = why;
+      return PngStatus::kBroken;
+    }
+  }
   ComScope com;
   Com<IWICImagingFactory> factory;
   if (!MakeFactory(factory)) {
@@ -273,15 +286,8 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     return PngStatus::kBroken;
   }
   if (too_large) return PngStatus::kTooLarge;
-  if (out.indexed) {
-    for (std::uint8_t index : out.pixels) {
-      if (index >= out.palette.size()) {
-        reason = msg::PngIndexBeyondPalette(index, static_cast<int>(out.palette.size()));
-        return PngStatus::kBroken;
-      }
-    }
-  }
-  return PngStatus::kOk;
+  reason = IndexBeyondPalette(out);
+  return reason.empty() ? PngStatus::kOk : PngStatus::kBroken;
 }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette) {

@@ -67,6 +67,26 @@ RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
   return sheet;
 }
 
+std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs, const std::string& name,
+                                       const SheetOptions& options, RgbSheet& sheet) {
+  ResourceReport report;
+  if (auto error = LoadResourceReport(command, fs, name, report)) return error;
+  if (report.used_chars == 0) return msg::NoCharacters(command, name, report.header.CharNo);
+  // The screen shows first patterns only.
+  for (int j = 0; j < report.used_chars; ++j) {
+    for (int pattern = 1; pattern <= (options.screen ? 1 : 2); ++pattern) {
+      if (report.PatternBytes(j, pattern) == nullptr) {
+        const CharRecord& record = report.header.CharRecord[j];
+        return msg::RenderBlockOutside(command, name, j + 1, pattern, PatternOffset(record, pattern),
+                                       static_cast<std::uint32_t>(BlockSize(record.SizeX, record.SizeY)),
+                                       report.bytes.size());
+      }
+    }
+  }
+  sheet = options.screen ? DrawScreen(report, options) : DrawSheet(report, options);
+  return std::nullopt;
+}
+
 int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
   static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--scale", true},
                                             {"--screen", false}};
@@ -90,33 +110,16 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
     }
     options.scale = *scale;
   }
+  options.screen = parsed.Has("--screen");
 
   const std::string& name = parsed.positional[0];
-  const std::string output = parsed.Value("-o");
-  ResourceReport report;
-  if (auto error = LoadResourceReport(kCommand, fs, name, report)) {
+  RgbSheet sheet;
+  if (auto error = RenderSheet(kCommand, fs, name, options, sheet)) {
     console.Err(*error);
     return kExitBadInput;
   }
-  if (report.used_chars == 0) {
-    console.Err(msg::NoCharacters(kCommand, name, report.header.CharNo));
-    return kExitBadInput;
-  }
-  // The screen shows first patterns only.
-  const bool screen = parsed.Has("--screen");
-  for (int j = 0; j < report.used_chars; ++j) {
-    for (int pattern = 1; pattern <= (screen ? 1 : 2); ++pattern) {
-      if (report.PatternBytes(j, pattern) == nullptr) {
-        const CharRecord& record = report.header.CharRecord[j];
-        console.Err(msg::RenderBlockOutside(kCommand, name, j + 1, pattern, PatternOffset(record, pattern),
-                                            static_cast<std::uint32_t>(BlockSize(record.SizeX, record.SizeY)),
-                                            report.bytes.size()));
-        return kExitBadInput;
-      }
-    }
-  }
-  const RgbSheet sheet = screen ? DrawScreen(report, options) : DrawSheet(report, options);
-  return WritePngOutput(fs, console, kCommand, output, EncodeRgbPng(sheet.width, sheet.height, sheet.rgb));
+  return WritePngOutput(fs, console, kCommand, parsed.Value("-o"),
+                        EncodeRgbPng(sheet.width, sheet.height, sheet.rgb));
 }
 
 }  // namespace zrk::tool

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -17,6 +19,7 @@ namespace zrk::tool {
 struct SheetOptions {
   bool ret_palette = false;  // RetPalet instead of SetPalet
   int scale = 1;             // each pattern pixel as scale x scale pixels
+  bool screen = false;       // the screen view (DrawScreen) instead of the sheet
 };
 
 // The colours of the parts of a sheet that are no pattern pixel.
@@ -34,6 +37,12 @@ struct RgbSheet {
 // each cell as large as the largest character, a one-pixel grid around and between cells.
 // Every pattern's block must lie inside the file (ResourceReport::PatternBytes).
 RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options);
+
+// Reads the resource file `name` and draws its sheet (or its screen); the error line instead
+// when the file cannot be read, is no resource file, has no character or a pattern it
+// shows outside the file.
+std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs, const std::string& name,
+                                       const SheetOptions& options, RgbSheet& sheet);
 
 // Runs `zrktool render` with the arguments after "render"; returns the exit status.
 int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& console);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/pattern_block.h"
+#include "zrktool/tool_input.h"
 #include "zrktool/tool_messages.h"
 
 namespace zrk::tool {
@@ -102,11 +103,14 @@ ResourceReport InspectResource(std::vector<std::uint8_t> bytes) {
 std::optional<std::string> LoadResourceReport(std::string_view command, FileSystem& fs,
                                               const std::string& name, ResourceReport& report) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(fs, name, bytes)) return msg::CantOpen(command, name, fs.LastError());
+  const InputStatus status = ReadBoundedFile(fs, name, kMaxResourceBytes, bytes);
+  if (status == InputStatus::kCantOpen) return msg::CantOpen(command, name, fs.LastError());
+  if (status == InputStatus::kCantRead) return msg::CantRead(command, name, fs.LastError());
   if (bytes.size() < sizeof kSignature - 1 ||
       std::memcmp(bytes.data(), kSignature, sizeof kSignature - 1) != 0) {
     return msg::NotResourceFile(command, name);
   }
+  if (status == InputStatus::kTooLarge) return msg::ResourceTooLarge(command, name, kMaxResourceBytes);
   if (bytes.size() < kHeaderSize) return msg::ResourceTooShort(command, name, bytes.size());
   report = InspectResource(std::move(bytes));
   return std::nullopt;

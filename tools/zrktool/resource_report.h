@@ -42,7 +42,8 @@ struct ResourceReport {
 };
 
 // Reads `name` and takes it apart. When the file cannot be opened, is shorter than the
-// header or lacks the signature, returns the error line (from tool_messages) instead.
+// header, lacks the signature or is larger than any resource file (it is then read no
+// further), returns the error line (from tool_messages) instead.
 std::optional<std::string> LoadResourceReport(std::string_view command, FileSystem& fs,
                                               const std::string& name, ResourceReport& report);
 

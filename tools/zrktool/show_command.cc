@@ -1,16 +1,17 @@
-// The image goes through the compiler's own probes and converters. They open files by a
-// PatternFile name of at most 31 characters, so the image is handed to them from memory
-// under a short name with its extension.
+// The image goes through the compiler's own reading, probes and converters, so that it is
+// read no further than a block of it can use.
 #include "zrktool/show_command.h"
 
 #include <cstdio>
 #include <memory>
+#include <span>
 
 #include "base/byte_stream.h"
 #include "base/file_names.h"
 #include "base/pattern_block.h"
 #include "base/resource_set.h"
 #include "image/ig_image.h"
+#include "image/image_file.h"
 #include "image/mag_decoder.h"
 #include "image/mag_header.h"
 #include "image/pck_image.h"
@@ -19,7 +20,6 @@
 #include "zrktool/png_io.h"
 #include "zrktool/tool_files.h"
 #include "zrktool/tool_messages.h"
-#include "platform/memory_file_system.h"
 
 namespace zrk::tool {
 
@@ -29,13 +29,13 @@ constexpr char kCommand[] = "show";
 constexpr int kMaxSide = 255;
 
 // Why ProbeMagHeader refused a file: no signature, or a 256-colour image.
-std::string MagRefusal(std::string_view command, const std::string& name, std::span<const std::uint8_t> file) {
-  ByteStream in(file);
+std::string MagRefusal(std::string_view command, const std::string& name, std::span<const std::uint8_t> head) {
+  ByteStream in(head);
   return ReadMagSignature(in) ? msg::Mag256Colours(command, name) : msg::NotMagImage(command, name);
 }
 
-std::array<Rgb, 16> MagPalette(std::span<const std::uint8_t> file) {
-  ByteStream in(file);
+std::array<Rgb, 16> MagPalette(std::span<const std::uint8_t> head) {
+  ByteStream in(head);
   ReadMagSignature(in);
   SkipToMagHeader(in);
   const MagHeader header = ReadMagHeader(in);
@@ -50,18 +50,23 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
                                      std::optional<int> width, std::optional<int> height, ShownImage& out) {
   const ImageKind kind = ImageKindOf(name);
   if (kind == ImageKind::kUnknown) return msg::ImageKindUnknown(command, name);
-  MemoryFileSystem memory;
-  const std::string alias = kind == ImageKind::kIg    ? "image.i_g"
-                            : kind == ImageKind::kPck ? "image.pck"
-                                                      : "image.mag";
-  if (!ReadWholeFile(fs, name, memory.files[alias])) return msg::CantOpen(command, name, fs.LastError());
-  const std::vector<std::uint8_t>& file = memory.files[alias];
+  // The compiler's own reading: the header, then only what a block of the image can use.
+  FileBytes file;
+  switch (ReadImageFile(fs, name, kind, file)) {
+    case ReadStatus::kOk:
+      break;
+    case ReadStatus::kCannotOpen:
+      return msg::CantOpen(command, name, fs.LastError());
+    case ReadStatus::kReadError:
+      return msg::CantRead(command, name, fs.LastError());
+  }
+  const std::span<const std::uint8_t> head = file.From(0);
 
   // The probes print the compiler's own (Shift-JIS) messages; the tool says it its way.
   BufferConsole quiet;
   std::int16_t image_w = 0;
   std::int16_t image_h = 0;
-  ByteStream in(file);
+  ByteStream in(head);
   switch (kind) {
     case ImageKind::kIg:
       if (ProbeIgHeader(in, image_w, image_h, quiet) != 0) return msg::NotIgImage(command, name);
@@ -70,34 +75,21 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
       ProbePckHeader(in, image_w, image_h, quiet);
       break;
     default:
-      if (ProbeMagHeader(in, image_w, image_h, quiet) != 0) return MagRefusal(command, name, file);
+      if (ProbeMagHeader(in, image_w, image_h, quiet) != 0) return MagRefusal(command, name, head);
       break;
   }
   if (image_w > kMaxSide || image_h > kMaxSide) return msg::ImageTooLarge(command, name, image_w, image_h);
   if (image_w <= 0 || image_h <= 0) return msg::ImageEmpty(command, name, image_w, image_h);
 
-  PatternFile pattern;
-  std::snprintf(pattern.FileName.data(), pattern.FileName.size(), "%s", alias.c_str());
-  pattern.Width = static_cast<std::uint8_t>(width.value_or(image_w));
-  pattern.Height = static_cast<std::uint8_t>(height.value_or(image_h));
+  const int block_w = width.value_or(image_w);
+  const int block_h = height.value_or(image_h);
   std::vector<std::uint8_t> block;
-  std::int16_t status = 0;
-  switch (kind) {
-    case ImageKind::kIg:
-      status = ConvertIg(pattern, memory, quiet, block);
-      break;
-    case ImageKind::kPck:
-      status = ConvertPck(pattern, memory, quiet, block);
-      break;
-    default:
-      status = ConvertMag(pattern, memory, quiet, block);
-      break;
-  }
-  if (status != 0 || block.size() != static_cast<std::size_t>(BlockSize(pattern.Width, pattern.Height))) {
+  if (AppendImageBlock(kind, file, name, block_w, block_h, quiet, block) != 0 ||
+      block.size() != static_cast<std::size_t>(BlockSize(block_w, block_h))) {
     return msg::ConvertFailed(command, name);
   }
-  out.pixels = BlockPixels(block, pattern.Width, pattern.Height);
-  out.palette = kind == ImageKind::kMag ? MagPalette(file) : PaletteRgb(kDefaultPalette);
+  out.pixels = BlockPixels(block, block_w, block_h);
+  out.palette = kind == ImageKind::kMag ? MagPalette(head) : PaletteRgb(kDefaultPalette);
   return std::nullopt;
 }
 

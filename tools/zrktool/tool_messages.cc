@@ -221,6 +221,10 @@ std::string CantOpen(std::string_view command, std::string_view name, std::strin
   return Prefix(command) + "cannot open " + std::string(name) + ": " + std::string(reason) + "\n";
 }
 
+std::string CantRead(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot read " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason) {
   return Prefix(command) + "cannot write " + std::string(name) + ": " + std::string(reason) +
          " (nothing was written)\n";
@@ -240,6 +244,12 @@ std::string NotResourceFile(std::string_view command, std::string_view name) {
 
 std::string ResourceTooShort(std::string_view command, std::string_view name, std::uint64_t size) {
   return About(command, name, "only " + N(size) + " bytes, shorter than the 310-byte header");
+}
+
+std::string ResourceTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
+  return About(command, name,
+               "more than " + N(limit) + " bytes, larger than any resource file (the 310-byte header and a "
+               "pattern area of at most 32768 bytes)");
 }
 
 std::string NoCharacters(std::string_view command, std::string_view name, int char_no) {
@@ -319,6 +329,11 @@ std::string NotPng(std::string_view command, std::string_view name) {
 
 std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason) {
   return About(command, name, "a faulty PNG file: " + std::string(reason));
+}
+
+std::string PngTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
+  return About(command, name,
+               "more than " + N(limit) + " bytes, larger than a picture of at most 255 x 255 needs");
 }
 
 std::string PngIndexBeyondPalette(int index, int entries) {

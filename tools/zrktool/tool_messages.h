@@ -36,6 +36,7 @@ std::string X1OnlyForMag(std::string_view command);
 
 // Files that cannot be read or written (exit status 1); `reason` is the system's own.
 std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason);
+std::string CantRead(std::string_view command, std::string_view name, std::string_view reason);
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason);
 std::string CantWriteStdout(std::string_view reason);
 std::string PngEncodeFailed(std::string_view command, std::string_view name);
@@ -43,6 +44,7 @@ std::string PngEncodeFailed(std::string_view command, std::string_view name);
 // Resource files.
 std::string NotResourceFile(std::string_view command, std::string_view name);
 std::string ResourceTooShort(std::string_view command, std::string_view name, std::uint64_t size);
+std::string ResourceTooLarge(std::string_view command, std::string_view name, std::uint64_t limit);
 std::string NoCharacters(std::string_view command, std::string_view name, int char_no);
 std::string RenderBlockOutside(std::string_view command, std::string_view name, int char_no, int pattern,
                                std::uint32_t offset, std::uint32_t size, std::uint64_t file_size);
@@ -68,6 +70,7 @@ std::string EncodeFailed(std::string_view command, std::string_view name);
 // PNG input.
 std::string NotPng(std::string_view command, std::string_view name);
 std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason);
+std::string PngTooLarge(std::string_view command, std::string_view name, std::uint64_t limit);
 std::string PngIndexBeyondPalette(int index, int entries);
 std::string TooManyColours(std::string_view command, std::string_view name, std::size_t count, int limit,
                            std::string_view format);
@@ -128,6 +131,9 @@ inline constexpr char kPngEndsEarly[] = "the file ends early";
 inline constexpr char kPngNoPalette[] = "a palette image without a palette";
 inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
 inline constexpr char kPngNoMemory[] = "libpng could not start";
+inline constexpr char kPngExtraData[] = "more image data than its rows hold";
+inline constexpr char kPngMissingData[] = "less image data than its rows need";
+inline constexpr char kPngBadImageData[] = "faulty compressed image data";
 inline constexpr char kPngUndecodable[] = "the image data cannot be decoded (damaged or unsupported)";
 inline constexpr char kPngNoCodec[] = "the system's PNG codec could not start";
 
