@@ -147,8 +147,15 @@ setup diff && cp "$work/diff/linux/demo.zrk" "$work/diff/linux/other.zrk" &&
   tool_case diff diff demo.zrk other.zrk
 setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/other.zrk" &&
   tool_case diff-json diff demo.zrk other.zrk --json
-# a refused input: the same one-line message and status
-setup broken && head -c 100 "$work/pictures/palette.png" >"$work/broken/linux/cut.png" && tool_case broken convert cut.png out.pck
+# refused inputs: the same one-line message and status, for pictures cut at several places
+for picture in palette sheet; do
+  for cut in 20 33 60 100 150 400; do
+    name="cut-$picture-$cut"
+    setup "$name"
+    head -c "$cut" "$work/pictures/$picture.png" >"$work/$name/linux/cut.png"
+    tool_case "$name" convert cut.png out.pck
+  done
+done
 
 echo "== the bundled example through a drive letter, under a code page that is not 932"
 # D: is mapped to a folder of the work area for this run; the script's name is Japanese

@@ -55,11 +55,14 @@ class ComScope {
 
 // True when the chunks, from the signature on, run past the end of `bytes` before an IEND
 // chunk: a file cut short, which WIC reports like any other fault.
-bool EndsEarly(std::span<const std::uint8_t> bytes) {
+// With `before_image_data`, only the chunks before the first IDAT count: where libpng
+// stops reading the header and its chunks.
+bool EndsEarly(std::span<const std::uint8_t> bytes, bool before_image_data = false) {
   std::size_t at = 8;
   while (at + 12 <= bytes.size()) {
     const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
                                  (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (before_image_data && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return false;
     if (length > bytes.size() - at - 12) return true;
     if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return false;
     at += 12 + std::size_t{length};
@@ -255,8 +258,13 @@ std::vector<std::uint8_t> Encode(int width, int height, const WICPixelFormatGUID
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
   if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
-  // The size and the image data are checked before WIC sees the file: WIC would inflate all
-  // the image data however much there is, and tells no fault from another.
+  // The chunks, the size and the image data are checked before WIC sees the file, in the
+  // order the libpng form meets them: WIC would inflate all the image data however much
+  // there is, and tells no fault from another.
+  if (EndsEarly(bytes, true)) {
+    reason = msg::kPngEndsEarly;
+    return PngStatus::kBroken;
+  }
   PngHeader header;
   if (ReadPngHeader(bytes, header)) {
     out.width = static_cast<int>(std::min<std::uint32_t>(header.width, INT32_MAX));
@@ -266,6 +274,10 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
       return PngStatus::kTooLarge;
     if (const char* why = CheckPngHeaderImageData(bytes)) {
       reason = why;
+      return PngStatus::kBroken;
+    }
+    if (EndsEarly(bytes)) {
+      reason = msg::kPngEndsEarly;
       return PngStatus::kBroken;
     }
   }
