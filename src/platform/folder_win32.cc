@@ -26,15 +26,8 @@ bool MakeOne(const std::wstring& name) {
 }  // namespace
 
 bool RealFileSystem::MakeFolder(const std::string& name) {
-  std::optional<std::wstring> wide = win::Cp932ToWide(name);
-  if (!wide || wide->empty()) {
-    ::SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
-  if (win::IsReservedDeviceName(*wide)) {
-    ::SetLastError(win::kErrorDeviceName);
-    return false;
-  }
+  std::optional<std::wstring> wide = win::FileName(name);
+  if (!wide) return false;
   if (IsFolder(*wide)) return true;
   // The first folder that can be made lies after the root: "\", "D:", "D:\".
   std::size_t start = 1;

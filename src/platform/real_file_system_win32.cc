@@ -40,16 +40,8 @@ class Win32InputFile final : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
-  std::optional<std::wstring> wide = win::Cp932ToWide(name);
-  if (!wide || wide->empty()) {
-    ::SetLastError(ERROR_INVALID_NAME);
-    return nullptr;
-  }
-  // A device name would open the device (and wait on it): it is no file to read.
-  if (win::IsReservedDeviceName(*wide)) {
-    ::SetLastError(win::kErrorDeviceName);
-    return nullptr;
-  }
+  std::optional<std::wstring> wide = win::FileName(name);
+  if (!wide) return nullptr;
   const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     ::SetLastError(win::kErrorFolder);

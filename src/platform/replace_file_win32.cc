@@ -111,8 +111,8 @@ std::wstring TempName(const std::wstring& folder, const std::string& program) {
 
 // Opens `name` without reading or writing it, to learn which file it is.
 HANDLE OpenForIdentity(const std::string& name) {
-  std::optional<std::wstring> wide = win::Cp932ToWide(name);
-  if (!wide || wide->empty() || win::IsReservedDeviceName(*wide)) return INVALID_HANDLE_VALUE;
+  std::optional<std::wstring> wide = win::FileName(name);
+  if (!wide) return INVALID_HANDLE_VALUE;
   return ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -122,15 +122,8 @@ HANDLE OpenForIdentity(const std::string& name) {
 RealFileSystem::RealFileSystem(std::string program) : program_(std::move(program)) {}
 
 std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& name) {
-  std::optional<std::wstring> target = win::Cp932ToWide(name);
-  if (!target || target->empty()) {
-    ::SetLastError(ERROR_INVALID_NAME);
-    return nullptr;
-  }
-  if (win::IsReservedDeviceName(*target)) {
-    ::SetLastError(win::kErrorDeviceName);
-    return nullptr;
-  }
+  std::optional<std::wstring> target = win::FileName(name);
+  if (!target) return nullptr;
   DWORD keep = 0;
   const DWORD attributes = ::GetFileAttributesW(target->c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {

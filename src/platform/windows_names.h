@@ -14,6 +14,11 @@ std::optional<std::wstring> Cp932ToWide(std::string_view name);
 // that begins no character becomes the system's replacement character.
 std::wstring ToWideForDisplay(unsigned code_page, std::string_view text);
 
+// The file name `name` (CP932 bytes) as the system's UTF-16 name of a file: nothing, with
+// the reason as the thread's last error, when it is no valid CP932, empty, or a device name
+// (which would open the device, and wait on it, rather than a file).
+std::optional<std::wstring> FileName(std::string_view name);
+
 // The UTF-16 text `text` as CP932 bytes. A character that CP932 cannot hold becomes '?',
 // which no file name may contain, so such a name can never open a file it does not mean.
 std::string WideToCp932(std::wstring_view text);

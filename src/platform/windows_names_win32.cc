@@ -28,6 +28,19 @@ std::optional<std::wstring> Cp932ToWide(std::string_view name) {
   return out;
 }
 
+std::optional<std::wstring> FileName(std::string_view name) {
+  std::optional<std::wstring> wide = Cp932ToWide(name);
+  if (!wide || wide->empty()) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  if (IsReservedDeviceName(*wide)) {
+    ::SetLastError(kErrorDeviceName);
+    return std::nullopt;
+  }
+  return wide;
+}
+
 std::wstring ToWideForDisplay(unsigned code_page, std::string_view text) {
   if (text.empty()) return std::wstring();
   const int length = static_cast<int>(text.size());
