@@ -125,13 +125,4 @@ const char* CheckPngHeaderImageData(std::span<const std::uint8_t> bytes) {
                               header.interlaced));
 }
 
-std::string IndexBeyondPalette(const PngPicture& picture) {
-  if (!picture.indexed) return std::string();
-  for (std::uint8_t index : picture.pixels) {
-    if (index >= picture.palette.size())
-      return msg::PngIndexBeyondPalette(index, static_cast<int>(picture.palette.size()));
-  }
-  return std::string();
-}
-
 }  // namespace zrk::tool

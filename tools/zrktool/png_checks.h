@@ -36,8 +36,4 @@ bool ReadPngHeader(std::span<const std::uint8_t> bytes, PngHeader& header);
 // when the header is missing or one the decoder refuses by itself.
 const char* CheckPngHeaderImageData(std::span<const std::uint8_t> bytes);
 
-// The message for an index of a palette picture that has no palette entry; empty when
-// every index has one.
-std::string IndexBeyondPalette(const PngPicture& picture);
-
 }  // namespace zrk::tool

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
+#include "zrktool/tool_messages.h"
 
 namespace zrk::tool {
 
@@ -36,6 +38,18 @@ bool HasPngSignature(std::span<const std::uint8_t> bytes);
 // `max_side` are not decoded. The image data must inflate to exactly the rows the header
 // declares: more or less is kBroken, and inflating stops one byte past those rows.
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason);
+
+// Why a decoded palette picture is faulty: an index without a palette entry. Nothing when
+// every index has one, and for any other picture. Every PNG decoder of the tool ends with it.
+inline std::optional<std::string> PaletteIndexFault(const PngPicture& picture) {
+  if (!picture.indexed) return std::nullopt;
+  for (std::uint8_t index : picture.pixels) {
+    if (index >= picture.palette.size()) {
+      return msg::PngIndexBeyondPalette(index, static_cast<int>(picture.palette.size()));
+    }
+  }
+  return std::nullopt;
+}
 
 // An 8-bit palette PNG of `image` whose palette is `palette` (every index of the image must
 // have an entry). Empty when libpng fails.

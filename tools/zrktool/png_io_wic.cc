@@ -298,8 +298,11 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     return PngStatus::kBroken;
   }
   if (too_large) return PngStatus::kTooLarge;
-  reason = IndexBeyondPalette(out);
-  return reason.empty() ? PngStatus::kOk : PngStatus::kBroken;
+  if (auto fault = PaletteIndexFault(out)) {
+    reason = *fault;
+    return PngStatus::kBroken;
+  }
+  return PngStatus::kOk;
 }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette) {

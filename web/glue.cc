@@ -1,0 +1,151 @@
+// The browser edition's entry points: one call runs zrkmake or zrktool over files held in
+// memory and hands back the exit status, the console bytes and the files the run wrote.
+//
+// The request and the response are flat little-endian byte strings, so that the JavaScript
+// side needs no binding library:
+//   request:  u32 program (0 zrkmake, 1 zrktool), bytes cwd, u32 argc, argc x bytes,
+//             u32 has_epoch, bytes epoch, u32 now_low, u32 now_high, u32 files,
+//             files x (bytes name, bytes data)
+//   response: i32 status, bytes console (both streams in the order written), bytes out,
+//             bytes err, u32 files, files x (bytes name, bytes data)
+// where `bytes` is a u32 length followed by that many bytes.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/byte_io.h"
+#include "base/console.h"
+#include "pipeline/driver.h"
+#include "web_file_system.h"
+#include "zrktool/zrktool.h"
+
+namespace zrk::web {
+
+namespace {
+
+// Both streams, each alone and together in the order they were written, as a terminal
+// shows them.
+class RecordingConsole final : public Console {
+ public:
+  void Out(std::string_view bytes) override {
+    out.append(bytes);
+    both.append(bytes);
+  }
+  void Err(std::string_view bytes) override {
+    err.append(bytes);
+    both.append(bytes);
+  }
+  std::string out;
+  std::string err;
+  std::string both;
+};
+
+// Reads the request; every read past its end yields empty values, which the caller's
+// length check turns into a refusal.
+class RequestReader {
+ public:
+  RequestReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint32_t U32() {
+    if (size_ - pos_ < 4) {
+      ok_ = false;
+      pos_ = size_;
+      return 0;
+    }
+    const std::uint32_t value = GetU32Le(data_ + pos_);
+    pos_ += 4;
+    return value;
+  }
+  std::string Bytes() {
+    const std::uint32_t n = U32();
+    if (size_ - pos_ < n) {
+      ok_ = false;
+      pos_ = size_;
+      return {};
+    }
+    std::string value(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return value;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+template <typename Bytes>
+void PutBytes(std::vector<std::uint8_t>& out, const Bytes& bytes) {
+  AppendU32Le(out, static_cast<std::uint32_t>(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> response;
+
+}  // namespace
+
+}  // namespace zrk::web
+
+// Runs one request; returns the response's address (valid until the next call) or 0 for a
+// request that is cut short. zrk_response_size() gives its length.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* request, std::size_t size) {
+  using namespace zrk;
+  using namespace zrk::web;
+  RequestReader in(request, size);
+  const std::uint32_t program = in.U32();
+  WebFileSystem fs(in.Bytes());
+  std::vector<std::string> args;
+  for (std::uint32_t n = in.U32(), i = 0; i < n && in.ok(); ++i) args.push_back(in.Bytes());
+  std::optional<std::string> epoch;
+  const bool has_epoch = in.U32() != 0;
+  std::string epoch_value = in.Bytes();
+  if (has_epoch) epoch = std::move(epoch_value);
+  const std::uint32_t now_low = in.U32();
+  const std::uint32_t now_high = in.U32();
+  for (std::uint32_t n = in.U32(), i = 0; i < n && in.ok(); ++i) {
+    std::string name = in.Bytes();
+    std::string data = in.Bytes();
+    fs.Put(name, std::vector<std::uint8_t>(data.begin(), data.end()));
+  }
+  if (!in.ok() || program > 1) return nullptr;
+
+  RecordingConsole console;
+  int status = 0;
+  if (program == 0) {
+    zrk::DriverInput input;
+    input.args = std::move(args);
+    input.source_date_epoch = std::move(epoch);
+    input.now = static_cast<std::time_t>((static_cast<std::uint64_t>(now_high) << 32) | now_low);
+    status = zrk::RunZrkmake(input, fs, console);
+  } else {
+    status = zrk::tool::RunZrktool(args, fs, console);
+  }
+
+  response.clear();
+  AppendU32Le(response, static_cast<std::uint32_t>(status));
+  PutBytes(response, console.both);
+  PutBytes(response, console.out);
+  PutBytes(response, console.err);
+  const std::vector<std::string> written = fs.Written();
+  AppendU32Le(response, static_cast<std::uint32_t>(written.size()));
+  for (const std::string& name : written) {
+    PutBytes(response, name);
+    PutBytes(response, *fs.Find(name));
+  }
+  return response.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t zrk_response_size() { return zrk::web::response.size(); }
+
+// Buffers for the request, owned by the JavaScript side.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* zrk_alloc(std::size_t size) {
+  return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void zrk_free(std::uint8_t* p) { std::free(p); }

@@ -1,0 +1,441 @@
+// zrkmake and zrktool in the browser and under node: the same C++ code as the command
+// line, compiled to WebAssembly, run over files held in memory.
+//
+//   const { status, console, files } = await compile({ files, args, env, now });
+//
+// See the README ("Browser edition") for every function.
+import { decode as decodePng, encode as encodePng } from './vendor/fast-png/index.js';
+import { unzlibSync } from './vendor/fflate/browser.js';
+import createZrkCore from './zrkcore.js';
+
+// ---------------------------------------------------------------------------------------
+// Code page 932 (Shift-JIS) text.
+
+let cp932Encoding = null;
+
+// Unicode code point -> CP932 bytes, built once from the browser's own Shift-JIS decoder
+// (which decodes code page 932). Where two codes decode to one character, the first one
+// wins, except that the NEC-selected IBM extensions (row 89..92) give way to the IBM
+// extensions, as CP932 encoders do.
+function cp932Table() {
+  if (cp932Encoding) return cp932Encoding;
+  const table = new Map();
+  for (let b = 0; b < 0x80; b++) table.set(b, [b]);
+  for (let b = 0xa1; b <= 0xdf; b++) table.set(0xff61 + b - 0xa1, [b]);
+  const decoder = new TextDecoder('shift_jis');
+  const pair = new Uint8Array(2);
+  for (let pointer = 0; pointer < 60 * 188; pointer++) {
+    if (pointer >= 8272 && pointer <= 8835) continue;
+    const lead = Math.floor(pointer / 188);
+    const trail = pointer % 188;
+    pair[0] = lead + (lead < 0x1f ? 0x81 : 0xc1);
+    pair[1] = trail + (trail < 0x3f ? 0x40 : 0x41);
+    const text = decoder.decode(pair);
+    const code = text.codePointAt(0);
+    if (text === '\ufffd' || text.length !== String.fromCodePoint(code).length) continue;
+    if (!table.has(code)) table.set(code, [pair[0], pair[1]]);
+  }
+  table.set(0xa5, [0x5c]);
+  table.set(0x203e, [0x7e]);
+  table.set(0x2212, table.get(0xff0d));
+  cp932Encoding = table;
+  return table;
+}
+
+// The CP932 bytes of `text`; a RangeError names a character that CP932 does not have.
+export function encodeCp932(text) {
+  const table = cp932Table();
+  const bytes = [];
+  for (const char of String(text)) {
+    const code = table.get(char.codePointAt(0));
+    if (code === undefined) {
+      throw new RangeError(`"${char}" (U+${char.codePointAt(0).toString(16).toUpperCase()}) has no CP932 code`);
+    }
+    bytes.push(...code);
+  }
+  return Uint8Array.from(bytes);
+}
+
+// CP932 bytes as text (the label `shift_jis`: browsers refuse the label `cp932`).
+export function decodeCp932(bytes) {
+  return new TextDecoder('shift_jis').decode(bytes);
+}
+
+const utf8 = new TextEncoder();
+const utf8Decoder = new TextDecoder();
+
+// A name or an argument as bytes: byte arrays as they are, strings through `encode`.
+function toBytes(value, encode, what) {
+  if (value instanceof Uint8Array) return value;
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (typeof value === 'string') return encode(value);
+  throw new TypeError(`${what} must be a string or a Uint8Array`);
+}
+
+function toData(value, what) {
+  if (value instanceof Uint8Array) return value;
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  throw new TypeError(`${what} must be a Uint8Array`);
+}
+
+// ---------------------------------------------------------------------------------------
+// PNG for zrktool's PNG edge: the decoded picture in the form the tool reads (palette
+// pictures as one index per pixel and their palette, any other as 8-bit RGBA with the
+// transparent colour at alpha 0, 16-bit samples scaled to 8 bits, no gamma), and palette
+// or RGB pictures encoded.
+
+// The rows of a palette or grey picture of depth 1, 2 or 4 come packed, each padded to a
+// byte: one sample per byte.
+function unpackSamples(data, width, height, depth) {
+  if (depth === 8) return Uint8Array.from(data);
+  const out = new Uint8Array(width * height);
+  const rowBytes = Math.ceil((width * depth) / 8);
+  const mask = (1 << depth) - 1;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const bit = x * depth;
+      const byte = data[y * rowBytes + (bit >> 3)];
+      out[y * width + x] = (byte >> (8 - depth - (bit & 7))) & mask;
+    }
+  }
+  return out;
+}
+
+function toRgba(png) {
+  const { width, height, depth, channels } = png;
+  const count = width * height;
+  const samples = depth < 8 ? unpackSamples(png.data, width, height, depth) : png.data;
+  const max = 2 ** depth - 1;
+  const scale = (v) => (depth === 16 ? (v * 255 + 32895) >> 16 : depth < 8 ? (v * 255) / max : v);
+  const key = png.transparency;
+  const rgba = new Uint8Array(count * 4);
+  for (let i = 0; i < count; i++) {
+    const s = i * channels;
+    const colour = channels >= 3 ? [samples[s], samples[s + 1], samples[s + 2]] : [samples[s], samples[s], samples[s]];
+    let alpha = 255;
+    if (channels === 2 || channels === 4) {
+      alpha = scale(samples[s + channels - 1]);
+    } else if (key && key.length > 0) {
+      const grey = channels === 1;
+      if (grey ? samples[s] === key[0] : colour[0] === key[0] && colour[1] === key[1] && colour[2] === key[2]) {
+        alpha = 0;
+      }
+    }
+    rgba[4 * i] = scale(colour[0]);
+    rgba[4 * i + 1] = scale(colour[1]);
+    rgba[4 * i + 2] = scale(colour[2]);
+    rgba[4 * i + 3] = alpha;
+  }
+  return rgba;
+}
+
+// The bytes that the image data of a PNG inflate to by its header: one filter byte and the
+// packed samples per row, of each of the seven reduced images when interlaced.
+function imageDataSize(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[bytes[25]] ?? 1;
+  const bits = bytes[24] * channels;
+  const rows = (w, h) => (w === 0 || h === 0 ? 0 : h * (1 + Math.ceil((w * bits) / 8)));
+  if (bytes[28] === 0) return rows(width, height);
+  const passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
+  const extent = (size, start, step) => (size > start ? Math.ceil((size - start) / step) : 0);
+  return passes.reduce((total, [x, y, dx, dy]) => total + rows(extent(width, x, dx), extent(height, y, dy)), 0);
+}
+
+const pngCodec = {
+  // 0 when the image data (the run of IDAT chunks) inflate to exactly the rows the header
+  // declares, 1 for faulty data, 2 for more, 3 for less. Chunk faults are left to decode().
+  checkImageData(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const parts = [];
+    let seen = false;
+    for (let at = 8; at + 8 <= bytes.length;) {
+      const length = view.getUint32(at);
+      const idat = bytes[at + 4] === 0x49 && bytes[at + 5] === 0x44 && bytes[at + 6] === 0x41 && bytes[at + 7] === 0x54;
+      if (length > bytes.length - at - 8) return 0;
+      if (!idat && seen) break;
+      if (idat) {
+        seen = true;
+        parts.push(bytes.subarray(at + 8, at + 8 + length));
+      }
+      at += 12 + length;
+    }
+    if (bytes.length < 29) return 0;
+    const data = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    parts.reduce((at, p) => (data.set(p, at), at + p.length), 0);
+    let raw;
+    try {
+      raw = unzlibSync(data);
+    } catch {
+      return 1;
+    }
+    const expected = imageDataSize(bytes);
+    return raw.length > expected ? 2 : raw.length < expected ? 3 : 0;
+  },
+  decode(bytes) {
+    try {
+      const png = decodePng(bytes);
+      const paletteType = bytes[25] === 3;
+      if (paletteType) {
+        const pixels = unpackSamples(png.data, png.width, png.height, png.depth);
+        if (!png.palette) return { width: png.width, height: png.height, palette: null, pixels };
+        const palette = new Uint8Array(3 * png.palette.length);
+        png.palette.forEach((c, i) => palette.set(c.slice(0, 3), 3 * i));
+        return { width: png.width, height: png.height, palette, pixels };
+      }
+      return { width: png.width, height: png.height, palette: null, pixels: toRgba(png) };
+    } catch (error) {
+      return { error: String(error?.message ?? error) };
+    }
+  },
+  encode(width, height, channels, pixels, palette) {
+    try {
+      const image = { width, height, data: pixels, depth: 8, channels };
+      if (palette) {
+        image.palette = [];
+        for (let i = 0; i < palette.length; i += 3) image.palette.push([palette[i], palette[i + 1], palette[i + 2]]);
+      }
+      return encodePng(image);
+    } catch {
+      return null;
+    }
+  },
+};
+
+// ---------------------------------------------------------------------------------------
+// The WebAssembly module.
+
+let corePromise = null;
+
+async function loadCore() {
+  const wasmUrl = new URL('./zrkcore.wasm', import.meta.url);
+  const options = { zrkPng: pngCodec };
+  if (wasmUrl.protocol === 'file:') {
+    // Under node: its fetch does not read files, so the runtime is handed the bytes.
+    const { readFile } = await import('node:fs/promises');
+    options.wasmBinary = await readFile(wasmUrl);
+  } else {
+    options.locateFile = () => wasmUrl.href;
+  }
+  return createZrkCore(options);
+}
+
+function core() {
+  corePromise ??= loadCore();
+  return corePromise;
+}
+
+// Starts loading the WebAssembly, so that the first call need not wait for it.
+export function preload() {
+  return core().then(() => undefined);
+}
+
+class RequestWriter {
+  constructor() {
+    this.parts = [];
+    this.size = 0;
+  }
+  u32(value) {
+    const b = new Uint8Array(4);
+    new DataView(b.buffer).setUint32(0, value >>> 0, true);
+    this.parts.push(b);
+    this.size += 4;
+  }
+  bytes(value) {
+    this.u32(value.length);
+    this.parts.push(value);
+    this.size += value.length;
+  }
+}
+
+// Runs zrkmake (program 0) or zrktool (1) over `files`; names and arguments as bytes.
+async function run(program, { cwd, args, epoch, now, files }) {
+  const m = await core();
+  const w = new RequestWriter();
+  w.u32(program);
+  w.bytes(cwd);
+  w.u32(args.length);
+  for (const a of args) w.bytes(a);
+  w.u32(epoch === undefined ? 0 : 1);
+  w.bytes(epoch ?? new Uint8Array(0));
+  const time = BigInt.asUintN(64, BigInt(now));
+  w.u32(Number(time & 0xffffffffn));
+  w.u32(Number(time >> 32n));
+  w.u32(files.length);
+  for (const f of files) {
+    w.bytes(f.name);
+    w.bytes(f.data);
+  }
+  const request = m._zrk_alloc(w.size);
+  let at = request;
+  for (const part of w.parts) {
+    m.HEAPU8.set(part, at);
+    at += part.length;
+  }
+  const address = m._zrk_run(request, w.size);
+  m._zrk_free(request);
+  if (address === 0) throw new Error('zrkmake: the request was refused');
+  const response = m.HEAPU8.slice(address, address + m._zrk_response_size());
+  const view = new DataView(response.buffer);
+  let pos = 0;
+  const u32 = () => {
+    const v = view.getUint32(pos, true);
+    pos += 4;
+    return v;
+  };
+  const bytes = () => {
+    const n = u32();
+    pos += n;
+    return response.slice(pos - n, pos);
+  };
+  const status = view.getInt32(0, true);
+  pos = 4;
+  const both = bytes();
+  const out = bytes();
+  const err = bytes();
+  const written = [];
+  for (let n = u32(); n > 0; n--) written.push({ name: bytes(), data: bytes() });
+  return { status, console: both, out, err, files: written };
+}
+
+function takeFiles(files, encode) {
+  if (!Array.isArray(files)) throw new TypeError('files must be an array of { name, data }');
+  return files.map((f, i) => ({
+    name: toBytes(f?.name, encode, `files[${i}].name`),
+    data: toData(f?.data, `files[${i}].data`),
+  }));
+}
+
+// ---------------------------------------------------------------------------------------
+// zrkmake.
+
+// Runs one zrkmake command line. `files`: [{ name, data }] (names as CP932 bytes, or strings
+// encoded to CP932, paths from the top folder: '/' and '\' separate folders, '.' and '..'
+// resolve); `cwd`: the working folder, where the names the run opens start (default: the
+// top folder); `args`: the arguments after the program name, strings (encoded the same way)
+// or bytes; `env.SOURCE_DATE_EPOCH`: the variable, when set (the command line's rules);
+// `now`: the time in seconds when it is not set (default: the current time).
+// Returns { status, console, stdout, stderr, files }: the exit status, the console bytes
+// (both streams in the order written, as a terminal shows them), each stream alone, and the
+// files written, as { name, data } with the resolved names as bytes.
+export async function compile({ files = [], args = [], env = {}, now, cwd = '' } = {}) {
+  if (!Array.isArray(args)) throw new TypeError('args must be an array');
+  const epochValue = env?.SOURCE_DATE_EPOCH;
+  const epoch = epochValue === undefined ? undefined : toBytes(epochValue, encodeCp932, 'env.SOURCE_DATE_EPOCH');
+  const time = now === undefined ? Math.floor(Date.now() / 1000) : Math.floor(now);
+  if (!Number.isFinite(time)) throw new TypeError('now must be a finite number of seconds');
+  const result = await run(0, {
+    cwd: toBytes(cwd, encodeCp932, 'cwd'),
+    args: args.map((a, i) => toBytes(a, encodeCp932, `args[${i}]`)),
+    epoch,
+    now: time,
+    files: takeFiles(files, encodeCp932),
+  });
+  return { status: result.status, console: result.console, stdout: result.out, stderr: result.err, files: result.files };
+}
+
+// ---------------------------------------------------------------------------------------
+// zrktool (its console text is UTF-8, and so are names given as strings).
+
+// Runs one zrktool command line over `files`; returns { status, stdout, stderr, files }.
+export async function zrktool({ files = [], args = [], cwd = '' } = {}) {
+  const result = await run(1, {
+    cwd: toBytes(cwd, (s) => utf8.encode(s), 'cwd'),
+    args: args.map((a, i) => toBytes(a, (s) => utf8.encode(s), `args[${i}]`)),
+    epoch: undefined,
+    now: 0,
+    files: takeFiles(files, (s) => utf8.encode(s)),
+  });
+  return { status: result.status, stdout: result.out, stderr: result.err, files: result.files };
+}
+
+function outputOf(result, name) {
+  const wanted = utf8.encode(name);
+  return result.files.find((f) => f.name.length === wanted.length && f.name.every((b, i) => b === wanted[i]))?.data;
+}
+
+function toolResult(result) {
+  return { status: result.status, error: utf8Decoder.decode(result.stderr) };
+}
+
+// Decodes a PNG that zrktool wrote: RGBA pixels for a canvas and, for a palette picture,
+// its indexes and palette.
+function picture(png) {
+  const decoded = decodePng(png);
+  const { width, height } = decoded;
+  if (decoded.palette) {
+    const indexes = unpackSamples(decoded.data, width, height, decoded.depth);
+    const palette = decoded.palette.map((c) => c.slice(0, 3));
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    indexes.forEach((index, i) => rgba.set([...palette[index], 255], 4 * i));
+    return { width, height, rgba, indexes, palette };
+  }
+  return { width, height, rgba: new Uint8ClampedArray(toRgba(decoded)) };
+}
+
+// `zrktool info`: the report of a resource file, as text (or JSON text with json: true).
+// Returns { status, text, error }.
+export async function inspect(zrk, { name = 'file.zrk', json = false } = {}) {
+  const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args: ['info', name, ...(json ? ['--json'] : [])] });
+  return { ...toolResult(result), text: utf8Decoder.decode(result.stdout) };
+}
+
+// `zrktool render`: the sheet of every character's two patterns, or with screen: true the
+// 640 x 400 screen view. Returns { status, error, image } with image { width, height, rgba }
+// when status is 0.
+export async function render(zrk, { palette = 'set', scale = 1, screen = false, name = 'file.zrk' } = {}) {
+  const args = ['render', name, '-o', 'sheet.png', '--palette', palette, '--scale', String(scale)];
+  if (screen) args.push('--screen');
+  const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
+  const png = result.status === 0 ? outputOf(result, 'sheet.png') : undefined;
+  return { ...toolResult(result), image: png ? picture(png) : undefined };
+}
+
+// `zrktool show`: an IG, PCK or MAG image as the compiler builds its block. `name` gives the
+// format by its extension. Returns { status, error, image } with image { width, height,
+// rgba, indexes, palette }.
+export async function show(data, name, { width, height } = {}) {
+  const args = ['show', name, '-o', 'shown.png'];
+  if (width !== undefined) args.push('--width', String(width));
+  if (height !== undefined) args.push('--height', String(height));
+  const result = await zrktool({ files: [{ name, data: toData(data, 'the image') }], args });
+  const png = result.status === 0 ? outputOf(result, 'shown.png') : undefined;
+  return { ...toolResult(result), image: png ? picture(png) : undefined };
+}
+
+// `zrktool convert`: a PNG picture as an IG, PCK or MAG image (`format`: 'i_g', 'pck' or
+// 'mag'). Returns { status, error (warnings included), data, setPalet } where setPalet is
+// the line to paste into a script.
+export async function convert(png, format, { x1, name = 'picture.png' } = {}) {
+  const output = `picture.${format}`;
+  const args = ['convert', name, output];
+  if (x1 !== undefined) args.push('--x1', String(x1));
+  const result = await zrktool({ files: [{ name, data: toData(png, 'the PNG') }], args });
+  return {
+    ...toolResult(result),
+    data: result.status === 0 ? outputOf(result, output) : undefined,
+    setPalet: utf8Decoder.decode(result.stdout).trim(),
+  };
+}
+
+// `zrktool unpack`: a resource file back to a script and one image per pattern block
+// (`format`: the images' preferred format, 'i_g', 'pck' or 'mag'; `utf8`: the script as
+// UTF-8, for reading). The output folder is the file's name without its extension. Returns
+// { status, error, text, folder, files }: what the command printed, the folder, and the files
+// it wrote, named inside the folder.
+export async function unpack(zrk, { name = 'file.zrk', format = 'pck', utf8: asUtf8 = false } = {}) {
+  const stem = name.slice(name.lastIndexOf('/') + 1).replace(/\.[^.]*$/, '');
+  const folder = stem === '' || stem === '.' || stem === '..' ? 'unpacked' : stem;
+  const args = ['unpack', name, '-o', folder, '--format', format, ...(asUtf8 ? ['--utf8'] : [])];
+  const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
+  const prefix = `${folder}/`;
+  const files = result.files
+    .map((f) => ({ name: utf8Decoder.decode(f.name), data: f.data }))
+    .filter((f) => f.name.startsWith(prefix))
+    .map((f) => ({ name: f.name.slice(prefix.length), data: f.data }));
+  return { ...toolResult(result), text: utf8Decoder.decode(result.stdout), folder, files };
+}

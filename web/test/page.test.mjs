@@ -1,0 +1,348 @@
+// The page in headless Chromium: the bundled example compiled to the golden file, failing
+// scripts, the preview's pixels, PNG conversion equal to the native tool's, and a page that
+// asks nothing of any other origin and logs no error.
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
+import { findChromium, launch, serve } from './browser.mjs';
+import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrktoolPath } from './support.mjs';
+
+const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
+const banner = 'ZRK ResourceFile Make Utility\tVersion 0.81\tzrkmake project\n';
+
+let server;
+let chrome;
+let page;
+const requests = [];
+const problems = [];
+const scratch = mkdtempSync(join(tmpdir(), 'zrk-page-'));
+
+before(async () => {
+  if (noBrowser) return;
+  server = await serve(siteDir);
+  chrome = await launch();
+  page = await chrome.browser.newPage();
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
+  await page.goto(`${server.origin}/`);
+  await page.waitForSelector('body[data-ready="true"]');
+});
+
+after(async () => {
+  await chrome?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Runs an action of the page (a click, a pick) and waits until the page has finished it.
+async function act(doIt) {
+  const before = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
+  await doIt();
+  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, before);
+}
+
+// Picks files (name -> bytes) in a file input, as a user would.
+async function pick(selector, files) {
+  const dir = mkdtempSync(join(scratch, 'pick-'));
+  const paths = Object.entries(files).map(([name, data]) => {
+    writeFileSync(join(dir, name), data);
+    return join(dir, name);
+  });
+  const input = await page.$(selector);
+  await act(() => input.uploadFile(...paths));
+}
+
+// The bytes a download link offers (or null when the page offers none).
+function offered(selector) {
+  return page.$eval(selector, async (a) => {
+    if (a.hidden || !a.href) return null;
+    return [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())];
+  }).then((b) => (b ? Uint8Array.from(b) : null));
+}
+
+const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
+
+test('the bundled example compiles in the page to the command line\'s file at seed 0', { skip: noBrowser }, async () => {
+  await act(() => page.click('#load-example'));
+  assert.equal(await page.$eval('#script', (s) => s.value), 'demo.zrc');
+  await page.$eval('#seed', (s) => { s.value = '0'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0');
+  assert.equal(await textOf('#console'), `${banner}Compleate\n`);
+  assert.equal(await page.$eval('#download', (a) => a.download), 'demo.zrk');
+  assert.deepEqual(await offered('#download'), demoZrk);
+  assert.match(await textOf('#report'), /^file {8}demo\.zrk \(3388 bytes\)\n/);
+  assert.match(await textOf('#report'), /check: no problems\n$/);
+});
+
+test('an opened resource file shows the native report; a faulty one says why', { skip: noBrowser || nativeMissing }, async () => {
+  await pick('#open-zrk', { 'night.zrk': demoZrk });
+  const native = runNative(zrktoolPath, ['info', 'night.zrk'], [{ name: 'night.zrk', data: demoZrk }]);
+  assert.equal(await textOf('#report'), text(native.stdout));
+  assert.equal(await page.$eval('#preview-error', (e) => e.hidden), true);
+
+  const cut = demoZrk.slice(0, 400);
+  await pick('#open-zrk', { 'cut.zrk': cut });
+  const nativeCut = runNative(zrktoolPath, ['render', 'cut.zrk', '-o', 'x.png'], [{ name: 'cut.zrk', data: cut }]);
+  assert.equal(nativeCut.status, 1);
+  assert.equal(await page.$eval('#preview-error', (e) => e.hidden), false);
+  assert.equal(await textOf('#preview-error'), text(nativeCut.stderr));
+  assert.match(await textOf('#report'), /check: \d+ problems?/);
+});
+
+// The colour the display shows at pattern pixel (x, y) of a character, from the header's
+// own fields: block bit p from plane p, an exchanged plane's bit moved to bit 3.
+function expectedColour(report, bytes, char, pattern, x, y, palette) {
+  const c = report.characters[char];
+  const rowBytes = Math.ceil(c.SizeX / 8);
+  const block = 310 + c[`Pattern${pattern}Offset`];
+  let colour = 0;
+  for (let p = 0; p < 3; p++) {
+    if ((bytes[block + p * rowBytes * c.SizeY + y * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1) {
+      colour |= report.PlaneTable[p].fourth_plane ? 8 : 1 << p;
+    }
+  }
+  const word = parseInt(report[palette][colour], 16);
+  const g = (word >> 8) & 15;
+  const r = (word >> 4) & 15;
+  const b = word & 15;
+  return { colour, rgb: [r * 17, g * 17, b * 17] };
+}
+
+test('the preview shows every pattern pixel in the chosen palette', { skip: noBrowser }, async (t) => {
+  await pick('#open-zrk', { 'demo.zrk': demoZrk });
+  const report = JSON.parse((await web.inspect(demoZrk, { json: true })).text);
+  const used = report.characters.filter((c) => c.used);
+  const cellW = Math.max(...used.map((c) => c.SizeX));
+  const cellH = Math.max(...used.map((c) => c.SizeY));
+  // Points: in every pattern, the first pixel of each colour number, and the corners.
+  const points = [];
+  used.forEach((c, j) => {
+    for (const pattern of [1, 2]) {
+      const seen = new Set();
+      for (let y = 0; y < c.SizeY; y++) {
+        for (let x = 0; x < c.SizeX; x++) {
+          const { colour } = expectedColour(report, demoZrk, j, pattern, x, y, 'SetPalet');
+          const corner = (x === 0 || x === c.SizeX - 1) && (y === 0 || y === c.SizeY - 1);
+          if (seen.has(colour) && !corner) continue;
+          seen.add(colour);
+          points.push({ j, pattern, x, y, sx: 1 + (pattern - 1) * (cellW + 1) + x, sy: 1 + j * (cellH + 1) + y });
+        }
+      }
+    }
+  });
+  const colours = new Set(points.map((p) => expectedColour(report, demoZrk, p.j, p.pattern, p.x, p.y, 'SetPalet').colour));
+  assert.ok(colours.size >= 4, 'the points cover several colours');
+
+  const pixels = (list) => page.$eval('#sheet', (canvas, list) => {
+    const context = canvas.getContext('2d');
+    return list.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
+  }, list);
+  for (const [palette, value] of [['SetPalet', 'set'], ['RetPalet', 'ret']]) {
+    await t.test(palette, async () => {
+      if ((await page.$eval('#palette', (s) => s.value)) !== value) await act(() => page.select('#palette', value));
+      const size = await page.$eval('#sheet', (c) => [c.width, c.height]);
+      assert.deepEqual(size, [1 + 2 * (cellW + 1), 1 + used.length * (cellH + 1)]);
+      const got = await pixels([[0, 0], ...points.map((p) => [p.sx, p.sy])]);
+      assert.deepEqual(got[0], [128, 128, 128], 'the grid');
+      points.forEach((p, i) => {
+        assert.deepEqual(got[i + 1], expectedColour(report, demoZrk, p.j, p.pattern, p.x, p.y, palette).rgb,
+          `character ${p.j + 1} pattern ${p.pattern} at ${p.x},${p.y}`);
+      });
+    });
+  }
+  // Scaled crisply: the canvas keeps its pixels, CSS enlarges it without smoothing.
+  assert.match(await page.$eval('#sheet', (c) => getComputedStyle(c).imageRendering), /^(pixelated|crisp-edges)$/);
+  assert.equal(await page.$eval('#sheet', (c) => c.style.width), `${3 * (1 + 2 * (cellW + 1))}px`, 'at the scale chosen (3)');
+});
+
+test('the screen view and Unpack come from the native tool\'s code', { skip: noBrowser || nativeMissing }, async () => {
+  await pick('#open-zrk', { 'demo.zrk': demoZrk });
+  if ((await page.$eval('#palette', (s) => s.value)) !== 'set') await act(() => page.select('#palette', 'set'));
+  const native = runNative(zrktoolPath, ['render', 'demo.zrk', '--screen', '-o', 'screen.png'], [{ name: 'demo.zrk', data: demoZrk }]);
+  const screen = await page.$eval('#screen', (c) => ({ hidden: c.closest('figure').hidden, width: c.width, height: c.height,
+    rgba: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data] }));
+  assert.equal(screen.hidden, false);
+  const expected = decodePng(native.files['screen.png']);
+  assert.deepEqual([screen.width, screen.height], [640, 400]);
+  const rgba = new Uint8Array(640 * 400 * 4);
+  for (let i = 0; i < 640 * 400; i++) rgba.set([...expected.data.slice(3 * i, 3 * i + 3), 255], 4 * i);
+  assert.ok(Buffer.from(Uint8Array.from(screen.rgba)).equals(Buffer.from(rgba)), 'the screen pixels');
+
+  await act(() => page.click('#unpack'));
+  const unpacked = runNative(zrktoolPath, ['unpack', 'demo.zrk', '-o', 'demo'], [{ name: 'demo.zrk', data: demoZrk }]);
+  assert.equal(await textOf('#unpack-report'), text(unpacked.stdout));
+  assert.equal(await page.$eval('#unpack-download', (a) => a.download), 'demo.zip');
+  const zip = unzipSync(await offered('#unpack-download'));
+  const nativeFiles = Object.fromEntries(Object.entries(unpacked.files).filter(([n]) => n.startsWith('demo/')));
+  assert.deepEqual(Object.keys(zip).sort(), Object.keys(nativeFiles).sort());
+  for (const [name, data] of Object.entries(nativeFiles)) assert.deepEqual(zip[name], data, name);
+});
+
+const fish = exampleFiles().find((f) => f.name === 'fish1.pck').data;
+const failing = [
+  {
+    what: 'a line without =',
+    script: 'CharNo=1\nFileName1=fish1.pck\nChar1Pattern1 FileName1\n',
+    console: 'Error s.zrc 3 : 構文が異常です\n',
+    line: [3, 'Char1Pattern1 FileName1'],
+  },
+  {
+    what: 'a value that is no number',
+    script: 'CharNo = 1\r\nTime = soon ; comment\r\n',
+    console: 'Error s.zrc 2 : 数値が異常です\n',
+    line: [2, 'Time = soon ; comment'],
+  },
+  {
+    what: 'a Shift-JIS line with a bad number',
+    script: Uint8Array.from([...Buffer.from('CharNo=1\nMessage='), 0x8a, 0x43, 0x0a, ...Buffer.from('Time=later\n')]),
+    console: 'Error s.zrc 3 : 数値が異常です\n',
+    line: [3, 'Time=later'],
+  },
+  {
+    what: 'no CharNo',
+    script: 'FileName1=fish1.pck\nChar1Pattern1=FileName1\n',
+    console: 'Error : CharNo の設定を忘れています\n',
+  },
+  {
+    what: 'a missing image',
+    script: 'CharNo=1\nFileName1=none.pck\nChar1Pattern1=FileName1\n',
+    console: "Error : Can't open [none.pck]\n",
+  },
+  {
+    what: 'a seed that is not a number',
+    script: 'CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n',
+    seed: '12a',
+    console: 'Error : SOURCE_DATE_EPOCH が不正です\n',
+  },
+];
+
+test('failing scripts show their exact messages and the script line, and offer no download', { skip: noBrowser }, async (t) => {
+  for (const c of failing) {
+    await t.test(c.what, async () => {
+      await pick('#pick-files', { 's.zrc': c.script, 'fish1.pck': fish });
+      await page.$eval('#seed', (s, seed) => { s.value = seed; }, c.seed ?? '0');
+      await act(() => page.click('#compile'));
+      assert.equal(await textOf('#status'), 'exit status 255');
+      const shown = await textOf('#console');
+      assert.equal(shown.slice(banner.length), c.console);
+      assert.equal(await offered('#download'), null);
+      assert.equal(await page.$eval('#script-line', (e) => e.hidden), !c.line);
+      if (c.line) {
+        assert.equal(await textOf('#script-line-number'), String(c.line[0]));
+        assert.equal(await textOf('#script-line-text'), c.line[1]);
+      }
+    });
+  }
+});
+
+test('picked files with Japanese names are found under the Shift-JIS names a script gives', { skip: noBrowser }, async () => {
+  // The script names 表示.pck in CP932 (0x95 0x5C ...); the browser gives the picked file's
+  // name in Unicode.
+  const script = Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), ...web.encodeCp932('表示.pck'),
+    ...Buffer.from('\nChar1Pattern1=FileName1\nTime=300\n')]);
+  await pick('#pick-files', { '台本.zrc': script, '表示.pck': fish });
+  await page.$eval('#seed', (s) => { s.value = '7'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await page.$eval('#download', (a) => a.download), '台本.zrk');
+  const expected = await web.compile({ files: [{ name: '台本.zrc', data: script }, { name: '表示.pck', data: fish }], args: ['台本.zrc'], env: { SOURCE_DATE_EPOCH: '7' } });
+  assert.deepEqual(await offered('#download'), expected.files[0].data);
+});
+
+test('a picked folder compiles its script in the script\'s folder; dropped files compile', { skip: noBrowser }, async () => {
+  // proj/scripts/s.zrc names ../pics/fish1.pck, as it would when run in its own folder.
+  const root = mkdtempSync(join(scratch, 'folder-'));
+  const script = 'CharNo=1\nFileName1=../pics/fish1.pck\nChar1Pattern1=FileName1\nTime=300\n';
+  mkdirSync(join(root, 'proj', 'scripts'), { recursive: true });
+  mkdirSync(join(root, 'proj', 'pics'));
+  writeFileSync(join(root, 'proj', 'scripts', 's.zrc'), script);
+  writeFileSync(join(root, 'proj', 'pics', 'fish1.pck'), fish);
+  await act(async () => (await page.$('#pick-folder')).uploadFile(join(root, 'proj')));
+  assert.equal(await page.$eval('#script', (s) => s.value), 'proj/scripts/s.zrc');
+  await page.$eval('#seed', (s) => { s.value = '3'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  const expected = await web.compile({
+    files: [{ name: 'scripts/s.zrc', data: Buffer.from(script) }, { name: 'pics/fish1.pck', data: fish }],
+    args: ['s.zrc'], cwd: 'scripts', env: { SOURCE_DATE_EPOCH: '3' },
+  });
+  assert.equal(await page.$eval('#download', (a) => a.download), 's.zrk');
+  assert.deepEqual(await offered('#download'), expected.files[0].data);
+
+  const flat = script.replace('../pics/', '');
+  await act(() => page.$eval('#drop', (zone, flat, fish) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([flat], 'd.zrc'));
+    dt.items.add(new File([Uint8Array.from(fish)], 'fish1.pck'));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, flat, [...fish]));
+  assert.equal(await page.$eval('#script', (s) => s.value), 'd.zrc');
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await page.$eval('#download', (a) => a.download), 'd.zrk');
+});
+
+// Indexed PNGs: pixel (x, y) has index f(x, y); rows packed at depths below 8.
+function indexedPng(width, height, depth, palette, f) {
+  const rowBytes = Math.ceil((width * depth) / 8);
+  const data = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) data[y * rowBytes + ((x * depth) >> 3)] |= f(x, y) << (8 - depth - ((x * depth) & 7));
+  }
+  return encodePng({ width, height, depth, channels: 1, data, palette });
+}
+const entries = (n) => Array.from({ length: n }, (_, i) => [(i * 37) % 256, (i * 91) % 256, 255 - i * 15]);
+const pngs = [
+  { what: 'depth 1, 15 wide', png: indexedPng(15, 3, 1, [[0, 0, 0], [250, 250, 250]], (x, y) => (x ^ y) & 1), format: 'pck' },
+  { what: 'depth 2, 9 wide', png: indexedPng(9, 5, 2, entries(4), (x, y) => (x + y) % 4), format: 'i_g' },
+  { what: 'depth 4, 5 wide', png: indexedPng(5, 7, 4, entries(16), (x, y) => (x * y) % 16), format: 'mag' },
+  { what: 'depth 8, 33 wide', png: indexedPng(33, 2, 8, entries(8), (x) => x % 8), format: 'pck' },
+  { what: 'two entries of one colour', png: indexedPng(7, 3, 8, [[0, 0, 0], [90, 200, 30], [90, 200, 30]], (x) => x % 3), format: 'i_g' },
+];
+
+test('a picked PNG converts to the native tool\'s file and palette line', { skip: noBrowser || nativeMissing }, async (t) => {
+  for (const c of pngs) {
+    await t.test(`${c.what} as ${c.format}`, async () => {
+      const native = runNative(zrktoolPath, ['convert', 'pic.png', `out.${c.format}`], [{ name: 'pic.png', data: c.png }]);
+      assert.equal(native.status, 0, text(native.stderr));
+      await pick('#pick-png', { 'pic.png': c.png });
+      await page.select('#format', c.format);
+      await act(() => page.click('#convert'));
+      assert.equal(await textOf('#convert-status'), 'converted');
+      assert.equal(await page.$eval('#convert-download', (a) => a.download), `pic.${c.format}`);
+      assert.deepEqual(await offered('#convert-download'), native.files[`out.${c.format}`]);
+      assert.equal(await textOf('#setpalet'), text(native.stdout).trim());
+      // The preview of the file is the native show's block.
+      const shown = runNative(zrktoolPath, ['show', `out.${c.format}`, '-o', 'shown.png'], [{ name: `out.${c.format}`, data: native.files[`out.${c.format}`] }]);
+      const block = decodePng(shown.files['shown.png']);
+      const canvas = await page.$eval('#converted', (e) => ({ width: e.width, height: e.height, hidden: e.closest('figure').hidden,
+        rgba: [...e.getContext('2d').getImageData(0, 0, e.width, e.height).data] }));
+      assert.equal(canvas.hidden, false);
+      assert.deepEqual([canvas.width, canvas.height], [block.width, block.height]);
+      const rgba = [];
+      for (const index of block.data) rgba.push(...block.palette[index].slice(0, 3), 255);
+      assert.deepEqual(canvas.rgba, rgba);
+    });
+  }
+  await pick('#pick-png', { 'big.png': indexedPng(300, 2, 8, entries(2), () => 1) });
+  await act(() => page.click('#convert'));
+  assert.match(await textOf('#convert-status'), /^refused/);
+  assert.equal(await offered('#convert-download'), null);
+});
+
+test('the page asked nothing of another origin and logged no error', { skip: noBrowser }, () => {
+  assert.ok(requests.length > 0);
+  const foreign = requests.filter((url) => !url.startsWith(`${server.origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:'));
+  assert.deepEqual(foreign, []);
+  assert.deepEqual(problems, []);
+});

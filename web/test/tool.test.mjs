@@ -1,0 +1,206 @@
+// zrktool in WebAssembly against the native zrktool: info, render and show of the bundled
+// example, and convert of indexed PNGs of every depth (their PNG decoded by fast-png in the
+// module, by libpng natively).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { zlibSync } from '../node_modules/fflate/esm/index.mjs';
+import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { demoZrk, exampleFiles, nativeMissing, runNative, text, web, zrktoolPath } from './support.mjs';
+
+const skip = nativeMissing;
+
+test('inspect prints the native info report, as text and as JSON', { skip }, async () => {
+  for (const json of [false, true]) {
+    const native = runNative(zrktoolPath, ['info', 'demo.zrk', ...(json ? ['--json'] : [])], [{ name: 'demo.zrk', data: demoZrk }]);
+    const r = await web.inspect(demoZrk, { name: 'demo.zrk', json });
+    assert.equal(r.status, 0);
+    assert.equal(r.text, text(native.stdout));
+  }
+  // Shift-JIS texts decode as natively: NEC and IBM extensions, half-width kana, the user
+  // area, and faulty bytes (0x80, 0xA0, 0xFD, a lead byte before ASCII) one U+FFFD each.
+  const japanese = demoZrk.slice();
+  const at = Buffer.from(japanese).indexOf('Night-sea-demo');
+  japanese.set([0x87, 0x40, 0xfb, 0xfc, 0xb1, 0x81, 0x60, 0x80, 0xa0, 0xfd, 0x82, 0xa0, 0x85, 0x40, 0x87, 0x90, 0xed, 0x40, 0xfa, 0x40, 0xf0, 0x40], at);
+  const native = runNative(zrktoolPath, ['info', 'j.zrk'], [{ name: 'j.zrk', data: japanese }]);
+  const r = await web.inspect(japanese, { name: 'j.zrk' });
+  assert.match(r.text, /message {5}"①髙ｱ～/);
+  assert.equal(r.text, text(native.stdout));
+
+  const broken = await web.inspect(demoZrk.slice(0, 100), { name: 'cut.zrk' });
+  assert.equal(broken.status, 1);
+  assert.match(broken.error, /^zrktool info: cut\.zrk: /);
+});
+
+// The RGBA pixels of a native zrktool PNG.
+function nativePixels(png) {
+  const d = decodePng(png);
+  const rgba = new Uint8ClampedArray(d.width * d.height * 4);
+  for (let i = 0; i < d.width * d.height; i++) {
+    const c = d.palette ? [...d.palette[d.data[i]].slice(0, 3), 255] : [...d.data.slice(i * d.channels, i * d.channels + 3), 255];
+    rgba.set(c, 4 * i);
+  }
+  return { width: d.width, height: d.height, rgba };
+}
+
+test('render draws the native sheet, in both palettes and at a scale', { skip }, async (t) => {
+  for (const [palette, scale] of [['set', 1], ['ret', 3]]) {
+    await t.test(`${palette} x${scale}`, async () => {
+      const native = runNative(zrktoolPath, ['render', 'demo.zrk', '-o', 'out.png', '--palette', palette, '--scale', String(scale)], [{ name: 'demo.zrk', data: demoZrk }]);
+      assert.equal(native.status, 0);
+      const r = await web.render(demoZrk, { palette, scale });
+      assert.equal(r.status, 0, r.error);
+      assert.deepEqual(r.image, nativePixels(native.files['out.png']));
+    });
+  }
+});
+
+test('the screen view is the native one', { skip }, async (t) => {
+  for (const palette of ['set', 'ret']) {
+    await t.test(palette, async () => {
+      const native = runNative(zrktoolPath, ['render', 'demo.zrk', '--screen', '-o', 'out.png', '--palette', palette], [{ name: 'demo.zrk', data: demoZrk }]);
+      assert.equal(native.status, 0, text(native.stderr));
+      const r = await web.render(demoZrk, { palette, screen: true });
+      assert.equal(r.status, 0, r.error);
+      assert.deepEqual([r.image.width, r.image.height], [640, 400]);
+      assert.deepEqual(r.image, nativePixels(native.files['out.png']));
+    });
+  }
+});
+
+test('unpack writes the native script and images, and they rebuild the file', { skip }, async (t) => {
+  for (const format of ['pck', 'i_g', 'mag']) {
+    await t.test(format, async () => {
+      const native = runNative(zrktoolPath, ['unpack', 'demo.zrk', '-o', 'demo', '--format', format], [{ name: 'demo.zrk', data: demoZrk }]);
+      assert.equal(native.status, 0, text(native.stderr));
+      const r = await web.unpack(demoZrk, { name: 'demo.zrk', format });
+      assert.equal(r.status, 0, r.error);
+      assert.equal(r.text, text(native.stdout));
+      assert.equal(r.folder, 'demo');
+      const nativeFiles = Object.entries(native.files).filter(([n]) => n.startsWith('demo/')).map(([n, data]) => ({ name: n.slice(5), data }));
+      assert.deepEqual([...r.files].sort((a, b) => a.name.localeCompare(b.name)), nativeFiles.sort((a, b) => a.name.localeCompare(b.name)));
+      // The printed command rebuilds the file with the module's compile().
+      const epoch = /SOURCE_DATE_EPOCH=(\d+)/.exec(r.text)?.[1];
+      const rebuilt = await web.compile({ files: r.files, args: ['demo.zrc'], env: epoch === undefined ? {} : { SOURCE_DATE_EPOCH: epoch }, now: 0 });
+      assert.equal(rebuilt.status, 0);
+      assert.deepEqual(rebuilt.files[0].data, demoZrk);
+    });
+  }
+});
+
+test('show builds the native blocks of every image of the example', { skip }, async (t) => {
+  for (const { name, data } of exampleFiles().filter((f) => !f.name.endsWith('.zrc'))) {
+    await t.test(name, async () => {
+      const native = runNative(zrktoolPath, ['show', name, '-o', 'out.png', '--width', '37'], [{ name, data }]);
+      const r = await web.show(data, name, { width: 37 });
+      assert.equal(r.status, 0, r.error);
+      const d = decodePng(native.files['out.png']);
+      assert.deepEqual(r.image.indexes, Uint8Array.from(d.data));
+      assert.deepEqual(r.image.palette, d.palette.map((c) => c.slice(0, 3)));
+    });
+  }
+});
+
+// An indexed PNG of `depth` bits: pixel (x, y) has index f(x, y); rows packed.
+function indexedPng(width, height, depth, palette, f) {
+  const rowBytes = Math.ceil((width * depth) / 8);
+  const data = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const bit = x * depth;
+      data[y * rowBytes + (bit >> 3)] |= f(x, y) << (8 - depth - (bit & 7));
+    }
+  }
+  return encodePng({ width, height, depth, channels: 1, data, palette });
+}
+
+const greys = (n) => Array.from({ length: n }, (_, i) => [i * 17, 255 - i * 13, (i * 40) % 256]);
+
+const pictures = [
+  { what: 'depth 1, width 13', png: () => indexedPng(13, 5, 1, [[0, 0, 0], [255, 255, 255]], (x, y) => (x + y) % 2) },
+  { what: 'depth 2, width 7', png: () => indexedPng(7, 9, 2, greys(4), (x, y) => (x * 3 + y) % 4) },
+  { what: 'depth 4, width 11', png: () => indexedPng(11, 6, 4, greys(16), (x, y) => (x + 2 * y) % 8) },
+  { what: 'depth 4, 16 indexes for MAG, width 17', png: () => indexedPng(17, 4, 4, greys(16), (x, y) => (x + y * 5) % 16), formats: ['mag'] },
+  { what: 'depth 8, width 3', png: () => indexedPng(3, 3, 8, greys(8), (x, y) => (x * 3 + y) % 8) },
+  // Indexes 1 and 2 have the same colour: they stay two colour numbers.
+  { what: 'two entries of one colour', png: () => indexedPng(9, 4, 8, [[0, 0, 0], [200, 40, 40], [200, 40, 40], [0, 0, 255]], (x) => x % 4) },
+  // Indexes 1 and 9 share their low three bits: a warning, as natively.
+  { what: 'indexes 1 and 9 for IG', png: () => indexedPng(5, 2, 4, greys(16), (x) => (x % 2 ? 9 : 1)), formats: ['i_g', 'pck'] },
+];
+
+test('convert writes the native IG, PCK and MAG files and palette line', { skip }, async (t) => {
+  for (const picture of pictures) {
+    const png = picture.png();
+    for (const format of picture.formats ?? ['i_g', 'pck', 'mag']) {
+      await t.test(`${picture.what} as ${format}`, async () => {
+        const native = runNative(zrktoolPath, ['convert', 'picture.png', `out.${format}`], [{ name: 'picture.png', data: png }]);
+        const r = await web.convert(png, format);
+        assert.equal(r.status, native.status);
+        assert.equal(r.status, 0, r.error);
+        assert.deepEqual(r.data, native.files[`out.${format}`]);
+        assert.equal(r.setPalet, text(native.stdout).trim());
+        assert.equal(r.error, text(native.stderr));
+        // The blocks zrkmake builds from both files are the same.
+        const shown = await web.show(r.data, `x.${format}`);
+        assert.equal(shown.status, 0, shown.error);
+      });
+    }
+  }
+});
+
+// The PNG `png` with its image data replaced by `raw` (the filtered rows), compressed.
+function withImageData(png, raw) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    Buffer.from(data).copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  // The signature and every chunk before the first IDAT, then the new image data.
+  const bytes = Buffer.from(png);
+  let at = 8;
+  while (bytes.toString('latin1', at + 4, at + 8) !== 'IDAT') at += 12 + bytes.readUInt32BE(at);
+  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), chunk('IDAT', zlibSync(raw)), chunk('IEND', new Uint8Array(0))]));
+}
+
+test('convert refuses what the native tool refuses, with its message', { skip }, async (t) => {
+  // A 4 x 2 palette picture at depth 8: each row is a filter byte and 4 indexes.
+  const small = indexedPng(4, 2, 8, greys(4), (x) => x);
+  const rows = Uint8Array.from([0, 0, 1, 2, 3, 0, 3, 2, 1, 0]);
+  const cases = [
+    { what: 'image data as the rows', png: withImageData(small, rows), ok: true },
+    { what: 'more image data than the rows', png: withImageData(small, Uint8Array.from([...rows, 0, 0])) },
+    { what: 'less image data than the rows', png: withImageData(small, rows.subarray(0, 7)) },
+    { what: 'not a PNG', png: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 9]) },
+    { what: 'too many indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x) },
+    { what: '256 x 1', png: indexedPng(256, 1, 8, greys(2), () => 0) },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const native = runNative(zrktoolPath, ['convert', 'picture.png', 'out.i_g'], [{ name: 'picture.png', data: c.png }]);
+      const r = await web.convert(c.png, 'i_g');
+      if (c.ok) {
+        assert.equal(native.status, 0, text(native.stderr));
+        assert.equal(r.status, 0, r.error);
+        assert.deepEqual(r.data, native.files['out.i_g']);
+        return;
+      }
+      assert.equal(r.status, 1);
+      assert.equal(r.status, native.status);
+      assert.equal(r.error, text(native.stderr));
+      assert.equal(r.data, undefined);
+    });
+  }
+});
