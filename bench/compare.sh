@@ -14,8 +14,9 @@ for tool in strace valgrind /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (apt-get install strace valgrind time)" >&2; exit 2; }
 done
 cmake --preset release >/dev/null
-cmake --build --preset release --target zrkmake make_max_compile >/dev/null
+cmake --build --preset release --target zrkmake make_max_compile paired_runs >/dev/null
 zrkmake=$PWD/build/release/zrkmake
+paired=$PWD/build/release/bench/paired_runs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/release/bench/make_max_compile "$work"
@@ -37,20 +38,13 @@ report() {  # name, zrkmake figure, cat figure, limit, unit
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Wall time: each zrkmake run next to a cat run, the order alternating.
-: >z.times
-: >c.times
-for ((i = 0; i < pairs; i++)); do
-  order="z c"
-  [ $((i % 2)) -eq 1 ] && order="c z"
-  for which in $order; do
-    start=$(date +%s%N)
-    if [ "$which" = z ]; then "$zrkmake" max.zrc >/dev/null; else cat "${inputs[@]}" >/dev/null; fi
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000)) >>"$which.times"
-  done
-done
-report "median wall time" "$(median <z.times)" "$(median <c.times)" 1.3 us
+# Wall time: each zrkmake run next to a cat run, the order alternating, each timed from its
+# spawn to its reaping with the monotonic clock (a helper does it: timing with `date` in the
+# shell would add two process starts of its own to every run, the same to both sides, and
+# so pull the ratio towards 1).
+times=$("$paired" "$pairs" "$zrkmake" max.zrc -- cat "${inputs[@]}")
+read -r zt ct <<<"$times"
+report "median wall time" "$zt" "$ct" 1.3 us
 
 calls() { strace -c -f -o "$1" "${@:2}" >/dev/null 2>&1; awk '$NF == "total" { print $4 }' "$1"; }
 report "system calls" "$(calls z.strace "$zrkmake" max.zrc)" "$(calls c.strace cat "${inputs[@]}")" 1.2 ""

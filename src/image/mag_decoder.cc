@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -78,16 +80,15 @@ class MagStream {
 
   std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
 
-  // Passes over the pixel bytes of `units` literal units.
-  void SkipUnits(int units) { next_ += 2 * static_cast<std::size_t>(units); }
   void Skip(std::size_t n) { next_ += n; }
 
   // Whether every further byte reads as 0xFF.
   bool Ended() const { return next_ >= bytes_.size(); }
 
-  // Decodes the kept units of a line, its literal units taking their pixel bytes from here.
-  void DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back,
-                   std::uint32_t* t);
+  // The bytes still held, empty once the stream has ended.
+  std::span<const std::uint8_t> Rest() const {
+    return Ended() ? std::span<const std::uint8_t>() : bytes_.subspan(next_);
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -120,9 +121,10 @@ MagGeometry GeometryOf(const MagHeader& h) {
 
 // The lines of the page that one block needs, decoded. Only the first `bytes` page bytes of
 // each line are kept, in lines of `stride` units: with a span narrower than the page the
-// units from byte 79 on are never written, so four zero units behind the kept ones stand
-// for them (a leftward source from a line's first units reads there, in the line above).
-// In front of line 0 lie kReachLines zero lines for sources above the page.
+// units from byte 79 on are never written, so zero units behind the kept ones stand for
+// them (a leftward source from a line's first units reads there, in the line above). In
+// front of line 0 lie kReachLines zero lines for sources above the page. Nothing else is
+// cleared: every other unit that a source can name is decoded before it is read.
 class PageLines {
  public:
   PageLines(int lines, int bytes, int kept)
@@ -130,7 +132,13 @@ class PageLines {
         units_(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(kReachLines + lines) * stride_]) {
     if (!units_) return;
     std::fill_n(units_.get(), static_cast<std::size_t>(kReachLines) * stride_, 0u);
-    for (int y = 0; y < lines; ++y) std::fill(Line(y) + 2 * bytes, Line(y) + stride_, 0u);
+    const int tail = stride_ - 2 * bytes;
+    if (tail == 4) {
+      // A fixed-size clear is four stores; a call per line would cost more than the line's copies.
+      for (int y = 0; y < lines; ++y) std::memset(Line(y) + 2 * bytes, 0, 4 * sizeof(std::uint32_t));
+    } else {
+      for (int y = 0; y < lines; ++y) std::fill(Line(y) + 2 * bytes, Line(y) + stride_, 0u);
+    }
   }
   bool ok() const { return units_ != nullptr; }
   int stride() const { return stride_; }
@@ -141,57 +149,55 @@ class PageLines {
   std::unique_ptr<std::uint32_t[]> units_;
 };
 
-// The kept units of one line: a copy from `back` units before, or a literal unit from the
-// pixel bytes at `*pixel` (0xFF past `pixel_end`).
-void DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back, std::uint32_t* t,
-                 const std::uint8_t*& pixel, const std::uint8_t* pixel_end) {
-  const std::uint8_t* p = pixel;
-  auto literal = [&]() -> std::uint32_t {
-    if (pixel_end - p >= 2) {
-      const std::uint32_t unit = (kPairBits[p[0]] << 2) | kPairBits[p[1]];
-      p += 2;
-      return unit;
+// Where the two units of a page byte come from, for each flag byte: offsets in units from
+// the unit itself back into the page store, counted along the page memory, lines `stride`
+// units apart. 0 stands for a literal unit: no copy has its source in its own place.
+struct UnitSources {
+  std::ptrdiff_t left = 0;
+  std::ptrdiff_t right = 0;
+};
+using SourceTable = std::array<UnitSources, 256>;
+
+SourceTable MakeSourceTable(int stride) {
+  std::array<std::ptrdiff_t, 16> back{};
+  for (int flag = 1; flag < 16; ++flag) {
+    back[flag] = -(static_cast<std::ptrdiff_t>(kCopySources[flag].lines_up) * stride + kCopySources[flag].units_left);
+  }
+  SourceTable table;
+  for (int left = 0; left < 16; ++left) {
+    for (int right = 0; right < 16; ++right) table[16 * left + right] = {back[left], back[right]};
+  }
+  return table;
+}
+
+// Pixel bytes taken by the literal units of each flag byte.
+constexpr std::array<std::uint8_t, 256> MakeLiteralBytes() {
+  std::array<std::uint8_t, 256> table{};
+  for (int f = 0; f < 256; ++f) table[f] = static_cast<std::uint8_t>(2 * ((f >> 4) == 0) + 2 * ((f & 15) == 0));
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kLiteralBytes = MakeLiteralBytes();
+
+// The pixel bytes that the literal units of one line take, 0xFF past `end`. A line whose
+// literals cannot reach the end (two pixel bytes per unit at most) is read unchecked.
+template <bool kChecked>
+struct Literals {
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+
+  std::uint32_t Unit() {
+    if constexpr (kChecked) {
+      if (end - p < 2) {
+        const std::uint8_t p0 = p < end ? *p++ : 0xFF;
+        const std::uint8_t p1 = p < end ? *p++ : 0xFF;
+        return (kPairBits[p0] << 2) | kPairBits[p1];
+      }
     }
-    const std::uint8_t p0 = p < pixel_end ? *p : 0xFF;
-    p += p < pixel_end ? 1 : 0;
-    const std::uint8_t p1 = p < pixel_end ? *p : 0xFF;
-    p += p < pixel_end ? 1 : 0;
-    return (kPairBits[p0] << 2) | kPairBits[p1];
-  };
-  for (int k = 0; k < bytes; ++k, t += 2) {
-    const std::uint8_t f = flags[k];
-    const int l = left_back[f];
-    const int r = right_back[f];
-    t[0] = l != 0 ? t[-l] : literal();
-    t[1] = r != 0 ? t[1 - r] : literal();
+    const std::uint32_t unit = (kPairBits[p[0]] << 2) | kPairBits[p[1]];
+    p += 2;
+    return unit;
   }
-  pixel = p;
-}
-
-void MagStream::DecodeUnits(const std::uint8_t* flags, int bytes, const int* left_back, const int* right_back,
-                            std::uint32_t* t) {
-  // Past the end the position no longer matters: every byte reads 0xFF.
-  const std::uint8_t* end = bytes_.data() + bytes_.size();
-  const std::uint8_t* p = next_ < bytes_.size() ? bytes_.data() + next_ : end;
-  zrk::DecodeUnits(flags, bytes, left_back, right_back, t, p, end);
-  next_ = std::max(next_, static_cast<std::size_t>(p - bytes_.data()));
-}
-
-// Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
-// left by `shift` bits; the unit pair behind the last kept byte is the zero tail.
-template <bool kShifted>
-void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
-             std::uint8_t* plane_g) {
-  const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
-  const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
-  for (int j = 0; j < filled; ++j, t += 2) {
-    std::uint32_t v = (t[0] << 4) | t[1];
-    if constexpr (kShifted) v = ((v << shift) & high) | ((((t[2] << 4) | t[3]) >> (8 - shift)) & low);
-    plane_b[j] = static_cast<std::uint8_t>(v);
-    plane_r[j] = static_cast<std::uint8_t>(v >> 8);
-    plane_g[j] = static_cast<std::uint8_t>(v >> 16);
-  }
-}
+};
 
 // Where the decoded lines go: each line shifted left so that pixel x1 comes first, the bits
 // right of the image cleared, its first `filled` bytes into row y of each plane of the block.
@@ -205,59 +211,144 @@ struct BlockRows {
   std::uint8_t edge = 0xFF;     // its mask
 };
 
+// Decodes the first `bytes` page bytes of one line into `t` from its flag bytes.
+template <bool kChecked>
+void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int bytes, std::uint32_t* t,
+                 Literals<kChecked>& line_literals) {
+  // Worked on in a local copy, which stays in registers across the stores into the page.
+  Literals<kChecked> literals = line_literals;
+  auto decode = [&](std::uint8_t f, std::uint32_t* u) {
+    if (f == 0x11) {
+      // The commonest flag byte by far: both units repeat the unit before them.
+      const std::uint32_t unit = u[-1];
+      u[0] = unit;
+      u[1] = unit;
+      return;
+    }
+    const UnitSources s = sources[f];
+    // The right unit is decoded after the left one, which it may copy.
+    u[0] = s.left != 0 ? u[s.left] : literals.Unit();
+    u[1] = s.right != 0 ? u[1 + s.right] : literals.Unit();
+  };
+  // Two bytes a round: the loop's own count and test cost nearly as much as a copy.
+  int k = 0;
+  for (; k + 1 < bytes; k += 2, t += 4) {
+    decode(flags[k], t);
+    decode(flags[k + 1], t + 2);
+  }
+  if (k < bytes) decode(flags[k], t);
+  line_literals = literals;
+}
+
+// Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
+// left by `shift` bits; the unit pair behind the last kept byte is the zero tail. Kept apart
+// from the decoding, this loop has no dependence from byte to byte, so the compiler runs it
+// on several bytes at once.
+template <bool kShifted>
+void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
+             std::uint8_t* plane_g) {
+  auto put = [&](int j, std::uint32_t v) {
+    plane_b[j] = static_cast<std::uint8_t>(v);
+    plane_r[j] = static_cast<std::uint8_t>(v >> 8);
+    plane_g[j] = static_cast<std::uint8_t>(v >> 16);
+  };
+  if constexpr (!kShifted) {
+    for (int j = 0; j < filled; ++j, t += 2) put(j, (t[0] << 4) | t[1]);
+  } else {
+    // Each block byte takes bits from two page bytes: the page bytes are put together once,
+    // into a buffer that the block rows cannot overlap, so the second loop needs no check
+    // that it does not write its own input.
+    std::array<std::uint32_t, kPageBytes + 1> v;
+    for (int j = 0; j <= filled; ++j) v[j] = (t[2 * j] << 4) | t[2 * j + 1];
+    const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
+    const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
+    for (int j = 0; j < filled; ++j) put(j, ((v[j] << shift) & high) | ((v[j + 1] >> (8 - shift)) & low));
+  }
+}
+
+// The flag A stream as a string of bits, the leftmost first, one per flag byte of the image
+// (they run on from line to line); bits past the end of the stream are 1.
+class FlagABits {
+ public:
+  static constexpr int kWindow = 56;  // bits that Window() always holds whole
+
+  explicit FlagABits(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  // Whether every further bit is 1.
+  bool Ended() const { return used_ / 8 >= bytes_.size(); }
+
+  // The next 64 bits, the first in the top bit; at least kWindow of them are unused ones.
+  std::uint64_t Window() const {
+    const std::uint64_t at = used_ / 8;
+    std::uint64_t w = 0;
+    if (at + 8 <= bytes_.size()) {
+      for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | bytes_[at + i];
+    } else {
+      for (std::uint64_t i = 0; i < 8; ++i) w = (w << 8) | (at + i < bytes_.size() ? bytes_[at + i] : 0xFF);
+    }
+    return w << (used_ % 8);
+  }
+
+  void Skip(std::uint64_t bits) { used_ += bits; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::uint64_t used_ = 0;
+};
+
+// Applies the flag A bits of one line to its flag bytes: a bit of 1 XORs the next flag B
+// byte into its flag byte. Up to 56 bits are taken at once and only the set ones visited.
+void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, FlagABits& flag_a, MagStream& flag_b_stream,
+                   const MagStream& pixels) {
+  // Worked on in a local copy: the stores into the flag bytes could otherwise alias it.
+  MagStream flag_b = flag_b_stream;
+  const int flag_bytes = static_cast<int>(flags.size());
+  for (int x = 0; x < flag_bytes;) {
+    const int run = std::min(flag_bytes - x, FlagABits::kWindow);
+    if (flag_a.Ended() && pixels.Ended() && x >= bytes) {
+      // Past the ends of flag A and the pixels every flag A bit is 1, so each flag byte
+      // left takes one flag B byte, and what the flags right of the kept bytes become
+      // can no longer change anything: a hostile span of thousands of bytes costs no more.
+      const int rest = flag_bytes - x;
+      flag_b.Skip(static_cast<std::size_t>(rest));
+      flag_a.Skip(static_cast<std::uint64_t>(rest));
+      break;
+    }
+    // The top `run` bits belong to flag bytes x to x + run - 1.
+    std::uint64_t bits = flag_a.Window() & ~(~std::uint64_t{0} >> run);
+    while (bits != 0) {
+      const int i = std::countl_zero(bits);
+      flags[x + i] ^= flag_b.Next();
+      bits ^= std::uint64_t{1} << (63 - i);
+    }
+    flag_a.Skip(static_cast<std::uint64_t>(run));
+    x += run;
+  }
+  flag_b_stream = flag_b;
+}
+
 // Runs the flag-and-copy decoding of `lines` lines into `page`, keeping `bytes` page bytes
 // of each, and writes each line into `rows` as soon as it is decoded. Flag bytes right of
 // the kept ones are still decoded for what they take from the streams.
-void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, MagStream& flag_b,
+void DecodeLines(const MagGeometry& g, int lines, int bytes, FlagABits& flag_a, MagStream& flag_b,
                  MagStream& pixels, PageLines& page, const BlockRows& rows) {
   const int flag_bytes = std::clamp(g.flag_bytes, 0, kMaxFlagBytes);
-  // For each flag byte, how far back its left and its right unit copy from (0: literal).
-  std::array<int, 256> left_back{};
-  std::array<int, 256> right_back{};
-  for (int f = 0; f < 256; ++f) {
-    const CopySource l = kCopySources[f >> 4];
-    const CopySource r = kCopySources[f & 15];
-    left_back[f] = (f >> 4) != 0 ? l.lines_up * page.stride() + l.units_left : 0;
-    right_back[f] = (f & 15) != 0 ? r.lines_up * page.stride() + r.units_left : 0;
-  }
+  const SourceTable sources = MakeSourceTable(page.stride());
   std::vector<std::uint8_t> flags(static_cast<std::size_t>(flag_bytes), 0);
-  // The flag A bits run on from line to line.
-  std::uint8_t a = 0;
-  int bits_left = 0;
   for (int y = 0; y < lines; ++y) {
-    // The flags of this line: a flag A bit of 1 XORs the next flag B byte into its flag byte.
-    int x = 0;
-    while (x < flag_bytes) {
-      if (bits_left == 0) {
-        if (flag_a.Ended() && pixels.Ended() && x >= bytes) {
-          // Past the ends of flag A and the pixels every flag A bit is 1, so each flag byte
-          // left takes one flag B byte, and what the flags right of the kept bytes become
-          // can no longer change anything: a hostile span of thousands of bytes costs no more.
-          const int rest = flag_bytes - x;
-          flag_b.Skip(static_cast<std::size_t>(rest));
-          bits_left = (8 - rest % 8) % 8;
-          a = 0xFF;
-          break;
-        }
-        a = flag_a.Next();
-        bits_left = 8;
-      }
-      const int run = std::min(bits_left, flag_bytes - x);
-      if (a == 0) {
-        // No flag byte of this run changes.
-        x += run;
-        bits_left -= run;
-        continue;
-      }
-      for (int i = 0; i < run; ++i, ++x) {
-        if (a & 0x80) flags[x] ^= flag_b.Next();
-        a = static_cast<std::uint8_t>(a << 1);
-      }
-      bits_left -= run;
-    }
-    // The kept units, then the pixel bytes that the literal units right of them take.
+    ApplyFlagBits(flags, bytes, flag_a, flag_b, pixels);
     std::uint32_t* t = page.Line(y);
-    pixels.DecodeUnits(flags.data(), bytes, left_back.data(), right_back.data(), t);
+    const std::span<const std::uint8_t> rest = pixels.Rest();
+    std::size_t taken = 0;
+    auto decode = [&]<bool kChecked>(Literals<kChecked> literals) {
+      DecodeUnits(flags.data(), sources, bytes, t, literals);
+      taken = static_cast<std::size_t>(literals.p - rest.data());
+    };
+    if (rest.size() >= 4 * static_cast<std::size_t>(bytes)) {
+      decode(Literals<false>{rest.data(), rest.data() + rest.size()});
+    } else {
+      decode(Literals<true>{rest.data(), rest.data() + rest.size()});
+    }
     std::uint8_t* b = rows.block + static_cast<std::size_t>(y) * rows.row_bytes;
     if (rows.shift == 0) {
       PutLine<false>(t, rows.filled, 0, b, b + rows.plane_bytes, b + 2 * rows.plane_bytes);
@@ -269,8 +360,12 @@ void DecodeLines(const MagGeometry& g, int lines, int bytes, MagStream& flag_a, 
       b[rows.plane_bytes + rows.edge_at] &= rows.edge;
       b[2 * rows.plane_bytes + rows.edge_at] &= rows.edge;
     }
-    if (!pixels.Ended()) {
-      for (int x2 = bytes; x2 < flag_bytes; ++x2) pixels.SkipUnits(((flags[x2] >> 4) == 0) + ((flags[x2] & 15) == 0));
+    pixels.Skip(taken);
+    // The pixel bytes that the literal units right of the kept ones take.
+    if (bytes < flag_bytes && !pixels.Ended()) {
+      std::size_t skipped = 0;
+      for (int x = bytes; x < flag_bytes; ++x) skipped += kLiteralBytes[flags[x]];
+      pixels.Skip(skipped);
     }
   }
 }
@@ -330,7 +425,7 @@ std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int bl
       console.Out(msg::OutOfMemory());
       return -1;
     }
-    MagStream flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
+    FlagABits flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
     MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
     MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
     out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);

@@ -151,22 +151,24 @@ struct Target {
 
 // Fills `target` for the output name `name`; false (errno set) when it cannot be written.
 bool FindTarget(const std::string& name, Target& target) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      errno = EISDIR;
-      return false;
-    }
-    target.path = name;
-    target.in_place = true;
-    return true;
-  }
+  // One lstat per link of the chain: the usual output, a plain file, costs one call.
   std::string path = name;
   for (int hops = 0;; ++hops) {
     struct stat lst {};
     if (::lstat(path.c_str(), &lst) != 0) {
       if (errno != ENOENT) return false;
       target.path = path;  // a new file, or the missing target of a dangling link
+      return true;
+    }
+    if (S_ISDIR(lst.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    if (!S_ISLNK(lst.st_mode) && !S_ISREG(lst.st_mode)) {
+      // A device, a FIFO or a socket, at the name or at the end of its links: opening the
+      // name reaches it.
+      target.path = name;
+      target.in_place = true;
       return true;
     }
     if (!S_ISLNK(lst.st_mode)) {
