@@ -6,12 +6,13 @@
 #include "base/file_system.h"
 #include "base/messages.h"
 #include "pipeline/driver.h"
+#include "platform/program_args.h"
 #include "platform/real_file_system.h"
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
   zrk::DriverInput input;
-  for (int i = 1; i < argc; ++i) input.args.emplace_back(argv[i]);
+  input.args = zrk::ProgramArguments(argc, argv);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) input.source_date_epoch = epoch;
   input.now = std::time(nullptr);
   zrk::RealFileSystem fs("zrkmake");

@@ -9,7 +9,7 @@
 
 namespace zrk {
 
-StdConsole::StdConsole() {
+StdConsole::StdConsole(Text text) : text_(text) {
   // A reader that has gone away then shows as a write failing with EPIPE.
   ::signal(SIGPIPE, SIG_IGN);
 }
@@ -34,7 +34,7 @@ bool StdConsole::Finish() {
 }
 
 std::string StdConsole::OutError() const {
-  return out_error_ == 0 ? std::string() : std::string(std::strerror(out_error_));
+  return out_error_ == 0 ? std::string() : std::string(std::strerror(static_cast<int>(out_error_)));
 }
 
 }  // namespace zrk
