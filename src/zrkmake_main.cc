@@ -7,6 +7,7 @@
 #include "base/file_system.h"
 #include "base/messages.h"
 #include "pipeline/driver.h"
+#include "platform/program_args.h"
 #include "platform/real_file_system.h"
 #include "platform/std_console.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   // The user's character set decides how a terminal shows the CP932 messages.
   std::setlocale(LC_CTYPE, "");
   zrk::DriverInput input;
-  for (int i = 1; i < argc; ++i) input.args.emplace_back(argv[i]);
+  input.args = zrk::ProgramArguments(argc, argv);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) input.source_date_epoch = epoch;
   input.now = std::time(nullptr);
   zrk::RealFileSystem fs("zrkmake");

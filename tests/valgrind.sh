@@ -21,8 +21,10 @@ if [ ! -x "$build/tests/zrk_tests" ]; then
   exit 2
 fi
 
-# Every suite of the end-to-end tests, plus the injected failures.
-suites="$(grep -ohE '^TEST(_F|_P)?\(\s*[A-Za-z0-9_]+' tests/e2e/*_test.cc | sed -E 's/^TEST(_F|_P)?\(\s*//' | sort -u)
+# Every suite of the end-to-end tests (but those of the Windows build only), plus the
+# injected failures.
+e2e_sources=$(ls tests/e2e/*_test.cc | grep -v '_win32_test\.cc$')
+suites="$(grep -ohE '^TEST(_F|_P)?\(\s*[A-Za-z0-9_]+' $e2e_sources | sed -E 's/^TEST(_F|_P)?\(\s*//' | sort -u)
 FailureInjection"
 # A suite named here that the test binary does not have would silently run nothing.
 listed=$("$build/tests/zrk_tests" --gtest_list_tests | grep -E '^[A-Za-z0-9_]+\.$' | tr -d .)

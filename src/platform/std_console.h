@@ -8,12 +8,12 @@
 
 namespace zrk {
 
-// The process's own stdout and stderr. `text` says how the bytes are encoded, for systems
+// The process's own stdout and stderr. A write to standard output that fails (a full disk,
+// /dev/full, a reader that has gone away) is remembered, so that the program can end with
+// a failure instead of a success; creating the console makes a closed pipe such a failed
+// write rather than a fatal signal. `text` says how the bytes are encoded, for systems
 // whose console takes characters rather than bytes; redirected streams get the bytes as
-// they are. A write to standard output that fails (a full disk, /dev/full, a reader that
-// has gone away) is remembered, so that the program can end with a failure instead of a
-// success; creating the console makes a closed pipe such a failed write rather than a fatal
-// signal.
+// they are.
 class StdConsole final : public Console {
  public:
   enum class Text { kCp932, kUtf8 };
@@ -26,8 +26,8 @@ class StdConsole final : public Console {
   std::string OutError() const;
 
  private:
-  Text text_;
-  int out_error_ = 0;
+  [[maybe_unused]] Text text_;
+  unsigned long out_error_ = 0;  // the system's error code of the first failed write
 };
 
 }  // namespace zrk

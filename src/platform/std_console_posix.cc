@@ -65,7 +65,7 @@ bool StdConsole::Finish() {
 }
 
 std::string StdConsole::OutError() const {
-  return out_error_ == 0 ? std::string() : std::string(std::strerror(out_error_));
+  return out_error_ == 0 ? std::string() : std::string(std::strerror(static_cast<int>(out_error_)));
 }
 
 }  // namespace zrk

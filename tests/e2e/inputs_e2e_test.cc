@@ -47,7 +47,7 @@ TEST_F(InputsRun, ScriptNameIsReadAsShiftJis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Hex(test::Bytes(c.script)));
     for (const std::string& name : dir_.List()) {
-      if (name != "p.pck") std::filesystem::remove(dir_.path() / name);
+      if (name != "p.pck") dir_.Remove(name);
     }
     dir_.Write(c.script, kScript);
     const test::RunResult r = Zrkmake(c.script);

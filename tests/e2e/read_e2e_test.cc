@@ -2,7 +2,9 @@
 // fail: every input is read in order from its start, so pipes work, an endless line ends
 // the run at once and a failed read stops it with nothing written.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -23,14 +25,14 @@ using test::TempDir;
 
 // One character shown with a MAG and a PCK pattern; the files are named in the script as
 // `mag` and `pck`, so that they can be links to other places.
-void WriteCompile(const TempDir& dir, const std::string& mag = "a.mag", const std::string& pck = "b.pck") {
+[[maybe_unused]] void WriteCompile(const TempDir& dir, const std::string& mag = "a.mag", const std::string& pck = "b.pck") {
   dir.Write("real.mag", EncodeMag(test::RandomImage(24, 10, 31), {}, 2));
   dir.Write("real.pck", EncodePck(test::RandomImage(24, 10, 32)));
   dir.Write("real.zrc", "CharNo=1\nFileName1=" + mag + "\nFileName2=" + pck +
                             "\nChar1Pattern1=FileName1\nChar1Pattern2=FileName2\nChar1DispX=10\nChar1DispY=100\n");
 }
 
-test::RunResult Shell(const TempDir& dir, const std::string& command) {
+[[maybe_unused]] test::RunResult Shell(const TempDir& dir, const std::string& command) {
   RunOptions options;
   options.cwd = dir.path();
   // The leak checker of a sanitizer build refuses to run under a tracer.
@@ -39,6 +41,9 @@ test::RunResult Shell(const TempDir& dir, const std::string& command) {
 }
 
 TEST(ReadE2e, ScriptAndImagesFromPipes) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "pipes named as files (/dev/fd) and bash are POSIX";
+#else
   // The reference compile from plain files.
   TempDir plain;
   WriteCompile(plain);
@@ -66,16 +71,24 @@ TEST(ReadE2e, ScriptAndImagesFromPipes) {
   r = Shell(plain, "\"$ZRKMAKE\" <(cat real.zrc)");
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find("Error : Can't write open [/dev/fd/"), std::string::npos) << r.out;
+#endif
 }
 
 TEST(ReadE2e, AnEndlessLineEndsTheRunAtOnce) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "/dev/zero and bash are POSIX";
+#else
   TempDir dir;
   test::RunResult r = Shell(dir, "timeout 20 \"$ZRKMAKE\" /dev/zero");
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), msg::LineTooLong("/dev/zero", 1));
+#endif
 }
 
 TEST(ReadE2e, AFailedReadStopsTheRunWithNothingWritten) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "strace is POSIX";
+#else
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   WriteCompile(dir);
@@ -94,6 +107,7 @@ TEST(ReadE2e, AFailedReadStopsTheRunWithNothingWritten) {
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), msg::ErrorCantRead(name));
     EXPECT_EQ(dir.Read("s.zrk"), test::Bytes("previous"));
   }
+#endif
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST_F(ZrkmakeRun, AnOutputThatIsTheScriptItselfIsRefused) {
          dir_.Write("mine", script);
          std::filesystem::create_hard_link(d / "mine", d / "mine.zrk");
        }},
+#if !defined(_WIN32)  // symbolic links need a privilege on Windows
       {"a symbolic link to the script", "mine.zrc", "mine.zrk",
        [&](const auto& d) {
          dir_.Write("mine.zrc", script);
@@ -153,6 +154,7 @@ TEST_F(ZrkmakeRun, AnOutputThatIsTheScriptItselfIsRefused) {
          dir_.Write("mine.zrk", script);
          std::filesystem::create_symlink(d / "mine.zrk", d / "mine.zrc");
        }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,8 +3,9 @@
 // that is a folder. Each must leave the previous resource file byte for byte as it was, no
 // temporary file behind, and end the run with status 255.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -121,6 +122,7 @@ TEST_F(FailureInjection, ImageThatDisappearsAfterItsProbeIsStillConverted) {
 }
 
 TEST_F(FailureInjection, RefusedWriteInAChildWithAFileSizeLimit) {
+  if (!test::kCanLimitFileSize) GTEST_SKIP() << "this system cannot limit the size of a process's files";
   WriteCompile("b.i_g");
   struct Case {
     const char* name;
@@ -152,6 +154,9 @@ TEST_F(FailureInjection, RefusedWriteInAChildWithAFileSizeLimit) {
 }
 
 TEST_F(FailureInjection, FolderWhereNothingCanBeCreated) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "folders are made unwritable with access control lists on Windows, which this test does not set";
+#else
   WriteCompile("b.pck");
   for (const std::string& name : dir_.List()) fs::permissions(dir_.path() / name, fs::perms(0644));
   fs::permissions(dir_.path(), fs::perms(0555));
@@ -195,6 +200,7 @@ TEST_F(FailureInjection, FolderWhereNothingCanBeCreated) {
   EXPECT_EQ(r.out, msg::Banner() + msg::CantWriteOpen("s.zrk"));
   EXPECT_EQ(r.err, "");
   ExpectPreviousKept({"a.pck", "b.pck", "s.zrc", "s.zrk"});
+#endif
 }
 
 TEST_F(FailureInjection, OutputNameThatIsAFolder) {

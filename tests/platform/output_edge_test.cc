@@ -2,11 +2,13 @@
 // and group, the symbolic links that lead to it, the temporary file beside the target),
 // outputs that are not regular files, outputs the user may not write, standard output that
 // cannot be written, and runs stopped by a signal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -51,19 +53,19 @@ void WriteCompile(const fs::path& dir) {
             "Char2Pattern1=FileName2\nChar1DispX=0\nChar1DispY=100\nChar2DispX=300\nChar2DispY=200\n"));
 }
 
-std::vector<std::uint8_t> ReadFile(const fs::path& p) {
+[[maybe_unused]] std::vector<std::uint8_t> ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> Names(const fs::path& dir) {
+[[maybe_unused]] std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> v) {
+[[maybe_unused]] std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
@@ -103,6 +105,9 @@ class OutputEdge : public ::testing::Test {
 };
 
 TEST_F(OutputEdge, ReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "permission bits, groups and the umask are POSIX; Windows files inherit their folder's access control list";
+#else
   struct Case {
     const char* name;
     int existing;  // the mode of the file there before, -1 for none
@@ -145,8 +150,10 @@ TEST_F(OutputEdge, ReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 02640u);
   }
+#endif
 }
 
+#if !defined(_WIN32)
 // A folder on another file system than the temporary folder, or "" when there is none:
 // a temporary file made in the wrong folder cannot be renamed across.
 fs::path OtherFileSystemFolder(const fs::path& here) {
@@ -159,8 +166,12 @@ fs::path OtherFileSystemFolder(const fs::path& here) {
   if (!::mkdtemp(buf.data())) return {};
   return buf.data();
 }
+#endif
 
 TEST_F(OutputEdge, SymbolicLinksAreFollowedAndStay) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows and are not tested there";
+#else
   const fs::path other = OtherFileSystemFolder(dir_.path());
   struct Case {
     const char* name;
@@ -211,9 +222,13 @@ TEST_F(OutputEdge, SymbolicLinksAreFollowedAndStay) {
     for (const auto& link : c.links) fs::remove(dir_.path() / link.first);
   }
   if (!other.empty()) fs::remove_all(other);
+#endif
 }
 
 TEST_F(OutputEdge, TemporaryFileLiesBesideTheTargetNotInTheWorkingFolder) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "/dev/shm is POSIX; the Windows form is WindowsFiles.ReplaceKeepsNoTemporaryFileAndRefusesReadOnlyTargets";
+#else
   const fs::path other = OtherFileSystemFolder(dir_.path());
   if (other.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
   WriteCompile(other);
@@ -229,9 +244,13 @@ TEST_F(OutputEdge, TemporaryFileLiesBesideTheTargetNotInTheWorkingFolder) {
   EXPECT_EQ(Names(other), (std::vector<std::string>{"a.pck", "b.i_g", "out.png", "s.zrc", "s.zrk"}));
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"a.pck", "b.i_g", "s.zrc"}));
   fs::remove_all(other);
+#endif
 }
 
 TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeItsName) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "strace is POSIX";
+#else
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   struct Case {
     const char* program;
@@ -282,6 +301,7 @@ TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeIts
       fs::remove(trace);
     }
   }
+#endif
 }
 
 TEST_F(OutputEdge, HardLinksAreSplitByTheReplace) {
@@ -293,6 +313,9 @@ TEST_F(OutputEdge, HardLinksAreSplitByTheReplace) {
 }
 
 TEST_F(OutputEdge, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "FIFOs and /dev are POSIX; Windows refuses device names (WindowsEdition.DeviceNamesAreRefusedAsScriptImageOrOutput)";
+#else
   struct Case {
     const char* name;
     bool zrkmake;            // compile s.zrc, or render demo.zrk
@@ -341,9 +364,13 @@ TEST_F(OutputEdge, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
     EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
     if (c.output != "-") fs::remove(path);
   }
+#endif
 }
 
 TEST_F(OutputEdge, AnExistingOutputTheUserMayNotWriteIsRefused) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "file modes and other users are POSIX; the Windows form is WindowsEdition.ReadOnlyOutputsAreRefused";
+#else
   fs::permissions(dir_.path(), fs::perms::all);
   for (const std::string& name : dir_.List()) fs::permissions(dir_.path() / name, fs::perms(0644));
   std::vector<std::string> prefix;
@@ -384,9 +411,13 @@ TEST_F(OutputEdge, AnExistingOutputTheUserMayNotWriteIsRefused) {
     EXPECT_EQ(dir_.Read("out.png"), Bytes("old"));
     EXPECT_EQ(dir_.List(), before);
   }
+#endif
 }
 
 TEST_F(OutputEdge, StandardOutputThatCannotBeWrittenIsAFailure) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "/dev/full and the strerror texts are POSIX; the Windows form is WindowsEdition.StandardOutputThatCannotBeWrittenIsAFailure";
+#else
   struct Case {
     const char* name;
     bool zrkmake;
@@ -432,9 +463,13 @@ TEST_F(OutputEdge, StandardOutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(r.status, c.want_status);
     EXPECT_EQ(r.err, c.want_err);
   }
+#endif
 }
 
 TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "signals are POSIX; the Windows form is WindowsFiles.AKilledWriterLeavesNoTemporaryFile";
+#else
   // A larger compile keeps the program busy long enough to be stopped at every stage.
   test::TempDir big;
   std::string script = "CharNo=4\n";
@@ -513,6 +548,7 @@ TEST_F(OutputEdge, RunsStoppedBySignalsLeaveNoTemporaryFile) {
       std::cout << "\n";
     }
   }
+#endif
 }
 
 // Files held in memory are the same file when their names are equal.

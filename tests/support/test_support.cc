@@ -1,23 +1,10 @@
-// Test helpers: hex, temporary folders, child processes.
+// Test helpers: hex and the files of temporary folders. Making the folders and running
+// programs differ between systems (test_support_posix.cc, test_support_win32.cc).
 #include "support/test_support.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
-#include <stdexcept>
-
-extern char** environ;
 
 namespace zrk::test {
 
@@ -42,28 +29,8 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zrktest-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Folders made read-only by a test must become writable again to be removed.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                                           std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
 std::filesystem::path TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  std::filesystem::path p = path_ / name;
+  std::filesystem::path p = path_ / NamePath(name);
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -75,107 +42,20 @@ std::filesystem::path TempDir::Write(const std::string& name, const std::string&
 }
 
 std::vector<std::uint8_t> TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+  std::ifstream in(path_ / NamePath(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(PathName(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
-namespace {
-
-std::string Drain(int fd) {
-  std::string s;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    s.append(buf, static_cast<std::size_t>(n));
-  }
-  return s;
-}
-
-}  // namespace
-
-RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
-  // Output goes to temporary files so that a large output can never block the child.
-  TempDir capture;
-  std::string out_path = (capture.path() / "out").string();
-  std::string err_path = (capture.path() / "err").string();
-
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
-    std::string name = entry.substr(0, entry.find('='));
-    bool drop = std::find(options.unset_env.begin(), options.unset_env.end(), name) != options.unset_env.end();
-    for (const std::string& extra : options.env) {
-      if (extra.substr(0, extra.find('=')) == name) drop = true;
-    }
-    if (!drop) env_strings.push_back(entry);
-  }
-  for (const std::string& extra : options.env) env_strings.push_back(extra);
-
-  int closed_pipe[2] = {-1, -1};
-  if (options.stdout_closed_pipe) {
-    if (::pipe(closed_pipe) != 0) throw std::runtime_error("pipe failed");
-    ::close(closed_pipe[0]);
-  }
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    // What the test process itself has ignored or blocked must not reach the child.
-    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    int out = options.stdout_closed_pipe ? closed_pipe[1]
-              : options.stdout_path.empty()
-                  ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                  : ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = ::open("/dev/null", O_RDONLY);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::dup2(in, 0);
-    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
-    if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
-    if (options.file_size_limit >= 0) {
-      struct rlimit limit;
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  if (options.stdout_closed_pipe) ::close(closed_pipe[1]);
-  if (options.kill_signal != 0) {
-    if (options.kill_after_us > 0) ::usleep(static_cast<useconds_t>(options.kill_after_us));
-    ::kill(pid, options.kill_signal);
-  }
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  RunResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-  int out_fd = ::open(out_path.c_str(), O_RDONLY);
-  int err_fd = ::open(err_path.c_str(), O_RDONLY);
-  result.out = Drain(out_fd);
-  result.err = Drain(err_fd);
-  ::close(out_fd);
-  ::close(err_fd);
-  return result;
+void TempDir::Remove(const std::string& name) const {
+  std::error_code ec;
+  std::filesystem::remove(path_ / NamePath(name), ec);
 }
 
 RunResult RunWith(const std::vector<std::string>& prefix, const std::string& program,
@@ -185,27 +65,6 @@ RunResult RunWith(const std::vector<std::string>& prefix, const std::string& pro
   all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
   return Run(prefix[0], all, options);
-}
-
-bool UnprivilegedRunner(const std::string& program, const std::filesystem::path& folder,
-                        std::vector<std::string>& prefix, std::string& why) {
-  prefix.clear();
-  if (::geteuid() != 0) return true;
-  const std::string setpriv = "/usr/bin/setpriv";
-  if (::access(setpriv.c_str(), X_OK) != 0) {
-    why = "running as root and " + setpriv + " is missing";
-    return false;
-  }
-  prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
-  RunOptions options;
-  options.cwd = folder;
-  const RunResult probe = RunWith(prefix, "/bin/sh", {"-c", "test -x \"$0\" && test -w .", program}, options);
-  if (probe.status != 0) {
-    why = "the user nobody cannot reach " + program + " or write in " + folder.string() +
-          " (a clone in a folder only its owner may enter?)";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace zrk::test

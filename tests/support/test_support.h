@@ -18,8 +18,13 @@ std::vector<std::uint8_t> FromHex(const std::string& hex);
 // Bytes of a string, for comparing console text with file contents.
 std::vector<std::uint8_t> Bytes(const std::string& s);
 
+// A file name as the programs under test take it (bytes; CP932 on Windows) as a path of
+// the system, and back.
+std::filesystem::path NamePath(const std::string& name);
+std::string PathName(const std::filesystem::path& path);
+
 // A fresh folder under the system's temporary folder, removed with its contents when the
-// object goes out of scope.
+// object goes out of scope. Names inside it are as the programs under test take them.
 class TempDir {
  public:
   TempDir();
@@ -34,6 +39,8 @@ class TempDir {
   std::vector<std::uint8_t> Read(const std::string& name) const;
   // The names of the files in the folder, sorted.
   std::vector<std::string> List() const;
+  // Removes a file inside the folder (nothing when it is missing).
+  void Remove(const std::string& name) const;
 
  private:
   std::filesystem::path path_;
@@ -46,6 +53,10 @@ struct RunResult {
   std::string out;  // standard output bytes
   std::string err;  // error stream bytes
 };
+
+// Whether Run can limit the size of the files a program writes (RunOptions::file_size_limit):
+// POSIX systems can, Windows cannot.
+extern const bool kCanLimitFileSize;
 
 struct RunOptions {
   std::filesystem::path cwd;                 // folder to run in (the current one when empty)

@@ -184,7 +184,7 @@ TEST(ToolBoundedInput, SourceImageWithAnEndlessTailShowsAsWithout) {
 
 TEST(ToolBoundedInput, PictureLargerThanTheLimitIsRefusedUnread) {
   TailFiles endless;
-  endless.memory.files["p.png"] = test::SimplePng(2, 2, PNG_FORMAT_GRAY, {0, 1, 2, 3});
+  endless.memory.files["p.png"] = test::SimplePng(2, 2, test::kPngGray, {0, 1, 2, 3});
   endless.memory.files["z.png"] = {};
   endless.endless = "p.png";
   ToolRun r = RunIn(RunConvert, endless, {"p.png", "o.pck"});
@@ -326,34 +326,11 @@ TEST(ToolPngImageData, MustFillTheDeclaredRowsExactly) {
   EXPECT_EQ(console.err, "zrktool convert: in.png: a faulty PNG file: more image data than its rows hold\n");
 }
 
-// An interlaced PNG written by libpng itself, of `channels` 8-bit samples per pixel.
-Bytes InterlacedPng(int width, int height, int color_type, const Bytes& pixels, int channels) {
-  struct Sink {
-    Bytes bytes;
-  } sink;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(
-      png, &sink,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* s = static_cast<Sink*>(png_get_io_ptr(p));
-        s->bytes.insert(s->bytes.end(), data, data + n);
-      },
-      [](png_structp) {});
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, color_type,
-               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_bytep> row_pointers(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y)
-    row_pointers[static_cast<std::size_t>(y)] = const_cast<png_bytep>(pixels.data() + y * width * channels);
-  png_write_image(png, row_pointers.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return sink.bytes;
+// An interlaced PNG of `channels` (1: grey, 3: RGB) 8-bit samples per pixel, written by the
+// tests' own encoder.
+Bytes InterlacedPng(int width, int height, int channels, const Bytes& pixels) {
+  return test::PngOf(width, height, channels == 1 ? test::kPngGray : test::kPngRgb, 8,
+                     std::vector<std::uint16_t>(pixels.begin(), pixels.end()), {}, true);
 }
 
 TEST(ToolPngImageData, InterlacedPicturesOfEverySmallSizeAreRead) {
@@ -364,8 +341,7 @@ TEST(ToolPngImageData, InterlacedPicturesOfEverySmallSizeAreRead) {
       SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", channels " + std::to_string(channels));
       Bytes pixels(static_cast<std::size_t>(width * height * channels));
       for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 % 5 * 50);
-      const Bytes png = InterlacedPng(width, height, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-                                      pixels, channels);
+      const Bytes png = InterlacedPng(width, height, channels, pixels);
       ASSERT_FALSE(png.empty());
       PngPicture picture;
       std::string reason;

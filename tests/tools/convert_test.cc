@@ -26,6 +26,18 @@ using Bytes = std::vector<std::uint8_t>;
 using test::RunIn;
 using test::ToolRun;
 
+// A 9 x 9 picture of indexes 0..2, so that every Adam7 pass has pixels.
+std::vector<std::uint16_t> InterlacedIndexes() {
+  std::vector<std::uint16_t> indexes;
+  for (int i = 0; i < 81; ++i) indexes.push_back(static_cast<std::uint16_t>((i * 7 + i / 9) % 3));
+  return indexes;
+}
+
+Bytes InterlacedIndexBytes() {
+  const std::vector<std::uint16_t> indexes = InterlacedIndexes();
+  return Bytes(indexes.begin(), indexes.end());
+}
+
 TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
   const Bytes map = {10, 20, 30, 40, 50, 60, 70, 80, 90};
   struct Case {
@@ -36,27 +48,68 @@ TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
     std::vector<Rgb> palette;
   } cases[] = {
       {"grey",
-       test::SimplePng(2, 1, PNG_FORMAT_GRAY, {0, 200}),
+       test::SimplePng(2, 1, test::kPngGray, {0, 200}),
        false,
        {0, 0, 0, 255, 200, 200, 200, 255},
        {}},
       {"grey and alpha",
-       test::SimplePng(2, 1, PNG_FORMAT_GA, {50, 0, 60, 255}),
+       test::SimplePng(2, 1, test::kPngGrayAlpha, {50, 0, 60, 255}),
        false,
        {50, 50, 50, 0, 60, 60, 60, 255},
        {}},
-      {"rgb", test::SimplePng(1, 1, PNG_FORMAT_RGB, {10, 20, 30}), false, {10, 20, 30, 255}, {}},
+      {"rgb", test::SimplePng(1, 1, test::kPngRgb, {10, 20, 30}), false, {10, 20, 30, 255}, {}},
       {"rgba",
-       test::SimplePng(2, 1, PNG_FORMAT_RGBA, {1, 2, 3, 0, 4, 5, 6, 128}),
+       test::SimplePng(2, 1, test::kPngRgba, {1, 2, 3, 0, 4, 5, 6, 128}),
        false,
        {1, 2, 3, 0, 4, 5, 6, 128},
        {}},
-      // Three entries are stored at two bits per pixel.
       {"palette",
-       test::SimplePng(3, 2, PNG_FORMAT_RGB_COLORMAP, {2, 0, 1, 1, 1, 2}, map),
+       test::SimplePng(3, 2, test::kPngRgbColormap, {2, 0, 1, 1, 1, 2}, map),
        true,
        {2, 0, 1, 1, 1, 2},
        {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}},
+      // Palettes of fewer bits per pixel, with rows that end inside a byte.
+      {"palette at 1 bit",
+       test::PngOf(9, 2, test::kPngRgbColormap, 1, {1, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1, 0},
+                   {10, 20, 30, 40, 50, 60}),
+       true,
+       {1, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1, 0},
+       {{10, 20, 30}, {40, 50, 60}}},
+      {"palette at 2 bits",
+       test::PngOf(5, 1, test::kPngRgbColormap, 2, {2, 0, 1, 1, 2}, map),
+       true,
+       {2, 0, 1, 1, 2},
+       {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}},
+      {"palette at 4 bits",
+       test::PngOf(3, 1, test::kPngRgbColormap, 4, {2, 0, 1}, map),
+       true,
+       {2, 0, 1},
+       {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}},
+      {"grey at 2 bits", test::PngOf(2, 1, test::kPngGray, 2, {1, 3}), false, {85, 85, 85, 255, 255, 255, 255, 255}, {}},
+      // 16-bit samples are rounded to 8 bits (v / 257 to the nearest), not cut: 0x0081 gives 1.
+      {"grey at 16 bits",
+       test::PngOf(4, 1, test::kPngGray, 16, {0x0080, 0x0081, 0xFF7F, 0x1234}),
+       false,
+       {0, 0, 0, 255, 1, 1, 1, 255, 255, 255, 255, 255, 18, 18, 18, 255},
+       {}},
+      // Adam7 with a picture that leaves some passes empty (3 x 3) and one that fills all.
+      {"interlaced rgb",
+       test::PngOf(3, 3, test::kPngRgb, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                            22, 23, 24, 25, 26, 27}, {}, true),
+       false,
+       {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255,
+        19, 20, 21, 255, 22, 23, 24, 255, 25, 26, 27, 255},
+       {}},
+      {"interlaced palette",
+       test::PngOf(9, 9, test::kPngRgbColormap, 2, InterlacedIndexes(), map, true),
+       true,
+       InterlacedIndexBytes(),
+       {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}},
+      {"rgba at 16 bits",
+       test::PngOf(1, 1, test::kPngRgba, 16, {0x0081, 0x8080, 0xFE80, 0x7F7F}),
+       false,
+       {1, 128, 254, 127},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,21 +154,21 @@ TEST(ToolConvertIndexing, BorderColourFirstThenOrderOfAppearance) {
     std::array<std::uint16_t, 16> want_words;
   } cases[] = {
       {"white border around red, blue and green",
-       test::SimplePng(4, 3, PNG_FORMAT_RGB, RgbRows({R, W, W, W, W, B, G, W, W, W, W, W})),
+       test::SimplePng(4, 3, test::kPngRgb, RgbRows({R, W, W, W, W, B, G, W, W, W, W, W})),
        {1, 0, 0, 0, 0, 2, 3, 0, 0, 0, 0, 0},
        words({0xFFF, 0x0F0, 0x00F, 0xF00})},
       {"a tie on the border goes to the first colour",
-       test::SimplePng(2, 1, PNG_FORMAT_RGB, RgbRows({R, G})),
+       test::SimplePng(2, 1, test::kPngRgb, RgbRows({R, G})),
        {0, 1},
        words({0x0F0, 0xF00})},
       {"grey levels",
-       test::SimplePng(3, 1, PNG_FORMAT_GRAY, {0x10, 0x80, 0x80}),
+       test::SimplePng(3, 1, test::kPngGray, {0x10, 0x80, 0x80}),
        {1, 0, 0},
        words({0x888, 0x111})},
       // Transparent corners of four different RGB values are one colour; it ties with the
       // blue edges and comes first.
       {"transparent pixels are one colour",
-       test::SimplePng(3, 3, PNG_FORMAT_RGBA, {1, 2, 3,   0,   0,   0, 255, 255, 9,   9, 9,   0,    //
+       test::SimplePng(3, 3, test::kPngRgba, {1, 2, 3,   0,   0,   0, 255, 255, 9,   9, 9,   0,    //
                                                0, 0, 255, 255, 255, 0, 0,   255, 0,   0, 255, 255,  //
                                                7, 7, 7,   0,   0,   0, 255, 255, 200, 0, 0,   0}),
        {0, 1, 0, 1, 2, 1, 0, 1, 0},
@@ -139,7 +192,7 @@ TEST(ToolConvertIndexing, BorderColourFirstThenOrderOfAppearance) {
 Bytes GreyLevels(int count) {
   Bytes levels;
   for (int i = 0; i < count; ++i) levels.push_back(static_cast<std::uint8_t>(i * 15));
-  return test::SimplePng(count, 1, PNG_FORMAT_GRAY, levels);
+  return test::SimplePng(count, 1, test::kPngGray, levels);
 }
 
 // A palette PNG of `entries` entries whose pixels use indexes 0 .. used - 1.
@@ -184,17 +237,17 @@ TEST(ToolConvertLimits, RefusedPicturesLeaveNoOutput) {
        1,
        "zrktool convert: in.png: the palette has 17 entries; at most 16 can be kept\n"},
       {"256 wide",
-       test::SimplePng(256, 1, PNG_FORMAT_GRAY, Bytes(256)),
+       test::SimplePng(256, 1, test::kPngGray, Bytes(256)),
        {"in.png", "out.pck"},
        1,
        "zrktool convert: in.png: the image is 256 x 1 pixels; the limit is 255 x 255\n"},
       {"256 high",
-       test::SimplePng(1, 256, PNG_FORMAT_GRAY, Bytes(256)),
+       test::SimplePng(1, 256, test::kPngGray, Bytes(256)),
        {"in.png", "out.i_g"},
        1,
        "zrktool convert: in.png: the image is 1 x 256 pixels; the limit is 255 x 255\n"},
       {"255 x 255",
-       test::SimplePng(255, 255, PNG_FORMAT_GRAY, Bytes(255 * 255)),
+       test::SimplePng(255, 255, test::kPngGray, Bytes(255 * 255)),
        {"in.png", "out.i_g"},
        0,
        ""},
@@ -255,7 +308,7 @@ TEST(ToolConvertLimits, RefusedPicturesLeaveNoOutput) {
 TEST(ToolConvertPalette, SetPaletLineAndMagPaletteHoldTheFourBitColours) {
   const Bytes map = {0x12, 0x34, 0x56, 0xFF, 0x80, 0x0F, 0xC0, 0xC0, 0xC0};
   MemoryFileSystem fs;
-  fs.files["in.png"] = test::SimplePng(3, 1, PNG_FORMAT_RGB_COLORMAP, {0, 1, 2}, map);
+  fs.files["in.png"] = test::SimplePng(3, 1, test::kPngRgbColormap, {0, 1, 2}, map);
   // 0x0GRB from the high four bits; entries 3..15 are the default palette's.
   const std::string want =
       "SetPalet=0x315,0x8F0,0xCCC,0x0FF,0xF00,0xF0F,0xFF0,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xC0C,"

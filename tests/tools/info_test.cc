@@ -135,6 +135,12 @@ TEST(ToolCp932Text, DecodesCharactersAndReplacesFaultyBytes) {
       {"second byte is a backslash", "\x95\x5C", "\xE8\xA1\xA8"},       // 表
       {"lone lead byte at the end", "a\x82", "a\xEF\xBF\xBD"},
       {"undefined single byte", "\xA0x", "\xEF\xBF\xBDx"},
+      // Bytes that start no character, to which Windows' table still gives one: both
+      // editions show them as U+FFFD.
+      {"the single bytes 0x80 and 0xFD to 0xFF", "\x80\xFD\xFE\xFF",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a lead byte before a byte that ends no character", "\x82\x20", "\xEF\xBF\xBD "},
+      {"a user-defined character", "\xF0\x40", "\xEE\x80\x80"},  // U+E000
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,11 +34,11 @@ class ZrktoolCli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.Write("demo.zrk", ReadSource("tests/e2e/data/demo.zrk"));
-    dir_.Write("p.png", test::SimplePng(3, 1, PNG_FORMAT_GRAY, {0, 100, 200}));
+    dir_.Write("p.png", test::SimplePng(3, 1, test::kPngGray, {0, 100, 200}));
     Bytes levels;
     for (int i = 0; i < 9; ++i) levels.push_back(static_cast<std::uint8_t>(i * 20));
-    dir_.Write("many.png", test::SimplePng(9, 1, PNG_FORMAT_GRAY, levels));
-    dir_.Write("big.png", test::SimplePng(300, 2, PNG_FORMAT_GRAY, Bytes(600)));
+    dir_.Write("many.png", test::SimplePng(9, 1, test::kPngGray, levels));
+    dir_.Write("big.png", test::SimplePng(300, 2, test::kPngGray, Bytes(600)));
     dir_.Write("not.png", std::string("just text\n"));
     dir_.Write("x.i_g", std::string("not an IG header and then some"));
     dir_.Write("bad.mag", std::string("MAKI01  an older signature\x1A"));
@@ -47,7 +47,9 @@ class ZrktoolCli : public ::testing::Test {
     wide.resize(wide.size() + 3 * 2 * 38);
     dir_.Write("wide.i_g", wide);
     std::filesystem::create_directory(dir_.path() / "sub");
+#if !defined(_WIN32)
     std::filesystem::create_symlink("/dev/zero", dir_.path() / "zero.pck");
+#endif
     before_ = dir_.List();
   }
 
@@ -88,6 +90,7 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
        "zrktool convert: big.png: the image is 300 x 2 pixels; the limit is 255 x 255\n"},
       {{"convert", "p.png", "no/such/o.mag"},
        "zrktool convert: cannot write no/such/o.mag: No such file or directory (nothing was written)\n"},
+#if !defined(_WIN32)  // Windows has no endless device (its device names are refused)
       // Endless inputs are read only as far as their format goes.
       {{"info", "/dev/zero"},
        "zrktool info: /dev/zero: not a resource file: it does not begin with \"ZRK   Ver 0.8 \"\n"},
@@ -95,6 +98,7 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
        "zrktool render: /dev/zero: not a resource file: it does not begin with \"ZRK   Ver 0.8 \"\n"},
       {{"show", "zero.pck", "-o", "o.png"}, "zrktool show: zero.pck: the image is 0 x 0 pixels: nothing to show\n"},
       {{"convert", "/dev/zero", "o.pck"}, "zrktool convert: /dev/zero: not a PNG file\n"},
+#endif
       // A folder is no file.
       {{"info", "sub"}, "zrktool info: cannot open sub: Is a directory\n"},
       {{"convert", "sub", "o.pck"}, "zrktool convert: cannot open sub: Is a directory\n"},
@@ -110,6 +114,7 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
 }
 
 TEST_F(ZrktoolCli, RefusedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  if (!test::kCanLimitFileSize) GTEST_SKIP() << "this system cannot limit the size of a process's files";
   IndexedImage busy = test::RandomImage(100, 100, 5);
   dir_.Write("busy.png", test::PalettePng(busy, 16));
   dir_.Write("old.png", std::string("old"));
@@ -197,7 +202,7 @@ TEST(ZrktoolWorkflow, PictureConvertedCompiledAndRenderedKeepsItsColours) {
     }
   }
   test::TempDir dir;
-  dir.Write("pic.png", test::SimplePng(20, 10, PNG_FORMAT_RGB, rgb));
+  dir.Write("pic.png", test::SimplePng(20, 10, test::kPngRgb, rgb));
   const test::RunResult convert = Zrktool(dir, {"convert", "pic.png", "pic.pck"});
   ASSERT_EQ(convert.status, 0) << convert.err;
   ASSERT_EQ(convert.out.substr(0, 9), "SetPalet=");

@@ -7,11 +7,12 @@
 #include "zrktool/command_line.h"
 #include "zrktool/tool_messages.h"
 #include "zrktool/zrktool.h"
+#include "platform/program_args.h"
 #include "platform/real_file_system.h"
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = zrk::ProgramArguments(argc, argv);
   zrk::RealFileSystem fs("zrktool");
   zrk::StdConsole console(zrk::StdConsole::Text::kUtf8);
   int status = zrk::tool::RunZrktool(args, fs, console);

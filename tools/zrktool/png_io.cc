@@ -4,13 +4,13 @@
 #include "zrktool/png_io.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
+#include "zrktool/png_checks.h"
 #include "zrktool/tool_messages.h"
 
 namespace zrk::tool {
@@ -46,90 +46,6 @@ void ReadBytes(png_structp png, png_bytep dst, png_size_t n) {
   state->position += n;
 }
 
-std::uint32_t Get32be(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-// The bytes that the image data of a width x height picture inflate to: one filter byte
-// and the packed samples per row, of each of the seven reduced images when interlaced.
-std::uint64_t ImageDataSize(std::uint32_t width, std::uint32_t height, int bits_per_pixel, bool interlaced) {
-  const auto rows = [&](std::uint64_t w, std::uint64_t h) {
-    return w == 0 || h == 0 ? 0 : h * (1 + (w * static_cast<std::uint64_t>(bits_per_pixel) + 7) / 8);
-  };
-  if (!interlaced) return rows(width, height);
-  static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  std::uint64_t total = 0;
-  for (const auto& pass : kPasses) {
-    const auto extent = [](std::uint32_t size, int start, int step) -> std::uint64_t {
-      return size > static_cast<std::uint32_t>(start) ? (size - start + step - 1) / step : 0;
-    };
-    total += rows(extent(width, pass[0], pass[2]), extent(height, pass[1], pass[3]));
-  }
-  return total;
-}
-
-// Inflates the IDAT chunks of `bytes` no further than `expected` bytes plus one, so that
-// a stream that inflates far beyond the picture's rows costs no more than the rows, and
-// returns why the image data do not fill exactly those rows (nullptr when they do).
-const char* CheckImageData(std::span<const std::uint8_t> bytes, std::uint64_t expected) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return msg::kPngNoMemory;
-  std::vector<std::uint8_t> sink(65536);
-  std::uint64_t produced = 0;
-  int ret = Z_OK;
-  const char* why = nullptr;
-  // One inflate call into no more room than is left before `expected` + 1 bytes; true while
-  // it got on (took input or gave output) and the stream goes on.
-  const auto step = [&] {
-    const std::uint64_t room = std::min<std::uint64_t>(sink.size(), expected + 1 - produced);
-    const uInt input = z.avail_in;
-    z.next_out = sink.data();
-    z.avail_out = static_cast<uInt>(room);
-    ret = inflate(&z, Z_NO_FLUSH);
-    produced += room - z.avail_out;
-    if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
-      why = msg::kPngBadImageData;
-    } else if (produced > expected) {
-      why = msg::kPngExtraData;
-    }
-    return why == nullptr && ret != Z_STREAM_END && (z.avail_out < room || z.avail_in < input);
-  };
-  bool seen_idat = false;
-  bool after_end = false;  // compressed bytes after the end of the stream
-  for (std::size_t at = 8; at + 8 <= bytes.size() && why == nullptr;) {
-    const std::uint32_t length = Get32be(bytes.data() + at);
-    const bool idat = std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
-    if (length > bytes.size() - at - 8) {
-      why = msg::kPngEndsEarly;
-      break;
-    }
-    if (!idat && seen_idat) break;  // the image data are one run of IDAT chunks
-    if (idat) {
-      seen_idat = true;
-      if (ret == Z_STREAM_END) {
-        after_end = after_end || length > 0;
-      } else {
-        z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
-        z.avail_in = length;
-        while (step()) {
-        }
-        if (ret == Z_STREAM_END && z.avail_in > 0) after_end = true;
-      }
-    }
-    at += 8 + std::size_t{length} + 4;
-  }
-  // Output that zlib still holds after the last input byte counts too.
-  while (why == nullptr && ret != Z_STREAM_END && step()) {
-  }
-  inflateEnd(&z);
-  if (why != nullptr) return why;
-  if (after_end) return msg::kPngExtraData;
-  if (produced < expected) return msg::kPngMissingData;
-  if (ret != Z_STREAM_END) return msg::kPngBadImageData;
-  return nullptr;
-}
-
 bool Decode(ReadState* s) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->error, OnError, OnWarning);
   if (png == nullptr) return false;
@@ -161,7 +77,7 @@ bool Decode(ReadState* s) {
   // rows that the header declares, exactly.
   const int bits_per_pixel = bit_depth * png_get_channels(png, info);
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-  if (const char* why = CheckImageData(s->bytes, ImageDataSize(width, height, bits_per_pixel, interlaced)))
+  if (const char* why = CheckPngImageData(s->bytes, PngImageDataSize(width, height, bits_per_pixel, interlaced)))
     png_error(png, why);
   out.indexed = color_type == PNG_COLOR_TYPE_PALETTE;
   if (out.indexed) {
@@ -243,9 +159,6 @@ bool Encode(WriteState* s, int width, int height, int channels, const std::uint8
 
 }  // namespace
 
-bool HasPngSignature(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
-}
 
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};

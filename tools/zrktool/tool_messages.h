@@ -135,5 +135,7 @@ inline constexpr char kPngNoMemory[] = "libpng could not start";
 inline constexpr char kPngExtraData[] = "more image data than its rows hold";
 inline constexpr char kPngMissingData[] = "less image data than its rows need";
 inline constexpr char kPngBadImageData[] = "faulty compressed image data";
+inline constexpr char kPngUndecodable[] = "the image data cannot be decoded (damaged or unsupported)";
+inline constexpr char kPngNoCodec[] = "the system's PNG codec could not start";
 
 }  // namespace zrk::tool::msg

@@ -1,0 +1,192 @@
+// Replacing the operating system's files on Windows: output goes to a temporary file in the
+// target's folder; on commit it is flushed to the disk and moved over the target with
+// MoveFileExW, which replaces in one step (ReplaceFileW would not: it is not atomic, fails
+// when the target is missing, and across volumes deletes the target).
+//
+// Until the commit the temporary file is marked for deletion on close, so that however the
+// process ends (Ctrl+C, a crash, TerminateProcess) the system removes it; the mark is taken
+// back just before the file is closed and moved. A target that a plain open for writing
+// would refuse (read-only, or denied to the user) is refused at once; device names (CON,
+// NUL, COM1, ...) are refused too, so that nothing is ever renamed over a device. The new
+// file keeps the old one's attributes (hidden, archive, ...), all but read-only.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/real_file_system.h"
+#include "platform/windows_names.h"
+
+namespace zrk {
+
+namespace {
+
+// Closes `handle` keeping the error code of the failure that came before.
+void CloseQuietly(HANDLE handle) {
+  const DWORD saved = ::GetLastError();
+  ::CloseHandle(handle);
+  ::SetLastError(saved);
+}
+
+bool MarkForDeletion(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+class Win32OutputFile final : public OutputFile {
+ public:
+  Win32OutputFile(HANDLE handle, std::wstring temp, std::wstring target, DWORD attributes)
+      : handle_(handle), temp_(std::move(temp)), target_(std::move(target)), attributes_(attributes) {}
+  ~Win32OutputFile() override {
+    // Closing a file still marked for deletion removes it.
+    if (handle_ != INVALID_HANDLE_VALUE) CloseQuietly(handle_);
+    if (unmarked_ && !committed_) ::DeleteFileW(temp_.c_str());
+  }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (failed_ || handle_ == INVALID_HANDLE_VALUE) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      DWORD put = 0;
+      if (!::WriteFile(handle_, bytes.data() + done, want, &put, nullptr) || put == 0) {
+        if (put == 0 && ::GetLastError() == ERROR_SUCCESS) ::SetLastError(ERROR_WRITE_FAULT);
+        failed_ = true;
+        return false;
+      }
+      done += put;
+    }
+    return true;
+  }
+  bool Commit() override {
+    if (failed_ || handle_ == INVALID_HANDLE_VALUE) return false;
+    failed_ = true;  // until every step below has succeeded
+    // The bytes reach the disk before the name changes, so a crash leaves the old file or
+    // the new one, never an empty one.
+    if (!::FlushFileBuffers(handle_)) return false;
+    if (attributes_ != 0) {
+      FILE_BASIC_INFO basic{};
+      if (::GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)) {
+        basic.FileAttributes = attributes_;
+        ::SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic);
+      }
+    }
+    if (!MarkForDeletion(handle_, false)) return false;
+    unmarked_ = true;
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(handle)) return false;
+    if (!::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return false;
+    committed_ = true;
+    failed_ = false;
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring temp_;
+  std::wstring target_;
+  DWORD attributes_;  // the replaced file's attributes to keep, 0 for none
+  bool failed_ = false;
+  bool unmarked_ = false;  // no longer deleted on close: removed by name if not committed
+  bool committed_ = false;
+};
+
+// A fresh temporary name in `folder`: "." program "-" and six letters.
+std::wstring TempName(const std::wstring& folder, const std::string& program) {
+  static std::atomic<std::uint64_t> counter{0};
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  std::uint64_t x = static_cast<std::uint64_t>(now.QuadPart) ^
+                    (std::uint64_t{::GetCurrentProcessId()} << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::wstring name = folder + L"." + std::wstring(program.begin(), program.end()) + L"-";
+  for (int i = 0; i < 6; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    name += kLetters[(x >> 33) % 62];
+  }
+  return name;
+}
+
+// Opens `name` without reading or writing it, to learn which file it is.
+HANDLE OpenForIdentity(const std::string& name) {
+  std::optional<std::wstring> wide = win::FileName(name);
+  if (!wide) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+RealFileSystem::RealFileSystem(std::string program) : program_(std::move(program)) {}
+
+std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& name) {
+  std::optional<std::wstring> target = win::FileName(name);
+  if (!target) return nullptr;
+  DWORD keep = 0;
+  const DWORD attributes = ::GetFileAttributesW(target->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      ::SetLastError(win::kErrorFolder);
+      return nullptr;
+    }
+    // The move would replace a file that a plain open for writing would refuse: a
+    // read-only file, or one whose access control list denies the user writing.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      ::SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    HANDLE probe =
+        ::CreateFileW(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return nullptr;
+    ::CloseHandle(probe);
+    keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  }
+  const std::wstring folder = win::FolderOf(*target);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring temp = TempName(folder, program_);
+    HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return nullptr;
+    }
+    if (!MarkForDeletion(handle, true)) {
+      CloseQuietly(handle);
+      const DWORD saved = ::GetLastError();
+      ::DeleteFileW(temp.c_str());
+      ::SetLastError(saved);
+      return nullptr;
+    }
+    return std::make_unique<Win32OutputFile>(handle, std::move(temp), std::move(*target), keep);
+  }
+  return nullptr;
+}
+
+bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
+  HANDLE ha = OpenForIdentity(a);
+  if (ha == INVALID_HANDLE_VALUE) return false;
+  HANDLE hb = OpenForIdentity(b);
+  if (hb == INVALID_HANDLE_VALUE) {
+    ::CloseHandle(ha);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION ia{};
+  BY_HANDLE_FILE_INFORMATION ib{};
+  const bool same = ::GetFileInformationByHandle(ha, &ia) && ::GetFileInformationByHandle(hb, &ib) &&
+                    ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                    ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  ::CloseHandle(ha);
+  ::CloseHandle(hb);
+  return same;
+}
+
+std::string RealFileSystem::LastError() const {
+  const DWORD code = ::GetLastError();
+  return code != 0 ? win::SystemMessage(code) : std::string("the system gave no reason");
+}
+
+}  // namespace zrk

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Runs the Linux and the Windows executables (the latter under wine) on the same inputs
+# and requires the same console bytes, exit status and files:
+# - zrkmake over every whole-compile input of the fuzz corpus (fuzz/corpus/pipeline: a
+#   script and four images, see fuzz/fuzz_pipeline.cc) and over the bundled example;
+# - zrktool info (text and --json), render, show and convert on the tool tests' inputs
+#   (the bundled example's images and resource file); PNGs are compared by what they show
+#   (palette, indexes or samples), since the two editions' encoders compress differently.
+# Usage: tests/windows/compare_editions.sh [LINUX_BUILD [WINDOWS_BUILD]]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+linux=$(realpath "${1:-build/release}")
+windows=$(realpath "${2:-build/windows}")
+wine_run=("$root/cmake/wine-run.sh" "$windows/wineprefix")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+compared=0
+failed=0
+
+# run EDITION DIR OUT PROGRAM ARGS...: runs in DIR, stdout to OUT.out, stderr to OUT.err,
+# the status to OUT.status.
+run() {
+  local edition=$1 dir=$2 out=$3 program=$4
+  shift 4
+  local status=0
+  if [ "$edition" = linux ]; then
+    (cd "$dir" && SOURCE_DATE_EPOCH=722 "$linux/$program" "$@" >"$out.out" 2>"$out.err") || status=$?
+  else
+    (cd "$dir" && SOURCE_DATE_EPOCH=722 "${wine_run[@]}" "$windows/$program.exe" "$@" >"$out.out" 2>"$out.err") ||
+      status=$?
+  fi
+  echo "$status" >"$out.status"
+}
+
+# differ WHAT A B: reports a difference between two files.
+differ() {
+  if ! cmp -s "$2" "$3"; then
+    echo "DIFFERENT: $1"
+    diff <(od -An -c "$2") <(od -An -c "$3") | head -n 8 || true
+    failed=$((failed + 1))
+  fi
+}
+
+# compare_runs NAME: compares the console, status and folder contents of one case.
+compare_runs() {
+  local name=$1 l="$work/$1/linux" w="$work/$1/windows"
+  compared=$((compared + 1))
+  for stream in out err status; do differ "$name: $stream" "$work/$name/l.$stream" "$work/$name/w.$stream"; done
+  differ "$name: files" <(cd "$l" && find . -type f | sort) <(cd "$w" && find . -type f | sort)
+  while IFS= read -r f; do
+    case "$f" in
+      *.png) cmp -s "$l/$f" "$w/$f" || differ "$name: $f (decoded)" <(python3 tests/windows/png_pixels.py "$l/$f") \
+               <(python3 tests/windows/png_pixels.py "$w/$f") ;;
+      *) [ -f "$w/$f" ] && differ "$name: $f" "$l/$f" "$w/$f" ;;
+    esac
+  done < <(cd "$l" && find . -type f | sort)
+}
+
+# prepare NAME: two folders, linux/ and windows/, with the same inputs (written by the caller
+# into $work/NAME/linux and copied here).
+twin() {
+  rm -rf "$work/$1/windows"
+  cp -a "$work/$1/linux" "$work/$1/windows"
+}
+
+echo "== zrkmake over the corpus of whole compiles"
+for input in fuzz/corpus/pipeline/*; do
+  name="pipeline-$(basename "$input")"
+  mkdir -p "$work/$name/linux"
+  python3 - "$input" "$work/$name/linux" <<'PY'
+import sys
+names = ["s.zrc", "i.i_g", "p.pck", "m.mag", "n.mag"]
+data = open(sys.argv[1], "rb").read()
+parts = data.split(b"\n%%zrk%%\n", len(names) - 1)
+for name, part in zip(names, parts):
+    open(f"{sys.argv[2]}/{name}", "wb").write(part)
+open(f"{sys.argv[2]}/s.zrk", "wb").write(b"old\x1a")
+PY
+  twin "$name"
+  # Windows finds a file whose name differs only in case (P.PCK for p.pck), Linux does not:
+  # for the Linux run such a file is also given the name the script uses.
+  aliases=()
+  while IFS= read -r named; do
+    [ -n "$named" ] && [ ! -e "$work/$name/linux/$named" ] || continue
+    for f in "$work/$name/linux"/*; do
+      base=${f##*/}
+      if [ "$base" != "$named" ] && [ "${base,,}" = "${named,,}" ]; then
+        cp "$f" "$work/$name/linux/$named"
+        aliases+=("$work/$name/linux/$named")
+      fi
+    done
+  done < <(tr -d ' \t\r' <"$work/$name/linux/s.zrc" | sed -n 's/^[Ff][Ii][Ll][Ee][Nn][Aa][Mm][Ee][1-8]=//p')
+  run linux "$work/$name/linux" "$work/$name/l" zrkmake s.zrc
+  ((${#aliases[@]} == 0)) || rm -f "${aliases[@]}"
+  run windows "$work/$name/windows" "$work/$name/w" zrkmake s.zrc
+  compare_runs "$name"
+done
+
+echo "== zrkmake over the bundled example"
+mkdir -p "$work/example/linux"
+cp examples/*.zrc examples/*.pck examples/*.i_g examples/*.mag "$work/example/linux/"
+twin example
+run linux "$work/example/linux" "$work/example/l" zrkmake demo.zrc
+run windows "$work/example/windows" "$work/example/w" zrkmake demo.zrc
+compare_runs example
+
+echo "== zrktool on the tool tests' inputs"
+tool_case() {
+  local name=$1
+  shift
+  twin "$name"
+  run linux "$work/$name/linux" "$work/$name/l" tools/zrktool "$@"
+  run windows "$work/$name/windows" "$work/$name/w" tools/zrktool "$@"
+  compare_runs "$name"
+}
+setup() {
+  mkdir -p "$work/$1/linux"
+  cp examples/*.pck examples/*.i_g examples/*.mag tests/e2e/data/demo.zrk "$work/$1/linux/"
+}
+setup info && tool_case info info demo.zrk
+setup info-json && tool_case info-json info demo.zrk --json
+setup render && tool_case render render demo.zrk -o demo.png --scale 2
+setup render-ret && tool_case render-ret render demo.zrk -o demo.png --palette ret
+for image in examples/*.pck examples/*.i_g examples/*.mag; do
+  base=$(basename "$image")
+  setup "show-$base" && tool_case "show-$base" show "$base" -o shown.png
+  setup "show-sized-$base" && tool_case "show-sized-$base" show "$base" -o shown.png --width 40 --height 20
+done
+# convert: pictures made by the Linux edition (palette and RGB) into every format.
+mkdir -p "$work/pictures"
+"$linux/tools/zrktool" show examples/ghost1.mag -o "$work/pictures/palette.png" >/dev/null
+"$linux/tools/zrktool" render tests/e2e/data/demo.zrk -o "$work/pictures/sheet.png" >/dev/null
+for picture in palette sheet; do
+  for ext in pck i_g mag; do
+    name="convert-$picture-$ext"
+    setup "$name"
+    cp "$work/pictures/$picture.png" "$work/$name/linux/in.png"
+    tool_case "$name" convert in.png "out.$ext"
+  done
+done
+# unpack into a new folder, and diff
+setup unpack && tool_case unpack unpack demo.zrk -o out
+setup unpack-utf8 && tool_case unpack-utf8 unpack demo.zrk -o out --format mag --utf8
+setup diff && cp "$work/diff/linux/demo.zrk" "$work/diff/linux/other.zrk" &&
+  printf 'X' | dd of="$work/diff/linux/other.zrk" bs=1 seek=400 conv=notrunc 2>/dev/null &&
+  tool_case diff diff demo.zrk other.zrk
+setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/other.zrk" &&
+  tool_case diff-json diff demo.zrk other.zrk --json
+# refused inputs: the same one-line message and status, for pictures cut at several places
+for picture in palette sheet; do
+  for cut in 20 33 60 100 150 400; do
+    name="cut-$picture-$cut"
+    setup "$name"
+    head -c "$cut" "$work/pictures/$picture.png" >"$work/$name/linux/cut.png"
+    tool_case "$name" convert cut.png out.pck
+  done
+done
+
+echo "== the bundled example through a drive letter, under a code page that is not 932"
+# D: is mapped to a folder of the work area for this run; the script's name is Japanese
+# (魚.zrc), and the images are named relative to the working folder, as always.
+prefix="$windows/wineprefix"
+mkdir -p "$work/drive-d/sub"
+cp examples/*.pck examples/*.i_g examples/*.mag "$work/drive-d/"
+cp examples/demo.zrc "$work/drive-d/sub/魚.zrc"
+rm -f "$prefix/dosdevices/d:"
+ln -s "$work/drive-d" "$prefix/dosdevices/d:"
+status=0
+(cd "$work/drive-d" && LANG=C.UTF-8 SOURCE_DATE_EPOCH=0 "${wine_run[@]}" "$windows/zrkmake.exe" 'D:\sub\魚.zrc' \
+  >"$work/drive-d.out") || status=$?
+rm -f "$prefix/dosdevices/d:"
+compared=$((compared + 1))
+if [ "$status" -ne 0 ] || ! cmp -s "$work/drive-d/sub/魚.zrk" tests/e2e/data/demo.zrk; then
+  echo "DIFFERENT: D:\\sub\\魚.zrc (status $status)"
+  cat "$work/drive-d.out"
+  failed=$((failed + 1))
+fi
+
+echo "== console text on a console (a pseudo-terminal, which wine shows as a console)"
+# Redirected, the Windows edition writes CP932 bytes (compared above); on a console it
+# writes the characters, which wine passes on in the terminal's UTF-8.
+printf 'CharNo=0\n' >"$work/bad.zrc"
+compared=$((compared + 1))
+(cd "$work" && LANG=C.UTF-8 script -qc "$(printf '%q ' "${wine_run[@]}" "$windows/zrkmake.exe" bad.zrc)" \
+  /dev/null </dev/null >"$work/console.out") || true
+if ! grep -q 'Error bad.zrc 1 : 数値が異常です' "$work/console.out"; then
+  echo "DIFFERENT: the console does not show the message's characters"
+  failed=$((failed + 1))
+fi
+
+echo "compared $compared cases between the Linux and the Windows editions: $failed differences"
+[ "$failed" -eq 0 ]
