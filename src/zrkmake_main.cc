@@ -1,4 +1,5 @@
 // zrkmake: compiles one script into a resource file.
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -11,6 +12,8 @@
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
+  // The user's character set decides how a terminal shows the CP932 messages.
+  std::setlocale(LC_CTYPE, "");
   zrk::DriverInput input;
   input.args = zrk::ProgramArguments(argc, argv);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) input.source_date_epoch = epoch;

@@ -1,13 +1,42 @@
-// Standard output and error stream for the command-line tools.
+// Standard output and error stream for the command-line tools. CP932 text goes out as the
+// exact bytes, except to a terminal whose locale's character set is UTF-8: there it is
+// shown converted to UTF-8, so that it can be read. ZRK_CONSOLE=cp932 or ZRK_CONSOLE=utf-8
+// makes the choice instead.
 #include "platform/std_console.h"
 
+#include <langinfo.h>
 #include <signal.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/messages.h"
+
 namespace zrk {
+
+namespace {
+
+// Whether CP932 text for the stream `fd` is shown as UTF-8. The locale is the one the
+// program set (zrkmake's main takes the user's LC_CTYPE).
+bool ShowsUtf8(int fd) {
+  if (const char* choice = std::getenv("ZRK_CONSOLE")) {
+    if (::strcasecmp(choice, "cp932") == 0) return false;
+    if (::strcasecmp(choice, "utf-8") == 0 || ::strcasecmp(choice, "utf8") == 0) return true;
+  }
+  return ::isatty(fd) == 1 && ::strcasecmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The bytes as they go to the stream `fd`.
+std::string Shown(StdConsole::Text text, int fd, std::string_view bytes) {
+  if (text == StdConsole::Text::kCp932 && ShowsUtf8(fd)) return msg::FromCp932(bytes);
+  return std::string(bytes);
+}
+
+}  // namespace
 
 StdConsole::StdConsole(Text text) : text_(text) {
   // A reader that has gone away then shows as a write failing with EPIPE.
@@ -15,15 +44,17 @@ StdConsole::StdConsole(Text text) : text_(text) {
 }
 
 void StdConsole::Out(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && out_error_ == 0) {
+  const std::string shown = Shown(text_, STDOUT_FILENO, bytes);
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() && out_error_ == 0) {
     out_error_ = errno != 0 ? errno : EIO;
   }
 }
 
 void StdConsole::Err(std::string_view bytes) {
+  const std::string shown = Shown(text_, STDERR_FILENO, bytes);
   // Keep the two streams in the order the messages were produced.
   if (std::fflush(stdout) != 0 && out_error_ == 0) out_error_ = errno != 0 ? errno : EIO;
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fflush(stderr);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/version.h"
+
 namespace zrk::tool::msg {
 
 namespace {
@@ -44,9 +46,12 @@ std::string MainHelp() {
          "  show IMAGE -o OUT.png               an IG, PCK or MAG image as zrkmake builds its block\n"
          "  convert IN.png OUT.{i_g,pck,mag}    a PNG picture as an image that zrkmake reads\n"
          "\n"
-         "Run 'zrktool COMMAND --help' for the options of a command.\n"
+         "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
+         "version.\n"
          "Exit status: 0 success, 1 bad input (a file missing, of the wrong kind or faulty), 2 bad usage.\n";
 }
+
+std::string Version() { return "zrktool (zrkmake) " + std::string(kVersion) + "\n"; }
 
 std::string InfoHelp() {
   return "Usage: zrktool info FILE.zrk [--json]\n"

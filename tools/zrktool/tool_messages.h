@@ -13,6 +13,7 @@ namespace zrk::tool::msg {
 
 // Help texts.
 std::string MainHelp();
+std::string Version();  // "zrktool (zrkmake) 0.81\n", the number from the build
 std::string InfoHelp();
 std::string RenderHelp();
 std::string ShowHelp();

@@ -25,6 +25,10 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "convert") return RunConvert(rest, fs, console);
   if (command == "unpack") return RunUnpack(rest, fs, console);
   if (command == "diff") return RunDiff(rest, fs, console);
+  if (command == "--version") {
+    console.Out(msg::Version());
+    return kExitOk;
+  }
   if (command == "--help" || command == "-h" || command == "help") {
     console.Out(msg::MainHelp());
     return kExitOk;

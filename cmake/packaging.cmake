@@ -1,0 +1,95 @@
+# Install rules and packages. `cmake --install` lays out the programs, the manual pages, the
+# documents, the bundled example and the bash completion; CPack turns the same layout into a
+# .deb on Linux and into a .zip for the Windows edition.
+include(GNUInstallDirs)
+
+set(ZRK_EXAMPLE_FILES
+  examples/demo.zrc
+  examples/fish1.pck
+  examples/fish2.pck
+  examples/ghost1.mag
+  examples/ghost2.pck
+  examples/orb.mag
+  examples/star1.i_g
+  examples/star2.i_g)
+set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
+# The pictures that the README shows.
+set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png)
+
+if(WIN32)
+  # The Windows edition is one flat folder: the two programs, the manuals as HTML, the
+  # documents and the example beside them.
+  set(ZRK_INSTALL_BIN .)
+  set(ZRK_INSTALL_DOC .)
+else()
+  set(ZRK_INSTALL_BIN ${CMAKE_INSTALL_BINDIR})
+  set(ZRK_INSTALL_DOC ${CMAKE_INSTALL_DATAROOTDIR}/doc/zrkmake)
+endif()
+
+install(TARGETS zrkmake RUNTIME DESTINATION ${ZRK_INSTALL_BIN})
+if(TARGET zrktool)
+  install(TARGETS zrktool RUNTIME DESTINATION ${ZRK_INSTALL_BIN})
+endif()
+install(FILES README.md docs/zrk-format.md DESTINATION ${ZRK_INSTALL_DOC})
+install(FILES ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
+install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
+
+if(WIN32)
+  # Windows has no man: the pages go along as HTML, rendered on the build machine by mandoc.
+  find_program(ZRK_MANDOC mandoc)
+  if(NOT ZRK_MANDOC)
+    message(WARNING "mandoc not found: the Windows edition gets the manual pages' sources")
+    install(FILES ${ZRK_MANUALS} DESTINATION ${ZRK_INSTALL_DOC})
+  else()
+    set(ZRK_MANUAL_HTML)
+    foreach(page ${ZRK_MANUALS})
+      get_filename_component(name ${page} NAME_WE)
+      set(html ${PROJECT_BINARY_DIR}/man/${name}.html)
+      add_custom_command(OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND ${ZRK_MANDOC} -T html -O man=%N.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${page}
+        VERBATIM)
+      list(APPEND ZRK_MANUAL_HTML ${html})
+    endforeach()
+    add_custom_target(zrk_manual_html ALL DEPENDS ${ZRK_MANUAL_HTML})
+    install(FILES ${ZRK_MANUAL_HTML} DESTINATION ${ZRK_INSTALL_DOC})
+  endif()
+else()
+  install(FILES ${ZRK_MANUALS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES completion/zrktool.bash
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+    RENAME zrktool)
+endif()
+
+# Packages.
+set(CPACK_PACKAGE_NAME zrkmake)
+set(CPACK_PACKAGE_VENDOR "zrkmake project")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "resource compiler for a PC-9801 character display program")
+set(CPACK_PACKAGE_DESCRIPTION
+  "zrkmake reads a text script (.zrc) and the IG, PCK and 16-colour MAG pattern images it
+names, and writes a .zrk resource file: a 310-byte header followed by three-plane bitmap
+blocks. zrktool shows what a compilation built, renders it as PNG and turns PNG pictures
+into the image formats zrkmake reads.")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+set(ZRK_PACKAGE_MAINTAINER "zrkmake maintainers <maintainers@zrkmake.invalid>"
+  CACHE STRING "The Maintainer field of the .deb")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME zrkmake-${PROJECT_VERSION}-windows)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZRK_PACKAGE_MAINTAINER})
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The run-time libraries (libc, libstdc++, libpng) are found by dpkg-shlibdeps (dpkg-dev).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)

@@ -1,0 +1,96 @@
+# bash completion for zrktool: the commands, each command's options and their values, and
+# file names of the kinds each argument takes (by extension, in any case), with folders.
+# Installed as share/bash-completion/completions/zrktool.
+
+# The file names starting with $1 whose extension is one of $2 (a|b|c), and the folders
+# (bash marks them with a slash once the completion is told that these are file names).
+# An empty $2 offers the folders alone.
+_zrktool_files() {
+  local cur=$1 kinds=$2 name
+  local -a names
+  mapfile -t names < <(compgen -f -- "$cur")
+  local lower
+  for name in "${names[@]}"; do
+    lower=${name,,}
+    if [[ -d $name ]]; then
+      COMPREPLY+=("$name")
+    elif [[ -n $kinds && $lower =~ \.($kinds)$ ]]; then
+      COMPREPLY+=("$name")
+    fi
+  done
+}
+
+_zrktool() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+
+  if ((COMP_CWORD == 1)); then
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert unpack diff --help --version" -- "$cur")
+    return 0
+  fi
+
+  local command=${COMP_WORDS[1]} options valued output
+  local -a inputs
+  case $command in
+    info) options="--json --help" valued="" inputs=("zrk") ;;
+    render)
+      options="-o --palette --scale --screen --help" valued="-o --palette --scale" inputs=("zrk") output="png"
+      ;;
+    show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
+    convert) options="--x1 --help" valued="--x1" inputs=("png" "i_g|pck|mag") ;;
+    unpack) options="-o --format --utf8 --help" valued="-o --format" inputs=("zrk") output="" ;;
+    diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
+    *) return 0 ;;
+  esac
+
+  # The value of an option.
+  case $prev in
+    -o)
+      _zrktool_files "$cur" "$output"
+      compopt -o filenames 2>/dev/null
+      return 0
+      ;;
+    --palette)
+      mapfile -t COMPREPLY < <(compgen -W "set ret" -- "$cur")
+      return 0
+      ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
+      return 0
+      ;;
+    --scale)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8" -- "$cur")
+      return 0
+      ;;
+    --width | --height | --x1)
+      return 0
+      ;;
+  esac
+
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    return 0
+  fi
+
+  # Which file name this word is: count the names before it, skipping options and values.
+  local i word count=0 after_dashes=0
+  for ((i = 2; i < COMP_CWORD; ++i)); do
+    word=${COMP_WORDS[i]}
+    if ((after_dashes)); then
+      ((++count))
+    elif [[ $word == -- ]]; then
+      after_dashes=1
+    elif [[ $word == -* ]]; then
+      [[ $word != *=* && " $valued " == *" $word "* ]] && ((++i))
+    else
+      ((++count))
+    fi
+  done
+  ((count < ${#inputs[@]})) || return 0
+  _zrktool_files "$cur" "${inputs[count]}"
+  compopt -o filenames 2>/dev/null
+  return 0
+}
+
+complete -F _zrktool zrktool
