@@ -91,15 +91,20 @@ class OutputEdge : public ::testing::Test {
                           const std::string& script = "s.zrc") const {
     options.cwd = cwd;
     options.env.push_back("SOURCE_DATE_EPOCH=722");
-    return test::RunWith(prefix, ZRKMAKE_PATH, {script}, options);
+    return test::RunWith(prefix, zrkmake_, {script}, options);
   }
   test::RunResult Render(const std::string& output, test::RunOptions options = {},
                          const std::vector<std::string>& prefix = {}) const {
     options.cwd = dir_.path();
-    return test::RunWith(prefix, ZRKTOOL_PATH, {"render", kDemo, "-o", output}, options);
+    return test::RunWith(prefix, zrktool_, {"render", demo_, "-o", output}, options);
   }
 
   test::TempDir dir_;
+  // The programs and the resource file the runs use; a test that runs them as another user
+  // points these at copies that user can reach.
+  std::string zrkmake_ = ZRKMAKE_PATH;
+  std::string zrktool_ = ZRKTOOL_PATH;
+  std::string demo_ = kDemo;
   std::vector<std::uint8_t> want_;  // the resource file of the compile
   std::vector<std::uint8_t> png_;   // the rendering of demo.zrk
 };
@@ -373,9 +378,19 @@ TEST_F(OutputEdge, AnExistingOutputTheUserMayNotWriteIsRefused) {
 #else
   fs::permissions(dir_.path(), fs::perms::all);
   for (const std::string& name : dir_.List()) fs::permissions(dir_.path() / name, fs::perms(0644));
+  // "nobody" may not reach the build folder (a clone in a 0700 home folder or in /root), so
+  // it runs copies of the programs and the resource file from a folder of its own.
+  test::TempDir reachable;
+  for (const auto& [from, member] : {std::pair{zrkmake_, &zrkmake_}, {zrktool_, &zrktool_}, {demo_, &demo_}}) {
+    const fs::path copy = reachable.path() / fs::path(from).filename();
+    fs::copy_file(from, copy);
+    fs::permissions(copy, fs::perms(0755));
+    *member = copy.string();
+  }
+  fs::permissions(reachable.path(), fs::perms(0755));
   std::vector<std::string> prefix;
   std::string why;
-  if (!test::UnprivilegedRunner(ZRKMAKE_PATH, dir_.path(), prefix, why)) GTEST_SKIP() << why;
+  if (!test::UnprivilegedRunner(zrkmake_, dir_.path(), prefix, why)) GTEST_SKIP() << why;
   const bool as_nobody = !prefix.empty();
   struct Case {
     const char* name;
