@@ -54,6 +54,15 @@ constexpr RecordField kRecordFields[] = {
     {"reserved byte 40", 1, Kind::kHex},
 };
 
+// The table names every byte of a record, so that no difference can fall between fields.
+constexpr std::size_t RecordFieldBytes() {
+  std::size_t bytes = 0;
+  for (const RecordField& f : kRecordFields) bytes += f.size;
+  return bytes;
+}
+static_assert(RecordFieldBytes() == kCharRecordSize);
+static_assert(kCharRecordOffset + kMaxChars * kCharRecordSize == kHeaderSize);
+
 std::vector<Field> HeaderFields() {
   std::vector<Field> fields = {{"signature", 0, 14, Kind::kText},  {"message", 14, 32, Kind::kText},
                                {"MessageEnd", 46, 1, Kind::kHex},  {"designer", 47, 16, Kind::kText},
