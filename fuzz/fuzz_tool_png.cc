@@ -14,9 +14,9 @@
 #include "base/console.h"
 #include "fuzz_support.h"
 #include "platform/memory_file_system.h"
-#include "zrktool/convert_command.h"
-#include "zrktool/png_io.h"
-#include "zrktool/show_command.h"
+#include "zrktool/commands/convert_command.h"
+#include "zrktool/png/png_io.h"
+#include "zrktool/commands/show_command.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "fuzz_support.h"
 #include "platform/memory_file_system.h"
 #include "support/json_reader.h"
-#include "zrktool/info_command.h"
-#include "zrktool/png_io.h"
-#include "zrktool/render_command.h"
+#include "zrktool/commands/info_command.h"
+#include "zrktool/png/png_io.h"
+#include "zrktool/commands/render_command.h"
 
 namespace {
 

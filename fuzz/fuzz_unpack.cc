@@ -7,7 +7,7 @@
 
 #include "fuzz_resource_input.h"
 #include "fuzz_support.h"
-#include "zrktool/unpack_command.h"
+#include "zrktool/commands/unpack_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using zrk::fuzz::Require;

@@ -19,8 +19,8 @@
 #include "base/console.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
-#include "zrktool/pattern_pixels.h"
-#include "zrktool/png_io.h"
+#include "zrktool/resource/pattern_pixels.h"
+#include "zrktool/png/png_io.h"
 #endif
 
 namespace {

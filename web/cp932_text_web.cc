@@ -5,7 +5,7 @@
 // that decodes, and a faulty byte costs only itself.
 #include <emscripten/emscripten.h>
 
-#include "zrktool/cp932_text.h"
+#include "zrktool/text/cp932_text.h"
 
 namespace {
 

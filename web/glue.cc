@@ -23,7 +23,7 @@
 #include "base/console.h"
 #include "pipeline/driver.h"
 #include "web_file_system.h"
-#include "zrktool/zrktool.h"
+#include "zrktool/cli/zrktool.h"
 
 namespace zrk::web {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "zrktool/png_io.h"
-#include "zrktool/tool_messages.h"
+#include "zrktool/png/png_io.h"
+#include "zrktool/text/tool_messages.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "image/pck_image.h"
 #include "support/fixtures.h"
 #include "tools/tool_test_support.h"
-#include "zrktool/convert_command.h"
-#include "zrktool/info_command.h"
-#include "zrktool/png_io.h"
-#include "zrktool/render_command.h"
-#include "zrktool/show_command.h"
+#include "zrktool/commands/convert_command.h"
+#include "zrktool/commands/info_command.h"
+#include "zrktool/png/png_io.h"
+#include "zrktool/commands/render_command.h"
+#include "zrktool/commands/show_command.h"
 #include "platform/memory_file_system.h"
 
 namespace zrk::tool {

@@ -12,9 +12,9 @@
 #include "support/fixtures.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
-#include "zrktool/convert_command.h"
-#include "zrktool/png_io.h"
-#include "zrktool/show_command.h"
+#include "zrktool/commands/convert_command.h"
+#include "zrktool/png/png_io.h"
+#include "zrktool/commands/show_command.h"
 #include "platform/real_file_system.h"
 #include "platform/memory_file_system.h"
 

@@ -7,8 +7,8 @@
 #include "platform/memory_file_system.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
-#include "zrktool/diff_command.h"
-#include "zrktool/zrktool.h"
+#include "zrktool/commands/diff_command.h"
+#include "zrktool/cli/zrktool.h"
 
 namespace zrk::tool {
 namespace {

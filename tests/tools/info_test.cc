@@ -12,8 +12,8 @@
 #include "support/json_reader.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
-#include "zrktool/cp932_text.h"
-#include "zrktool/info_command.h"
+#include "zrktool/text/cp932_text.h"
+#include "zrktool/commands/info_command.h"
 #include "platform/memory_file_system.h"
 
 namespace zrk::tool {

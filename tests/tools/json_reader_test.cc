@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #if defined(ZRKTOOL_PATH)
-#include "zrktool/json_writer.h"
+#include "zrktool/text/json_writer.h"
 #endif
 
 namespace zrk::test {

@@ -9,7 +9,7 @@
 
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
-#include "zrktool/render_command.h"
+#include "zrktool/commands/render_command.h"
 #include "platform/memory_file_system.h"
 
 namespace zrk::tool {

@@ -15,7 +15,7 @@
 #include "base/resource_set.h"
 #include "image/indexed_image.h"
 #include "support/fixtures.h"
-#include "zrktool/png_io.h"
+#include "zrktool/png/png_io.h"
 
 namespace zrk::test {
 

@@ -18,8 +18,8 @@
 #include "support/fixtures.h"
 #include "support/script_generator.h"
 #include "support/test_support.h"
-#include "zrktool/unpack_command.h"
-#include "zrktool/zrktool.h"
+#include "zrktool/commands/unpack_command.h"
+#include "zrktool/cli/zrktool.h"
 
 namespace zrk::tool {
 namespace {

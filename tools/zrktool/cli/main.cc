@@ -1,0 +1,25 @@
+// zrktool: inspects, renders and authors the files of zrkmake.
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/file_system.h"
+#include "zrktool/cli/command_line.h"
+#include "zrktool/text/tool_messages.h"
+#include "zrktool/cli/zrktool.h"
+#include "platform/program_args.h"
+#include "platform/real_file_system.h"
+#include "platform/std_console.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = zrk::ProgramArguments(argc, argv);
+  zrk::RealFileSystem fs("zrktool");
+  zrk::StdConsole console(zrk::StdConsole::Text::kUtf8);
+  int status = zrk::tool::RunZrktool(args, fs, console);
+  // A report or a picture that never reached its reader makes the run a failure.
+  if (!console.Finish()) {
+    console.Err(zrk::tool::msg::CantWriteStdout(console.OutError()));
+    return zrk::tool::kExitBadInput;
+  }
+  return status;
+}

@@ -1,0 +1,470 @@
+// Unpacking: the header is read back into script keys (only those that differ from their
+// defaults), every distinct block becomes one image file, the seed search settles which
+// positions were drawn, and an in-memory compile of the result checks it.
+#include "zrktool/commands/unpack_command.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/file_names.h"
+#include "base/pattern_block.h"
+#include "image/ig_image.h"
+#include "image/mag_encoder.h"
+#include "image/pck_image.h"
+#include "pipeline/driver.h"
+#include "platform/memory_file_system.h"
+#include "zrktool/cli/command_line.h"
+#include "zrktool/text/cp932_text.h"
+#include "zrktool/resource/pattern_pixels.h"
+#include "zrktool/text/tool_messages.h"
+
+namespace zrk::tool {
+
+namespace {
+
+constexpr char kCommand[] = "unpack";
+constexpr std::uint16_t kFourthPlaneSegment = 0xE000;
+constexpr int kMaxScriptStem = 27;  // the script name stays within 31 characters
+
+// One pattern block as the characters use it: the file bytes at an offset, at one size.
+struct Block {
+  std::uint32_t offset = 0;
+  int width = 0;
+  int height = 0;
+  std::string name;  // the image file's name
+};
+
+// The bytes of a block; bytes past the end of the file are 0.
+std::vector<std::uint8_t> BlockBytes(const ResourceReport& report, const Block& b) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(BlockSize(b.width, b.height)), 0);
+  const std::uint64_t start = kHeaderSize + std::uint64_t{b.offset};
+  for (std::size_t i = 0; i < out.size() && start + i < report.bytes.size(); ++i) out[i] = report.bytes[start + i];
+  return out;
+}
+
+// Whether any row of the block has a bit set beyond the width in its last byte; the PCK
+// and MAG readers clear those bits, the IG reader keeps them.
+bool HasPaddingBits(const std::vector<std::uint8_t>& block, int width, int height) {
+  const int used = width % 8;
+  if (used == 0 || block.empty()) return false;
+  const int row_bytes = BlockRowBytes(width);
+  const auto mask = static_cast<std::uint8_t>(0xFF >> used);
+  for (int r = 0; r < 3 * height; ++r) {
+    if (block[static_cast<std::size_t>(r) * row_bytes + row_bytes - 1] & mask) return true;
+  }
+  return false;
+}
+
+// An IG file whose planes are exactly the block's bytes (the IG planes are laid out as a
+// block's), padding bits included.
+std::vector<std::uint8_t> IgFileOf(const std::vector<std::uint8_t>& block, int width, int height) {
+  IndexedImage blank;
+  blank.width = width;
+  blank.height = height;
+  blank.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  std::vector<std::uint8_t> file = EncodeIg(blank);
+  std::copy(block.begin(), block.end(), file.end() - static_cast<std::ptrdiff_t>(block.size()));
+  return file;
+}
+
+const char* Extension(ImageFormat f) {
+  switch (f) {
+    case ImageFormat::kIg:
+      return ".i_g";
+    case ImageFormat::kMag:
+      return ".mag";
+    case ImageFormat::kPck:
+      break;
+  }
+  return ".pck";
+}
+
+// Bytes the script reader drops or stops at, so that no script value can hold them.
+bool Writable(std::uint8_t c) {
+  return c != 0x00 && c != '\t' && c != '\n' && c != '\r' && c != 0x1A && c != ' ' && c != ';';
+}
+
+// The value a "Message=" or "Desiner=" line needs: the field up to its last byte that
+// differs from the default, cut before the first byte no script can write.
+std::string TextValue(const std::uint8_t* field, std::size_t size, std::uint8_t fill) {
+  std::size_t n = size;
+  while (n > 0 && field[n - 1] == fill) --n;
+  std::size_t m = 0;
+  while (m < n && Writable(field[m])) ++m;
+  return std::string(reinterpret_cast<const char*>(field), m);
+}
+
+// The "Message=" or "Desiner=" line; when the stored text holds bytes no script can write,
+// a comment before it shows the stored text, such bytes as '?'.
+template <typename Script>
+void TextKey(Script& s, const std::string& key, const std::uint8_t* field, std::size_t size, std::uint8_t fill) {
+  const std::string value = TextValue(field, size, fill);
+  std::size_t n = size;
+  while (n > 0 && field[n - 1] == fill) --n;
+  if (value.size() < n) {
+    std::string stored(reinterpret_cast<const char*>(field), n);
+    for (char& c : stored) {
+      if (!Writable(static_cast<std::uint8_t>(c)) && c != ' ') c = '?';
+    }
+    s.TextLine("; " + key + " as stored, which no script can write", "\"" + stored + "\"");
+  }
+  if (!value.empty()) s.TextLine(key, value);
+}
+
+std::string Hex3(std::uint16_t v) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s = "0x";
+  if (v > 0xFFF) s += kDigits[(v >> 12) & 15];
+  for (int shift = 8; shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 15];
+  return s;
+}
+
+std::string PaletteValue(const Palette& p) {
+  std::string s;
+  for (std::size_t i = 0; i < p.Entry.size(); ++i) s += (i ? "," : "") + Hex3(p.Entry[i]);
+  return s;
+}
+
+// The plane exchange (0, 1, 2, or -1 for none) whose table is nearest to `table`: the one
+// that gives the most of its six entries, no exchange first among equals. A table that no
+// exchange gives is thus rebuilt with the fewest differences.
+int ExchangedPlane(const PlaneTable& table) {
+  ResourceSet fresh;
+  InitResourceSet(fresh);
+  int best = -1;
+  int best_matches = -1;
+  for (int p = -1; p < 3; ++p) {
+    PlaneTable want = fresh.Header.PlaneTable;
+    if (p >= 0) {
+      want.PlaneSegment[p] = kFourthPlaneSegment;
+      want.PlaneOffset[p] = 0;
+    }
+    int matches = 0;
+    for (int i = 0; i < 3; ++i) {
+      matches += (want.PlaneSegment[i] == table.PlaneSegment[i]) + (want.PlaneOffset[i] == table.PlaneOffset[i]);
+    }
+    if (matches > best_matches) {
+      best = p;
+      best_matches = matches;
+    }
+  }
+  return best;
+}
+
+// The SetPalet the script gives so that the exchange of plane p rearranges it into `stored`:
+// each moved colour goes back to its index with bit p set; the entry it came to is
+// overwritten by the exchange, so it keeps the default palette's value.
+Palette PaletteBeforeExchange(const Palette& stored, int p) {
+  Palette before = stored;
+  if (p < 0) return before;
+  const int m = 1 << p;
+  for (int i = 0; i < 8; ++i) {
+    if ((i & m) == 0) continue;
+    before.Entry[i] = stored.Entry[i - m + 8];
+    before.Entry[i - m + 8] = kDefaultPalette.Entry[i - m + 8];
+  }
+  return before;
+}
+
+// Lines of the script; each is written with the chosen line end.
+class ScriptText {
+ public:
+  explicit ScriptText(bool utf8) : utf8_(utf8) {}
+  void Line(const std::string& text) { lines_.push_back(text); }
+  // A key whose value is text from the header (CP932), converted for the UTF-8 copy.
+  void TextLine(const std::string& key, const std::string& cp932) {
+    lines_.push_back(key + " = " + (utf8_ ? Cp932ToUtf8(cp932) : cp932));
+  }
+  void Key(const std::string& key, long value) { lines_.push_back(key + " = " + std::to_string(value)); }
+  std::vector<std::uint8_t> Bytes() const {
+    std::vector<std::uint8_t> out;
+    for (const std::string& line : lines_) {
+      out.insert(out.end(), line.begin(), line.end());
+      if (!utf8_) out.push_back('\r');
+      out.push_back('\n');
+    }
+    return out;
+  }
+
+ private:
+  bool utf8_;
+  std::vector<std::string> lines_;
+};
+
+int Clamp(int v, int lo, int hi) { return std::min(hi, std::max(lo, v)); }
+
+// The defaults of a character record, to leave out what the script need not say.
+CharRecord DefaultRecord() {
+  ResourceSet fresh;
+  InitResourceSet(fresh);
+  return fresh.Header.CharRecord[0];
+}
+
+// The lines of a character's keys other than its patterns and position: only values that
+// differ from the defaults.
+std::vector<std::string> RecordLines(int j, const CharRecord& c, bool used) {
+  const CharRecord d = DefaultRecord();
+  const std::string k = "Char" + std::to_string(j + 1);
+  std::vector<std::string> lines;
+  const auto key = [&](const char* name, int value, int def) {
+    if (value != def) lines.push_back(k + name + " = " + std::to_string(value));
+  };
+  if (!used) {
+    // Characters beyond CharNo keep the sizes the script gives them.
+    key("SizeX", c.SizeX, d.SizeX);
+    key("SizeY", c.SizeY, d.SizeY);
+  }
+  if (c.DispMinY != d.DispMinY) key("DispMinY", Clamp(c.DispMinY, 0, 400), -1);
+  if (c.DispMaxY != d.DispMaxY) key("DispMaxY", Clamp(c.DispMaxY, 0, 400), -1);
+  key("Pt1Time", c.Pt1Time, d.Pt1Time);
+  key("Pt2Time", c.Pt2Time, d.Pt2Time);
+  key("Per255", c.Per255, d.Per255);
+  key("AnimeMode", c.AnimeMode, d.AnimeMode);
+  key("Move1MaskX", c.Move1MaskX, d.Move1MaskX);
+  key("Move1MaskY", c.Move1MaskY, d.Move1MaskY);
+  key("Move1AddX", c.Move1AddX, d.Move1AddX);
+  key("Move1AddY", c.Move1AddY, d.Move1AddY);
+  key("Move1TimeMask", c.Move1TimeMask, d.Move1TimeMask);
+  // A time addend of 0 cannot be written as 0, but 256 stores the same byte.
+  key("Move1TimeAdd", c.Move1TimeAdd == 0 ? 256 : c.Move1TimeAdd, d.Move1TimeAdd);
+  key("Move2MaskX", c.Move2MaskX, d.Move2MaskX);
+  key("Move2MaskY", c.Move2MaskY, d.Move2MaskY);
+  key("Move2AddX", c.Move2AddX, d.Move2AddX);
+  key("Move2AddY", c.Move2AddY, d.Move2AddY);
+  key("Move2TimeMask", c.Move2TimeMask, d.Move2TimeMask);
+  key("Move2TimeAdd", c.Move2TimeAdd == 0 ? 256 : c.Move2TimeAdd, d.Move2TimeAdd);
+  return lines;
+}
+
+// Everything but the comment header: the keys, the file names and the characters.
+void ScriptBody(ScriptText& s, const ResourceReport& report, const std::vector<Block>& blocks,
+                const std::array<std::array<int, 2>, kMaxChars>& uses, unsigned drawn) {
+  const ResourceHeader& h = report.header;
+  ResourceSet fresh;
+  InitResourceSet(fresh);
+  const ResourceHeader& def = fresh.Header;
+
+  // A count outside 1..4 is written as the nearest the script accepts.
+  const int char_no = Clamp(h.CharNo, 1, kMaxChars);
+  s.Key("CharNo", char_no);
+  TextKey(s, "Message", h.Message.data(), h.Message.size(), ' ');
+  TextKey(s, "Desiner", h.Desiner.data(), h.Desiner.size(), '$');
+  if (h.Time != def.Time) s.Key("Time", std::max<int>(h.Time, 1));
+  const int plane = ExchangedPlane(h.PlaneTable);
+  const Palette set_palet = PaletteBeforeExchange(h.SetPalet, plane);
+  if (set_palet.Entry != kDefaultPalette.Entry) s.Line("SetPalet = " + PaletteValue(set_palet));
+  if (h.RetPalet.Entry != kDefaultPalette.Entry) s.Line("RetPalet = " + PaletteValue(h.RetPalet));
+  if (plane >= 0) s.Line(std::string("XChangePlane = ") + "BRG"[plane]);
+
+  if (!blocks.empty()) s.Line("");
+  for (std::size_t f = 0; f < blocks.size(); ++f) s.Line("FileName" + std::to_string(f + 1) + " = " + blocks[f].name);
+
+  const int used = std::min<int>(h.CharNo, kMaxChars);
+  for (int j = 0; j < kMaxChars; ++j) {
+    const CharRecord& c = h.CharRecord[j];
+    const bool in_use = j < used;
+    const std::string k = "Char" + std::to_string(j + 1);
+    if (in_use) {
+      s.Line("");
+      s.Line("; " + k + ": " + std::to_string(c.SizeX) + " x " + std::to_string(c.SizeY) +
+             ((drawn >> j) & 1 ? ", position drawn at random" : ""));
+      s.Line(k + "Pattern1 = FileName" + std::to_string(uses[j][0] + 1));
+      if (uses[j][1] != uses[j][0]) s.Line(k + "Pattern2 = FileName" + std::to_string(uses[j][1] + 1));
+    }
+    const CharRecord d = DefaultRecord();
+    std::vector<std::string> lines;
+    // A used character's position is given unless it was drawn; one beyond CharNo keeps
+    // whichever coordinate the script set.
+    if (in_use ? ((drawn >> j) & 1) == 0 : c.DispX != d.DispX) {
+      lines.push_back(k + "DispX = " + std::to_string(Clamp(c.DispX, 0, 640)));
+    }
+    if (in_use ? ((drawn >> j) & 1) == 0 : c.DispY != d.DispY) {
+      lines.push_back(k + "DispY = " + std::to_string(std::max<int>(c.DispY, 0)));
+    }
+    for (std::string& line : RecordLines(j, c, in_use)) lines.push_back(std::move(line));
+    if (!in_use && !lines.empty()) {
+      s.Line("");
+      s.Line("; " + k + ": not shown (beyond CharNo), kept as stored");
+    }
+    for (const std::string& line : lines) s.Line(line);
+  }
+}
+
+// Compiles the script and images in memory with the seed and compares the output with the
+// input.
+void CheckRebuild(const ResourceReport& report, const UnpackedFile& script, const std::vector<UnpackedFile>& images,
+                  std::uint16_t seed, UnpackResult& result) {
+  MemoryFileSystem memory;
+  memory.files[script.name] = script.bytes;
+  for (const UnpackedFile& image : images) memory.files[image.name] = image.bytes;
+  DriverInput input;
+  input.args = {script.name};
+  input.source_date_epoch = std::to_string(seed);
+  BufferConsole console;
+  if (RunZrkmake(input, memory, console) != 0) {
+    result.rebuild_refused = Cp932ToUtf8(console.out);
+    return;
+  }
+  const ResourceReport rebuilt = InspectResource(memory.files[OutputName(script.name)]);
+  result.differences = DiffResources(report, rebuilt);
+  result.exact = result.differences.equal;
+}
+
+}  // namespace
+
+std::string UnpackScriptName(const std::string& source_name) {
+  std::string stem = source_name.substr(source_name.find_last_of("/\\") == std::string::npos
+                                            ? 0
+                                            : source_name.find_last_of("/\\") + 1);
+  stem = stem.substr(0, stem.find('.'));
+  if (stem.empty()) stem = "unpacked";
+  if (stem.size() > kMaxScriptStem) stem.resize(kMaxScriptStem);
+  return stem + ".zrc";
+}
+
+UnpackResult Unpack(const ResourceReport& report, const std::string& source_name, const UnpackOptions& options) {
+  UnpackResult result;
+  const ResourceHeader& h = report.header;
+  const int used = report.used_chars;
+
+  // Each distinct block in the order the characters first use it, which is the order the
+  // compiler lays them out in.
+  std::vector<Block> blocks;
+  std::array<std::array<int, 2>, kMaxChars> uses{};
+  for (int j = 0; j < used; ++j) {
+    const CharRecord& c = h.CharRecord[j];
+    for (int p = 0; p < 2; ++p) {
+      const std::uint32_t offset = PatternOffset(c, p + 1);
+      auto it = std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) {
+        return b.offset == offset && b.width == c.SizeX && b.height == c.SizeY;
+      });
+      if (it == blocks.end()) {
+        blocks.push_back({offset, c.SizeX, c.SizeY, "c" + std::to_string(j + 1) + "p" + std::to_string(p + 1)});
+        it = blocks.end() - 1;
+      }
+      uses[j][p] = static_cast<int>(it - blocks.begin());
+    }
+  }
+
+  const std::array<Rgb, 16> palette = PaletteRgb(h.SetPalet);
+  for (Block& b : blocks) {
+    const std::vector<std::uint8_t> bytes = BlockBytes(report, b);
+    ImageFormat format = options.format;
+    if (format != ImageFormat::kIg && HasPaddingBits(bytes, b.width, b.height)) {
+      result.notes.push_back(msg::UnpackPaddingNote(b.name + Extension(format), b.name + Extension(ImageFormat::kIg), b.width));
+      format = ImageFormat::kIg;
+    }
+    const IndexedImage image = BlockPixels(bytes, b.width, b.height);
+    std::vector<std::uint8_t> file;
+    if (format == ImageFormat::kPck) file = EncodePck(image);
+    if (format == ImageFormat::kMag) file = EncodeMag(image, palette, 0);
+    if (file.empty()) {
+      // The IG file can hold any block, an empty one included.
+      format = ImageFormat::kIg;
+      file = IgFileOf(bytes, b.width, b.height);
+    }
+    b.name += Extension(format);
+    result.images.push_back({b.name, std::move(file)});
+  }
+
+  const unsigned drawable = DrawableCharacters(h);
+  // Without characters nothing is drawn, and every seed gives the same file.
+  result.seed = used == 0 ? std::optional<SeedMatch>(SeedMatch{}) : FindSeed(h, drawable, options.seeds);
+  const unsigned drawn = result.seed ? result.seed->drawn : 0;
+  const std::uint16_t seed = result.seed ? result.seed->seed : 0;
+  if (!result.seed) {
+    for (int j = 0; j < used; ++j) {
+      for (const char* field : {"VelocityX", "VelocityY", "Speed", "MoveTimer"}) {
+        result.seeded.push_back("Char" + std::to_string(j + 1) + " " + field);
+      }
+    }
+  }
+
+  result.script.name = UnpackScriptName(source_name);
+  const auto build = [&](bool utf8) {
+    ScriptText s(utf8);
+    if (utf8) s.Line(msg::UnpackUtf8Comment());
+    s.Line(msg::UnpackScriptComment(source_name, report.bytes.size()));
+    if (result.seed) {
+      s.Line(msg::UnpackRebuildComment(seed, result.script.name));
+    } else {
+      s.Line(msg::UnpackNoSeedComment());
+    }
+    ScriptBody(s, report, blocks, uses, drawn);
+    return s.Bytes();
+  };
+  result.script.bytes = build(false);
+  CheckRebuild(report, result.script, result.images, seed, result);
+  if (options.utf8) result.script.bytes = build(true);
+  return result;
+}
+
+int RunUnpack(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--format", true}, {"--utf8", false}};
+  ParsedArgs parsed;
+  if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneResourceFile, msg::kFolderExample}, args,
+                               msg::UnpackHelp(), parsed, console)) {
+    return *stop;
+  }
+  UnpackOptions options;
+  const std::string format = parsed.Value("--format", "pck");
+  if (format == "i_g") {
+    options.format = ImageFormat::kIg;
+  } else if (format == "mag") {
+    options.format = ImageFormat::kMag;
+  } else if (format != "pck") {
+    console.Err(msg::BadOptionValue(kCommand, "--format", format, msg::kFormats));
+    return kExitUsage;
+  }
+  options.utf8 = parsed.Has("--utf8");
+  const std::string folder = parsed.Value("-o");
+  if (folder.empty()) {
+    console.Err(msg::MissingOutput(kCommand, msg::kFolderExample));
+    return kExitUsage;
+  }
+
+  const std::string& name = parsed.positional[0];
+  ResourceReport report;
+  if (auto error = LoadResourceReport(kCommand, fs, name, report)) {
+    console.Err(*error);
+    return kExitBadInput;
+  }
+  const UnpackResult result = Unpack(report, name, options);
+
+  if (!fs.MakeFolder(folder)) {
+    console.Err(msg::CantMakeFolder(kCommand, folder, fs.LastError()));
+    return kExitBadInput;
+  }
+  const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+  std::vector<const UnpackedFile*> outputs = {&result.script};
+  for (const UnpackedFile& image : result.images) outputs.push_back(&image);
+  for (const UnpackedFile* file : outputs) {
+    if (!WriteWholeFile(fs, prefix + file->name, file->bytes)) {
+      console.Err(msg::CantWrite(kCommand, prefix + file->name, fs.LastError()));
+      return kExitBadInput;
+    }
+  }
+
+  std::vector<std::string> image_names;
+  for (const UnpackedFile& image : result.images) image_names.push_back(image.name);
+  console.Out(msg::UnpackWrote(prefix + result.script.name, image_names, options.utf8));
+  for (const std::string& note : result.notes) console.Out(note);
+  if (report.used_chars == 0) {
+    // Nothing is drawn: there is no seed to report.
+  } else if (result.seed) {
+    console.Out(msg::UnpackSeedFound(result.seed->seed, result.seed->drawn));
+  } else {
+    console.Out(msg::UnpackNoSeed(result.seeded));
+  }
+  if (!result.rebuild_refused.empty()) {
+    console.Out(msg::UnpackRefused(result.rebuild_refused));
+  } else if (result.exact) {
+    console.Out(msg::UnpackExact(folder, result.script.name, result.seed ? result.seed->seed : 0, options.utf8));
+  } else {
+    console.Out(msg::UnpackInexact());
+    console.Out(DiffText("stored", "rebuilt", result.differences));
+  }
+  return kExitOk;
+}
+
+}  // namespace zrk::tool

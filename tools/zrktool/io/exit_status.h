@@ -1,0 +1,10 @@
+// The exit statuses of zrktool's commands, shared by the commands and the output edge.
+#pragma once
+
+namespace zrk::tool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 1;  // a file that cannot be read, is of the wrong kind or is faulty
+constexpr int kExitUsage = 2;     // a command line the tool does not accept
+
+}  // namespace zrk::tool

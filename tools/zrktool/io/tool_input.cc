@@ -1,0 +1,22 @@
+// Bounded reads of zrktool's inputs.
+#include "zrktool/io/tool_input.h"
+
+namespace zrk::tool {
+
+InputStatus ReadBoundedFile(FileSystem& fs, const std::string& name, std::size_t limit,
+                            std::vector<std::uint8_t>& out) {
+  // One byte beyond the limit tells a file of exactly `limit` bytes from a longer one.
+  switch (ReadFile(fs, name, limit + 1, out)) {
+    case ReadStatus::kOk:
+      break;
+    case ReadStatus::kCannotOpen:
+      return InputStatus::kCantOpen;
+    case ReadStatus::kReadError:
+      return InputStatus::kCantRead;
+  }
+  if (out.size() <= limit) return InputStatus::kOk;
+  out.resize(limit);
+  return InputStatus::kTooLarge;
+}
+
+}  // namespace zrk::tool

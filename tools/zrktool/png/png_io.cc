@@ -1,0 +1,194 @@
+// libpng reports errors by longjmp. Each decode or encode runs in one function that calls
+// setjmp, and every object changed after setjmp lives in a state record of the caller, so
+// that a jump skips no destructor and leaves no value indeterminate.
+#include "zrktool/png/png_io.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "zrktool/png/png_checks.h"
+#include "zrktool/text/tool_messages.h"
+
+namespace zrk::tool {
+
+namespace {
+
+struct ErrorText {
+  char text[256] = {};
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
+  std::snprintf(error->text, sizeof error->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+struct ReadState {
+  std::span<const std::uint8_t> bytes;
+  std::size_t position = 0;
+  int max_side = 0;
+  bool too_large = false;
+  ErrorText error;
+  PngPicture* out = nullptr;
+  std::vector<png_bytep> rows;
+};
+
+void ReadBytes(png_structp png, png_bytep dst, png_size_t n) {
+  auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+  if (n > state->bytes.size() - state->position) png_error(png, msg::kPngEndsEarly);
+  std::memcpy(dst, state->bytes.data() + state->position, n);
+  state->position += n;
+}
+
+bool Decode(ReadState* s) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->error, OnError, OnWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, s, ReadBytes);
+  png_read_info(png, info);
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int color_type = 0;
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
+  PngPicture& out = *s->out;
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  if (width > static_cast<png_uint_32>(s->max_side) || height > static_cast<png_uint_32>(s->max_side)) {
+    s->too_large = true;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
+  // libpng would inflate all the image data however much there is; they must fill the
+  // rows that the header declares, exactly.
+  const int bits_per_pixel = bit_depth * png_get_channels(png, info);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  if (const char* why = CheckPngImageData(s->bytes, PngImageDataSize(width, height, bits_per_pixel, interlaced)))
+    png_error(png, why);
+  out.indexed = color_type == PNG_COLOR_TYPE_PALETTE;
+  if (out.indexed) {
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &palette, &entries) == 0) png_error(png, msg::kPngNoPalette);
+    for (int i = 0; i < entries; ++i)
+      out.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    if (bit_depth < 8) png_set_packing(png);
+  } else {
+    const bool has_alpha =
+        (color_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (bit_depth == 16) png_set_scale_16(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+    if ((color_type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if (!has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t channels = out.indexed ? 1 : 4;
+  if (png_get_rowbytes(png, info) != channels * width) png_error(png, msg::kPngOddLayout);
+  out.pixels.assign(channels * width * height, 0);
+  s->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = out.pixels.data() + channels * width * y;
+  png_read_image(png, s->rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+struct WriteState {
+  std::vector<std::uint8_t> bytes;
+  ErrorText error;
+  std::vector<png_bytep> rows;
+};
+
+void WriteBytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+  state->bytes.insert(state->bytes.end(), data, data + n);
+}
+
+void FlushNothing(png_structp) {}
+
+// Writes width x height pixels of `channels` bytes each (1: palette indexes, 3: RGB).
+bool Encode(WriteState* s, int width, int height, int channels, const std::uint8_t* pixels,
+            std::span<const Rgb> palette) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s->error, OnError, OnWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, s, WriteBytes, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (channels == 1) {
+    png_color entries[256];
+    const int count = static_cast<int>(palette.size() < 256 ? palette.size() : 256);
+    for (int i = 0; i < count; ++i) entries[i] = {palette[i].r, palette[i].g, palette[i].b};
+    png_set_PLTE(png, info, entries, count);
+  }
+  png_write_info(png, info);
+  s->rows.resize(static_cast<std::size_t>(height));
+  const std::size_t stride = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
+  // libpng takes the rows as non-const but only reads them.
+  for (int y = 0; y < height; ++y) s->rows[y] = const_cast<png_bytep>(pixels + stride * y);
+  png_write_image(png, s->rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+
+PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
+  out = PngPicture{};
+  if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
+  ReadState state;
+  state.bytes = bytes;
+  state.max_side = max_side;
+  state.out = &out;
+  if (!Decode(&state)) {
+    reason = state.error.text[0] != '\0' ? state.error.text : msg::kPngNoMemory;
+    return PngStatus::kBroken;
+  }
+  if (state.too_large) return PngStatus::kTooLarge;
+  if (auto fault = PaletteIndexFault(out)) {
+    reason = *fault;
+    return PngStatus::kBroken;
+  }
+  return PngStatus::kOk;
+}
+
+std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette) {
+  WriteState state;
+  if (!Encode(&state, image.width, image.height, 1, image.pixels.data(), palette)) return {};
+  return std::move(state.bytes);
+}
+
+std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb) {
+  WriteState state;
+  if (!Encode(&state, width, height, 3, rgb.data(), {})) return {};
+  return std::move(state.bytes);
+}
+
+}  // namespace zrk::tool

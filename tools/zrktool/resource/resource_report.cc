@@ -1,0 +1,119 @@
+// Taking a resource file apart and checking it: the file's size against the blocks that
+// the header implies, every offset against the file's end, and the reserved bytes.
+#include "zrktool/resource/resource_report.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/pattern_block.h"
+#include "zrktool/io/tool_input.h"
+#include "zrktool/text/tool_messages.h"
+
+namespace zrk::tool {
+
+namespace {
+
+constexpr char kSignature[] = "ZRK   Ver 0.8 ";
+
+// The offsets in a character record that are reserved, always 0 in a file.
+constexpr int kReservedBytes[] = {6, 7, 40};
+
+std::uint32_t RecordBlockSize(const CharRecord& record) {
+  return static_cast<std::uint32_t>(BlockSize(record.SizeX, record.SizeY));
+}
+
+// Adds a problem when the block of `size` bytes at `offset` does not lie inside the file.
+void CheckInside(ResourceReport& report, int char_no, const char* field, std::uint32_t offset,
+                 std::uint32_t size) {
+  const std::uint64_t file_size = report.bytes.size();
+  const std::uint64_t start = kHeaderSize + std::uint64_t{offset};
+  // An empty block may sit at the very end; any other must start before it.
+  if (start > file_size || (start == file_size && size > 0)) {
+    report.problems.push_back(msg::ProblemOutside(char_no, field, offset, file_size));
+  } else if (start + size > file_size) {
+    report.problems.push_back(msg::ProblemPastEnd(char_no, field, offset, size, file_size));
+  }
+}
+
+}  // namespace
+
+std::uint16_t PatternOffset(const CharRecord& record, int pattern) {
+  return pattern == 1 ? record.Pattern1Offset : record.Pattern2Offset;
+}
+
+const std::uint8_t* ResourceReport::PatternBytes(int char_index, int pattern) const {
+  const CharRecord& record = header.CharRecord[char_index];
+  const std::uint64_t start = kHeaderSize + std::uint64_t{PatternOffset(record, pattern)};
+  if (start + RecordBlockSize(record) > bytes.size()) return nullptr;
+  return bytes.data() + start;
+}
+
+ResourceReport InspectResource(std::vector<std::uint8_t> bytes) {
+  ResourceReport report;
+  report.bytes = std::move(bytes);
+  report.header = ReadHeaderBytes(report.bytes.data());
+  report.used_chars = std::min<int>(report.header.CharNo, kMaxChars);
+
+  for (int j = 0; j < report.used_chars; ++j) {
+    const CharRecord& record = report.header.CharRecord[j];
+    for (int pattern = 1; pattern <= 2; ++pattern) {
+      const std::uint32_t offset = PatternOffset(record, pattern);
+      auto it = std::find_if(report.blocks.begin(), report.blocks.end(),
+                             [&](const BlockEntry& b) { return b.offset == offset; });
+      if (it == report.blocks.end()) {
+        report.blocks.push_back({offset, record.SizeX, record.SizeY, RecordBlockSize(record), {}});
+        it = report.blocks.end() - 1;
+      }
+      it->users.push_back({j + 1, pattern});
+    }
+  }
+  std::stable_sort(report.blocks.begin(), report.blocks.end(),
+                   [](const BlockEntry& a, const BlockEntry& b) { return a.offset < b.offset; });
+
+  std::uint64_t area = 0;
+  for (const BlockEntry& block : report.blocks) area += block.size;
+  if (report.bytes.size() != kHeaderSize + area) {
+    report.problems.push_back(msg::ProblemFileSize(report.bytes.size(), kHeaderSize + area, area));
+  }
+
+  for (int j = 0; j < report.used_chars; ++j) {
+    const CharRecord& record = report.header.CharRecord[j];
+    const std::uint32_t size = RecordBlockSize(record);
+    CheckInside(report, j + 1, "Pattern1Offset", record.Pattern1Offset, size);
+    // The same range need not be reported twice.
+    if (record.Pattern2Offset != record.Pattern1Offset) {
+      CheckInside(report, j + 1, "Pattern2Offset", record.Pattern2Offset, size);
+    }
+    if (record.CurrentPatternOffset != record.Pattern1Offset &&
+        record.CurrentPatternOffset != record.Pattern2Offset) {
+      CheckInside(report, j + 1, "CurrentPatternOffset", record.CurrentPatternOffset, size);
+    }
+  }
+
+  for (int k = 0; k < kMaxChars; ++k) {
+    for (int byte : kReservedBytes) {
+      const std::size_t at = kCharRecordOffset + kCharRecordSize * k + byte;
+      if (report.bytes[at] != 0)
+        report.problems.push_back(msg::ProblemReserved(at, k + 1, byte, report.bytes[at]));
+    }
+  }
+  return report;
+}
+
+std::optional<std::string> LoadResourceReport(std::string_view command, FileSystem& fs,
+                                              const std::string& name, ResourceReport& report) {
+  std::vector<std::uint8_t> bytes;
+  const InputStatus status = ReadBoundedFile(fs, name, kMaxResourceBytes, bytes);
+  if (status == InputStatus::kCantOpen) return msg::CantOpen(command, name, fs.LastError());
+  if (status == InputStatus::kCantRead) return msg::CantRead(command, name, fs.LastError());
+  if (bytes.size() < sizeof kSignature - 1 ||
+      std::memcmp(bytes.data(), kSignature, sizeof kSignature - 1) != 0) {
+    return msg::NotResourceFile(command, name);
+  }
+  if (status == InputStatus::kTooLarge) return msg::ResourceTooLarge(command, name, kMaxResourceBytes);
+  if (bytes.size() < kHeaderSize) return msg::ResourceTooShort(command, name, bytes.size());
+  report = InspectResource(std::move(bytes));
+  return std::nullopt;
+}
+
+}  // namespace zrk::tool

@@ -1,0 +1,505 @@
+// The texts of zrktool's console output. Errors read "zrktool COMMAND: NAME: what is
+// wrong", one line each.
+#include "zrktool/text/tool_messages.h"
+
+#include <cstdio>
+
+#include "base/version.h"
+
+namespace zrk::tool::msg {
+
+namespace {
+
+std::string N(std::int64_t v) { return std::to_string(v); }
+
+std::string Prefix(std::string_view command) {
+  std::string s = "zrktool";
+  if (!command.empty()) {
+    s += ' ';
+    s += command;
+  }
+  return s + ": ";
+}
+
+// "zrktool COMMAND: NAME: " followed by `text` and a newline.
+std::string About(std::string_view command, std::string_view name, std::string_view text) {
+  return Prefix(command) + std::string(name) + ": " + std::string(text) + "\n";
+}
+
+std::string SeeHelp(std::string_view command) {
+  return " (see zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help)\n";
+}
+
+}  // namespace
+
+std::string MainHelp() {
+  return "Usage: zrktool COMMAND [ARGUMENTS]\n"
+         "\n"
+         "Inspects, renders and authors the files of zrkmake.\n"
+         "\n"
+         "Commands:\n"
+         "  info FILE.zrk [--json]              the header and blocks of a resource file, and a check of it\n"
+         "  render FILE.zrk -o OUT.png          a PNG sheet of every character's two patterns\n"
+         "  render FILE.zrk --screen -o OUT.png the screen: bands, start positions, overlap outlines\n"
+         "  unpack FILE.zrk -o DIR              a script and images that rebuild a resource file\n"
+         "  diff A.zrk B.zrk [--json]           the header fields and pixels in which two files differ\n"
+         "  show IMAGE -o OUT.png               an IG, PCK or MAG image as zrkmake builds its block\n"
+         "  convert IN.png OUT.{i_g,pck,mag}    a PNG picture as an image that zrkmake reads\n"
+         "\n"
+         "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
+         "version.\n"
+         "Exit status: 0 success, 1 bad input (a file missing, of the wrong kind or faulty), 2 bad usage.\n";
+}
+
+std::string Version() { return "zrktool (zrkmake) " + std::string(kVersion) + "\n"; }
+
+std::string InfoHelp() {
+  return "Usage: zrktool info FILE.zrk [--json]\n"
+         "\n"
+         "Prints the header of a resource file in readable form: the signature, the message and\n"
+         "designer texts, the character count, the time, the plane table, both palettes as 0xGRB,\n"
+         "every field of the four character records, and the offset and size of each pattern block.\n"
+         "Then checks the file: its size must be 310 plus the blocks that the characters' offsets\n"
+         "and sizes imply, every offset must lie inside the file, and the reserved bytes must be 0.\n"
+         "Every problem found is printed.\n"
+         "\n"
+         "Options:\n"
+         "  --json    print the same as one JSON document\n"
+         "\n"
+         "Exit status: 0 when the check finds nothing; 1 when it finds a problem or the file\n"
+         "cannot be read; 2 for bad usage.\n";
+}
+
+std::string RenderHelp() {
+  return "Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret] [--scale N]\n"
+         "\n"
+         "Writes a PNG sheet with one row per character: its first and its second pattern side\n"
+         "by side, with a one-pixel grid between the cells. Colours come from the chosen palette\n"
+         "(0xGRB intensities 0..15 shown as 0..255); a plane moved to the fourth plane by the\n"
+         "plane exchange shows as bit 3 of the colour number, as the display program sees it.\n"
+         "Cell space outside a smaller character is dark grey.\n"
+         "\n"
+         "With --screen it draws the 640 x 400 screen instead: each character's display band\n"
+         "(DispMinY to DispMaxY) shaded in its own tint, its first pattern at DispX, DispY, its\n"
+         "number beside it, and a one-pixel outline just outside the rectangle that the overlap\n"
+         "check uses (the character and 7 more columns on the right).\n"
+         "\n"
+         "Options:\n"
+         "  -o OUT.png         the PNG to write (required; - for standard output)\n"
+         "  --palette set|ret  the palette to use: SetPalet (the default) or RetPalet\n"
+         "  --scale N          draw each pixel as N x N pixels, N 1..8 (default 1)\n"
+         "  --screen           draw the screen view instead of the sheet\n"
+         "\n"
+         "Exit status: 0 when the sheet was written; 1 for a file that cannot be read or written\n"
+         "or a faulty resource file; 2 for bad usage.\n";
+}
+
+std::string ShowHelp() {
+  return "Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"
+         "\n"
+         "Writes one source image as zrkmake sees it: the pattern block it builds from the image,\n"
+         "at the image's own size or at W x H, as a palette PNG whose indexes are the block's\n"
+         "colour numbers 0..7. The colours are the default palette, or for a MAG image the\n"
+         "image's own palette.\n"
+         "\n"
+         "Options:\n"
+         "  -o OUT.png    the PNG to write (required; - for standard output)\n"
+         "  --width W     the block width, 1..255 (default: the image's width)\n"
+         "  --height H    the block height, 1..255 (default: the image's height)\n"
+         "\n"
+         "Exit status: 0 when the PNG was written; 1 for an image that cannot be read, is of the\n"
+         "wrong kind or is larger than 255 x 255, or an output that cannot be written; 2 for bad usage.\n";
+}
+
+std::string ConvertHelp() {
+  return "Usage: zrktool convert IN.png OUT.{i_g,pck,mag} [--x1 N]\n"
+         "\n"
+         "Writes a PNG picture as an IG, PCK or MAG image, chosen by the output's extension, and\n"
+         "then prints the SetPalet= line (sixteen 0xGRB values) that gives the picture's colours.\n"
+         "\n"
+         "A palette PNG keeps its indexes; its palette may have at most 16 entries, and an IG or\n"
+         "PCK image may use at most 8 of them (blocks carry colour numbers 0..7: an index keeps its\n"
+         "low three bits). A grey, RGB or RGBA PNG is indexed by the tool: index 0 is the most\n"
+         "common colour of the border, the others follow in order of first appearance (rows from\n"
+         "the top, left to right); fully transparent pixels count as one colour. It may have at\n"
+         "most 8 colours for IG and PCK and 16 for MAG. Palette entries are reduced to 4 bits per\n"
+         "channel; entries the picture does not define take the default palette's colours.\n"
+         "Pictures larger than 255 x 255 are refused.\n"
+         "\n"
+         "Options:\n"
+         "  --x1 N    MAG only: the left edge stored in the MAG header, 0..639 (default 0);\n"
+         "            N + width may not exceed 640\n"
+         "\n"
+         "Exit status: 0 when the image was written; 1 for a picture that cannot be read or has\n"
+         "too many colours, or an output that cannot be written; 2 for bad usage.\n";
+}
+
+std::string UnpackHelp() {
+  return "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8]\n"
+         "\n"
+         "Writes DIR/NAME.zrc and one image file per distinct pattern block (c1p1.pck for the\n"
+         "block character 1 shows first, and so on), such that zrkmake NAME.zrc, run in DIR,\n"
+         "rebuilds FILE.zrk byte for byte whenever a script can express it. The folder is made\n"
+         "when it does not exist. The script names only the keys that differ from their defaults.\n"
+         "\n"
+         "The seed is searched: for every 16-bit seed and every choice of the characters whose\n"
+         "position may have been drawn, zrkmake's placement and motion draws are replayed until\n"
+         "they give the stored values; the positions so drawn are left out of the script and the\n"
+         "command that rebuilds the file (SOURCE_DATE_EPOCH=N zrkmake NAME.zrc) is printed.\n"
+         "The result is compiled in memory and compared with FILE.zrk; every difference that\n"
+         "remains (what no script can express) is listed field by field.\n"
+         "\n"
+         "A block whose rows have bits set beyond its width is written as IG, whose reader keeps\n"
+         "those bits (the PCK and MAG readers clear them).\n"
+         "\n"
+         "Options:\n"
+         "  -o DIR                   the folder to write into (required)\n"
+         "  --format i_g|pck|mag     the image format (default pck)\n"
+         "  --utf8                   write the script as UTF-8 with LF line ends, for reading only;\n"
+         "                           zrkmake reads scripts as CP932 (the default, with CR LF)\n"
+         "\n"
+         "Exit status: 0 when the files were written, also when differences remain; 1 when the\n"
+         "input is not a resource file or an output cannot be written; 2 for bad usage.\n";
+}
+
+std::string DiffHelp() {
+  return "Usage: zrktool diff A.zrk B.zrk [--json]\n"
+         "\n"
+         "Compares two resource files: every header field whose bytes differ (in the names that\n"
+         "info uses, with both values), then for each character's pattern the pixels that differ\n"
+         "(their count and bounding box; the padding bits of a row's last byte count as pixels),\n"
+         "then the file size and pattern-area bytes outside every block.\n"
+         "\n"
+         "Options:\n"
+         "  --json    print the same as one JSON document\n"
+         "\n"
+         "Exit status: 0 when the files are equal; 1 when they differ or one cannot be read;\n"
+         "2 for bad usage.\n";
+}
+
+std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
+
+std::string UnknownCommand(std::string_view name) {
+  return Prefix("") + "unknown command '" + std::string(name) + "'" + SeeHelp("");
+}
+
+std::string UnknownOption(std::string_view command, std::string_view option) {
+  return Prefix(command) + "unknown option " + std::string(option) + SeeHelp(command);
+}
+
+std::string RepeatedOption(std::string_view command, std::string_view option) {
+  return Prefix(command) + "option " + std::string(option) + " given twice" + SeeHelp(command);
+}
+
+std::string OptionTakesNoValue(std::string_view command, std::string_view option) {
+  return Prefix(command) + "option " + std::string(option) + " takes no value" + SeeHelp(command);
+}
+
+std::string MissingValue(std::string_view command, std::string_view option) {
+  return Prefix(command) + "option " + std::string(option) + " needs a value" + SeeHelp(command);
+}
+
+std::string BadOptionValue(std::string_view command, std::string_view option, std::string_view value,
+                           std::string_view allowed) {
+  return Prefix(command) + std::string(option) + " '" + std::string(value) + "': must be " +
+         std::string(allowed) + SeeHelp(command);
+}
+
+std::string WrongArguments(std::string_view command, std::string_view expected) {
+  return Prefix(command) + "expects " + std::string(expected) + SeeHelp(command);
+}
+
+std::string MissingOutput(std::string_view command, std::string_view example) {
+  return Prefix(command) + "the output is missing: give -o " + std::string(example) + SeeHelp(command);
+}
+
+std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed) {
+  return Prefix(command) + std::string(name) + ": the output name must end in " + std::string(allowed) +
+         SeeHelp(command);
+}
+
+std::string X1OnlyForMag(std::string_view command) {
+  return Prefix(command) + "--x1 applies to MAG output only" + SeeHelp(command);
+}
+
+std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot open " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
+std::string CantRead(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot read " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
+std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason) {
+  return Prefix(command) + "cannot write " + std::string(name) + ": " + std::string(reason) +
+         " (nothing was written)\n";
+}
+
+std::string CantWriteStdout(std::string_view reason) {
+  return Prefix("") + "cannot write standard output: " + std::string(reason) + "\n";
+}
+
+std::string PngEncodeFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "libpng could not encode the picture (nothing was written)");
+}
+
+std::string NotResourceFile(std::string_view command, std::string_view name) {
+  return About(command, name, "not a resource file: it does not begin with \"ZRK   Ver 0.8 \"");
+}
+
+std::string ResourceTooShort(std::string_view command, std::string_view name, std::uint64_t size) {
+  return About(command, name, "only " + N(size) + " bytes, shorter than the 310-byte header");
+}
+
+std::string ResourceTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
+  return About(command, name,
+               "more than " + N(limit) + " bytes, larger than any resource file (the 310-byte header and a "
+               "pattern area of at most 32768 bytes)");
+}
+
+std::string NoCharacters(std::string_view command, std::string_view name, int char_no) {
+  return About(command, name, "CharNo is " + N(char_no) + ": no character to render");
+}
+
+std::string RenderBlockOutside(std::string_view command, std::string_view name, int char_no, int pattern,
+                               std::uint32_t offset, std::uint32_t size, std::uint64_t file_size) {
+  return About(command, name,
+               "character " + N(char_no) + " pattern " + N(pattern) + ": its " + N(size) +
+                   "-byte block at offset " + N(offset) + " does not lie inside the file (" + N(file_size) +
+                   " bytes); see zrktool info");
+}
+
+std::string ProblemFileSize(std::uint64_t size, std::uint64_t expected, std::uint64_t area) {
+  return "the file is " + N(size) +
+         " bytes, but the header and the blocks that the offsets and sizes imply make " + N(expected) +
+         " (310 + " + N(area) + ")";
+}
+
+std::string ProblemOutside(int char_no, std::string_view field, std::uint32_t offset,
+                           std::uint64_t file_size) {
+  return "character " + N(char_no) + ": " + std::string(field) + " " + N(offset) + " (file offset " +
+         N(std::int64_t{310} + offset) + ") lies outside the file (" + N(file_size) + " bytes)";
+}
+
+std::string ProblemPastEnd(int char_no, std::string_view field, std::uint32_t offset, std::uint32_t size,
+                           std::uint64_t file_size) {
+  return "character " + N(char_no) + ": the " + N(size) + "-byte block at " + std::string(field) + " " +
+         N(offset) + " (file offset " + N(std::int64_t{310} + offset) + ") runs past the end of the file (" +
+         N(file_size) + " bytes)";
+}
+
+std::string ProblemReserved(std::size_t file_offset, int char_no, int byte, std::uint8_t value) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", value);
+  return "reserved byte " + N(byte) + " of character " + N(char_no) + " (file offset " +
+         N(static_cast<std::int64_t>(file_offset)) + ") is " + hex + ", not 0";
+}
+
+std::string ImageKindUnknown(std::string_view command, std::string_view name) {
+  return About(command, name, "not an IG, PCK or MAG image: the name must end in .i_g, .pck or .mag");
+}
+
+std::string NotIgImage(std::string_view command, std::string_view name) {
+  return About(command, name, "not an IG image: its first 8 bytes are not the IG signature");
+}
+
+std::string NotMagImage(std::string_view command, std::string_view name) {
+  return About(command, name, "not a MAG image: it does not begin with \"MAKI02  \"");
+}
+
+std::string Mag256Colours(std::string_view command, std::string_view name) {
+  return About(command, name, "a 256-colour MAG image; only 16-colour images are read");
+}
+
+std::string ImageTooLarge(std::string_view command, std::string_view name, int width, int height) {
+  return About(command, name,
+               "the image is " + N(width) + " x " + N(height) + " pixels; the limit is 255 x 255");
+}
+
+std::string ImageEmpty(std::string_view command, std::string_view name, int width, int height) {
+  return About(command, name, "the image is " + N(width) + " x " + N(height) + " pixels: nothing to show");
+}
+
+std::string ConvertFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "the image could not be converted into a block");
+}
+
+std::string EncodeFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "the image could not be encoded (nothing was written)");
+}
+
+std::string NotPng(std::string_view command, std::string_view name) {
+  return About(command, name, "not a PNG file");
+}
+
+std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason) {
+  return About(command, name, "a faulty PNG file: " + std::string(reason));
+}
+
+std::string PngTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
+  return About(command, name,
+               "more than " + N(limit) + " bytes, larger than a picture of at most 255 x 255 needs");
+}
+
+std::string PngIndexBeyondPalette(int index, int entries) {
+  return "a pixel uses palette index " + N(index) + ", beyond the " + N(entries) + " palette entries";
+}
+
+std::string TooManyColours(std::string_view command, std::string_view name, std::size_t count, int limit,
+                           std::string_view format) {
+  return About(command, name,
+               "the picture has " + N(static_cast<std::int64_t>(count)) + " colours; " + std::string(format) +
+                   " images can hold at most " + N(limit));
+}
+
+std::string TooManyPaletteEntries(std::string_view command, std::string_view name, std::size_t count) {
+  return About(command, name,
+               "the palette has " + N(static_cast<std::int64_t>(count)) + " entries; at most 16 can be kept");
+}
+
+std::string TooManyIndexes(std::string_view command, std::string_view name, std::size_t count,
+                           std::string_view format) {
+  return About(command, name,
+               "the picture uses " + N(static_cast<std::int64_t>(count)) + " palette indexes; " +
+                   std::string(format) + " images can hold at most 8");
+}
+
+std::string X1TooLarge(std::string_view command, int x1, int width) {
+  return Prefix(command) + "--x1 " + N(x1) + " with a width of " + N(width) + " ends at " + N(x1 + width) +
+         "; x1 + width may be at most 640\n";
+}
+
+std::string IndexesShareColour(std::string_view command, int first, int second, std::string_view format) {
+  return Prefix(command) + "warning: palette indexes " + N(first) + " and " + N(second) +
+         " both become colour " + N(first & 7) + " (" + std::string(format) +
+         " images keep the low three bits)\n";
+}
+
+std::string InfoBlocksHeading(std::size_t count, std::uint64_t area) {
+  return "blocks (" + N(static_cast<std::int64_t>(count)) + ", " + N(area) + " bytes from file offset 310)\n";
+}
+
+std::string InfoBlockLine(std::uint32_t offset, int width, int height, std::uint32_t size,
+                          std::span<const std::pair<int, int>> users) {
+  std::string s = "  offset " + N(offset) + " (file offset " + N(std::int64_t{310} + offset) +
+                  "): " + N(width) + " x " + N(height) + ", " + N(size) + " bytes, ";
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    s += (i == 0 ? "character " : ", character ") + N(users[i].first) + " pattern " + N(users[i].second);
+  }
+  return s + "\n";
+}
+
+std::string InfoCheckVerdict(std::size_t problems) {
+  if (problems == 0) return "check: no problems\n";
+  return "check: " + N(static_cast<std::int64_t>(problems)) + (problems == 1 ? " problem\n" : " problems\n");
+}
+
+std::string SetPaletLine(std::span<const std::uint16_t> words) {
+  std::string line = "SetPalet=";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "0x%03X", static_cast<unsigned>(words[i]));
+    if (i > 0) line += ',';
+    line += hex;
+  }
+  return line + "\n";
+}
+
+std::string DiffEqual(std::string_view a, std::string_view b) {
+  return std::string(a) + " and " + std::string(b) + " are equal\n";
+}
+
+std::string DiffSummary(std::string_view a, std::string_view b, std::size_t fields, std::size_t blocks,
+                        std::size_t other) {
+  return std::string(a) + " and " + std::string(b) + " differ: " + N(static_cast<std::int64_t>(fields)) +
+         (fields == 1 ? " header field, " : " header fields, ") + N(static_cast<std::int64_t>(blocks)) +
+         (blocks == 1 ? " pattern, " : " patterns, ") + N(static_cast<std::int64_t>(other)) + " other\n";
+}
+
+std::string DiffBlockLine(int char_no, int pattern, std::uint32_t offset_a, std::uint32_t offset_b, int width_a,
+                          int height_a, int width_b, int height_b, std::uint64_t pixels, int x0, int y0, int x1,
+                          int y1) {
+  std::string where = "offset " + N(offset_a) + ", " + N(width_a) + " x " + N(height_a);
+  if (offset_a != offset_b || width_a != width_b || height_a != height_b) {
+    where += " -> offset " + N(offset_b) + ", " + N(width_b) + " x " + N(height_b);
+  }
+  return "Char" + N(char_no) + " Pattern" + N(pattern) + " (" + where + "): " +
+         N(static_cast<std::int64_t>(pixels)) + (pixels == 1 ? " pixel differs" : " pixels differ") + " in x " +
+         N(x0) + ".." + N(x1) + ", y " + N(y0) + ".." + N(y1) + "\n";
+}
+
+std::string DiffFileSize(std::uint64_t a, std::uint64_t b) {
+  return "file size: " + N(static_cast<std::int64_t>(a)) + " -> " + N(static_cast<std::int64_t>(b)) + " bytes";
+}
+
+std::string DiffLooseBytes(std::uint64_t count, std::uint64_t first_offset) {
+  return N(static_cast<std::int64_t>(count)) + " pattern-area bytes outside the compared blocks differ, the first at file offset " +
+         N(static_cast<std::int64_t>(first_offset));
+}
+
+std::string UnpackUtf8Comment() {
+  return "; UTF-8 copy for reading only: zrkmake reads scripts as CP932; unpack without --utf8 to rebuild.";
+}
+
+std::string UnpackScriptComment(std::string_view source, std::uint64_t size) {
+  return "; Unpacked by zrktool from " + std::string(source) + " (" + N(static_cast<std::int64_t>(size)) + " bytes).";
+}
+
+std::string UnpackRebuildComment(std::uint16_t seed, std::string_view script) {
+  return "; Rebuild it in this folder with:  SOURCE_DATE_EPOCH=" + N(seed) + " zrkmake " + std::string(script);
+}
+
+std::string UnpackNoSeedComment() {
+  return "; No seed gives the stored random values: positions are written out, motion values will differ.";
+}
+
+std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason) {
+  return Prefix(command) + "cannot make the folder " + std::string(folder) + ": " + std::string(reason) +
+         " (nothing was written)\n";
+}
+
+std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8) {
+  std::string s = "wrote " + std::string(script) + (utf8 ? " (UTF-8, for reading only)" : "") + " and " +
+                  N(static_cast<std::int64_t>(images.size())) + (images.size() == 1 ? " image" : " images");
+  for (std::size_t i = 0; i < images.size(); ++i) s += (i == 0 ? ": " : ", ") + images[i];
+  return s + "\n";
+}
+
+std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width) {
+  return "note: " + std::string(chosen) + " is written as IG instead of " + std::string(preferred) +
+         ": its rows have bits set beyond width " + N(width) + ", which only the IG reader keeps\n";
+}
+
+std::string UnpackSeedFound(std::uint16_t seed, unsigned drawn) {
+  std::string s = "seed " + N(seed) + " reproduces the random values";
+  std::string chars;
+  for (int j = 0; j < 4; ++j) {
+    if ((drawn >> j) & 1) chars += (chars.empty() ? "" : ", ") + N(j + 1);
+  }
+  if (!chars.empty()) s += "; positions drawn for character" + std::string(chars.size() > 1 ? "s " : " ") + chars;
+  return s + "\n";
+}
+
+std::string UnpackNoSeed(std::span<const std::string> seeded) {
+  std::string s = "no seed reproduces the random values: positions are written out; these seeded values depend on the seed and will not all match:";
+  for (std::size_t i = 0; i < seeded.size(); ++i) s += (i == 0 ? " " : ", ") + seeded[i];
+  return s + "\n";
+}
+
+std::string UnpackRefused(std::string_view zrkmake_output) {
+  return "zrkmake refuses the nearest script; it says:\n" + std::string(zrkmake_output) +
+         (zrkmake_output.empty() || zrkmake_output.back() == '\n' ? "" : "\n");
+}
+
+std::string UnpackExact(std::string_view folder, std::string_view script, std::uint16_t seed, bool utf8) {
+  std::string s = "the script rebuilds the file byte for byte:  cd " + std::string(folder) +
+                  " && SOURCE_DATE_EPOCH=" + N(seed) + " zrkmake " + std::string(script) + "\n";
+  if (utf8) s += "(after unpacking again without --utf8)\n";
+  return s;
+}
+
+std::string UnpackInexact() {
+  return "no script expresses this file exactly; the nearest one rebuilds with these differences:\n";
+}
+
+}  // namespace zrk::tool::msg
