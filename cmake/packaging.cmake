@@ -30,6 +30,18 @@ install(TARGETS zrkmake RUNTIME DESTINATION ${ZRK_INSTALL_BIN})
 if(TARGET zrktool)
   install(TARGETS zrktool RUNTIME DESTINATION ${ZRK_INSTALL_BIN})
 endif()
+if(NOT WIN32 AND CMAKE_OBJCOPY)
+  # The compilers' version notes (.comment) serve nothing at run time; the strip of an
+  # installing package leaves them, so they go here, after it.
+  install(CODE "
+    foreach(program zrkmake zrktool)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZRK_INSTALL_BIN}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${file}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()")
+endif()
 install(FILES README.md docs/zrk-format.md DESTINATION ${ZRK_INSTALL_DOC})
 install(FILES ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
@@ -55,8 +67,50 @@ if(WIN32)
     add_custom_target(zrk_manual_html ALL DEPENDS ${ZRK_MANUAL_HTML})
     install(FILES ${ZRK_MANUAL_HTML} DESTINATION ${ZRK_INSTALL_DOC})
   endif()
+  # The licences of what the static executables carry: zlib, the mingw-w64 runtime and
+  # winpthreads, and the GCC runtime, as the build machine's packages state them.
+  set(ZRK_THIRD_PARTY ${PROJECT_BINARY_DIR}/THIRD-PARTY.txt)
+  file(WRITE ${ZRK_THIRD_PARTY}
+    "The Windows executables include code from the packages below, under these terms.\n")
+  foreach(package libz-mingw-w64-dev mingw-w64-x86-64-dev gcc-mingw-w64-base)
+    set(copyright /usr/share/doc/${package}/copyright)
+    if(NOT EXISTS ${copyright})
+      message(FATAL_ERROR "${copyright} is missing: the .zip must carry the licence of ${package}")
+    endif()
+    file(READ ${copyright} text)
+    file(APPEND ${ZRK_THIRD_PARTY} "\n==== ${package}\n\n${text}")
+  endforeach()
+  install(FILES LICENSE ${ZRK_THIRD_PARTY} DESTINATION ${ZRK_INSTALL_DOC})
+elseif(ZRK_DEBIAN_PACKAGE)
+  # Debian's layout: manual pages compressed with gzip -n (no name or time stamp, so that
+  # the package is reproducible), the copyright file, the changelog and the overrides of
+  # the findings that lintian reports on purpose.
+  find_program(ZRK_GZIP gzip REQUIRED)
+  set(ZRK_GZIPPED)
+  foreach(source ${ZRK_MANUALS} packaging/debian/changelog)
+    get_filename_component(name ${source} NAME)
+    if(name STREQUAL "changelog")
+      set(name changelog.Debian)
+    endif()
+    set(gz ${PROJECT_BINARY_DIR}/gz/${name}.gz)
+    add_custom_command(OUTPUT ${gz}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/gz
+      COMMAND ${ZRK_GZIP} -n -9 -c ${PROJECT_SOURCE_DIR}/${source} > ${gz}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      VERBATIM)
+    list(APPEND ZRK_GZIPPED ${gz})
+  endforeach()
+  add_custom_target(zrk_gzipped ALL DEPENDS ${ZRK_GZIPPED})
+  list(TRANSFORM ZRK_MANUALS REPLACE "^man/(.*)$" "${PROJECT_BINARY_DIR}/gz/\\1.gz" OUTPUT_VARIABLE ZRK_MANUALS_GZ)
+  install(FILES ${ZRK_MANUALS_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/gz/changelog.Debian.gz packaging/debian/copyright
+    DESTINATION ${ZRK_INSTALL_DOC})
+  install(FILES packaging/debian/zrkmake.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME zrkmake)
 else()
   install(FILES ${ZRK_MANUALS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(NOT WIN32)
   install(FILES completion/zrktool.bash
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
     RENAME zrktool)
@@ -67,11 +121,12 @@ set(CPACK_PACKAGE_NAME zrkmake)
 set(CPACK_PACKAGE_VENDOR "zrkmake project")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "resource compiler for a PC-9801 character display program")
+# Debian's control file keeps description lines shorter than 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-  "zrkmake reads a text script (.zrc) and the IG, PCK and 16-colour MAG pattern images it
-names, and writes a .zrk resource file: a 310-byte header followed by three-plane bitmap
-blocks. zrktool shows what a compilation built, renders it as PNG and turns PNG pictures
-into the image formats zrkmake reads.")
+  "zrkmake reads a text script (.zrc) and the IG, PCK and 16-colour MAG pattern
+images it names, and writes a .zrk resource file: a 310-byte header followed
+by three-plane bitmap blocks. zrktool shows what a compilation built, renders
+it as PNG and turns PNG pictures into the image formats zrkmake reads.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 set(ZRK_PACKAGE_MAINTAINER "zrkmake maintainers <maintainers@zrkmake.invalid>"
@@ -90,6 +145,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The run-time libraries (libc, libstdc++, libpng) are found by dpkg-shlibdeps (dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A Debian revision: the package is the upstream release packaged once.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 endif()
 
 include(CPack)

@@ -1,6 +1,6 @@
 // The manual pages (man/*.1): they render without a warning from the formatters on this
 // machine, they have the sections a user looks for, and zrktool's page names every
-// command that the tool's help lists.
+// command and has an entry for every option that the tool's help lists.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,26 +76,74 @@ TEST(Manual, HasTheSectionsUsersLookFor) {
 }
 
 #ifdef ZRKTOOL_PATH
-TEST(Manual, ZrktoolPageNamesEveryCommand) {
-  test::RunResult r = test::Run(ZRKTOOL_PATH, {"--help"});
-  ASSERT_EQ(r.status, 0);
-  const std::string page = ReadText(Page("zrktool"));
-  std::istringstream help(r.out);
+// The commands that `zrktool --help` lists.
+std::vector<std::string> ZrktoolCommands() {
+  std::vector<std::string> commands;
+  std::istringstream help(test::Run(ZRKTOOL_PATH, {"--help"}).out);
   bool in_commands = false;
-  int seen = 0;
   for (std::string line; std::getline(help, line);) {
     if (line == "Commands:") {
       in_commands = true;
     } else if (line.empty()) {
       in_commands = false;
     } else if (in_commands && line.rfind("  ", 0) == 0 && line[2] != ' ') {
-      const std::string command = line.substr(2, line.find(' ', 2) - 2);
-      ++seen;
-      EXPECT_NE(page.find(".Cm " + command + "\n"), std::string::npos) << command << " in the synopsis";
-      EXPECT_NE(page.find(".It Cm " + command + " "), std::string::npos) << command << " described";
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
     }
   }
-  EXPECT_GT(seen, 0);
+  return commands;
+}
+
+TEST(Manual, ZrktoolPageNamesEveryCommand) {
+  const std::string page = ReadText(Page("zrktool"));
+  const std::vector<std::string> commands = ZrktoolCommands();
+  ASSERT_FALSE(commands.empty());
+  for (const std::string& command : commands) {
+    EXPECT_NE(page.find(".Cm " + command + "\n"), std::string::npos) << command << " in the synopsis";
+    EXPECT_NE(page.find(".It Cm " + command + " "), std::string::npos) << command << " described";
+  }
+}
+
+// Whether `option` ("-o", "--scale") stands in one of the macro lines ("Fl o", "Fl \-scale")
+// of the page's description (the synopsis does not count), followed by a space, a comma or
+// the line's end.
+bool DescriptionHasOptionMacro(const std::string& page, const std::string& option) {
+  const std::string word = "Fl " + (option.rfind("--", 0) == 0 ? "\\-" + option.substr(2) : option.substr(1));
+  const std::size_t description = page.find("\n.Sh DESCRIPTION\n");
+  if (description == std::string::npos) return false;
+  std::istringstream lines(page.substr(description));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '.') continue;
+    for (std::size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if (end == line.size() || line[end] == ' ' || line[end] == ',') return true;
+    }
+  }
+  return false;
+}
+
+// Every option of every command's help stands in a macro line of the page: a macro that a
+// typo swallows into the text before it ("1 to 8..It Fl \-screen") renders as plain text,
+// and the formatters do not warn about it.
+TEST(Manual, ZrktoolPageHasEveryOption) {
+  const std::string page = ReadText(Page("zrktool"));
+  const std::vector<std::string> commands = ZrktoolCommands();
+  ASSERT_FALSE(commands.empty());
+  for (const std::string& command : commands) {
+    test::RunResult r = test::Run(ZRKTOOL_PATH, {command, "--help"});
+    ASSERT_EQ(r.status, 0) << command;
+    std::istringstream help(r.out);
+    bool in_options = false;
+    for (std::string line; std::getline(help, line);) {
+      if (line == "Options:") {
+        in_options = true;
+      } else if (line.empty()) {
+        in_options = false;
+      } else if (in_options && line.rfind("  -", 0) == 0) {
+        const std::string option = line.substr(2, line.find_first_of(" =", 2) - 2);
+        EXPECT_TRUE(DescriptionHasOptionMacro(page, option)) << command << " " << option;
+      }
+    }
+  }
 }
 #endif
 
