@@ -1,7 +1,8 @@
-// The README's examples, run: every code block that runs zrkmake, zrktool or iconv runs in
-// the order given, in a folder holding a copy of the example, and every command succeeds;
-// where the README shows a command's output ("$ command" followed by lines), those lines
-// ("..." aside) appear in what the command printed. The packages it tells to install are the ones CI
+// The examples of the README and the user documents, run: every code block that runs
+// zrkmake, zrktool, iconv or the disk tools (mkfs.fat, mcopy) runs in the order given, in a
+// folder holding a copy of the example, and every command succeeds; where a document shows
+// a command's output ("$ command" followed by lines), those lines ("..." aside) appear in
+// what the command printed. The packages the README tells to install are the ones CI
 // installs.
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ std::string ProgramOf(const std::string& line) {
 }
 
 bool IsExampleCommand(const std::string& line) {
-  static const std::set<std::string> programs = {"zrkmake", "zrktool", "iconv"};
+  static const std::set<std::string> programs = {"zrkmake", "zrktool", "iconv", "mkfs.fat", "mcopy"};
   return programs.count(ProgramOf(line)) > 0 && !IsSynopsis(line);
 }
 
@@ -129,10 +130,12 @@ std::vector<Example> ExampleCommands(const std::string& readme) {
   return examples;
 }
 
-TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
+// Runs the example commands of one document (a path below the source folder) in a copy
+// of the example folder, with zrkmake and zrktool on the PATH under their installed names.
+void RunDocumentExamples(const std::string& document, std::size_t at_least) {
   const fs::path source(ZRK_SOURCE_DIR);
-  const std::vector<Example> examples = ExampleCommands(ReadText(source / "README.md"));
-  ASSERT_GE(examples.size(), 5u);
+  const std::vector<Example> examples = ExampleCommands(ReadText(source / document));
+  ASSERT_GE(examples.size(), at_least);
 
   // zrkmake and zrktool as the installed names, and a copy of the example to work in.
   test::TempDir bin;
@@ -146,7 +149,7 @@ TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
   }
   test::RunOptions options;
   options.cwd = work.path();
-  options.env = {"PATH=" + bin.path().string() + ":/usr/bin:/bin"};
+  options.env = {"PATH=" + bin.path().string() + ":/usr/bin:/bin:/usr/sbin:/sbin"};
   options.unset_env = {"ZRK_CONSOLE", "SOURCE_DATE_EPOCH"};
 
   for (const Example& e : examples) {
@@ -166,6 +169,17 @@ TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
       ++at;
     }
   }
+}
+
+TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) { RunDocumentExamples("README.md", 5); }
+
+// The page on getting the resource file to the machine: a disk image made, the file put on
+// it and read back, at the offset of an image with a header.
+TEST(Docs, MachinePageCommandsRun) {
+  for (const char* program : {"/usr/bin/mcopy", "/usr/bin/mdir", "/usr/sbin/mkfs.fat"}) {
+    if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed (Debian packages mtools, dosfstools)";
+  }
+  RunDocumentExamples("docs/machine.md", 8);
 }
 
 TEST(Readme, PackagesToInstallAreThoseCiInstalls) {
