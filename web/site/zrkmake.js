@@ -196,7 +196,8 @@ const pngCodec = {
       }
       at += 12 + length;
     }
-    if (bytes.length < 29) return 0;
+    // A header of no width or height is decode()'s to refuse, before its data.
+    if (bytes.length < 29 || view.getUint32(16) === 0 || view.getUint32(20) === 0) return 0;
     const data = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     parts.reduce((at, p) => (data.set(p, at), at + p.length), 0);
     let raw;
@@ -210,9 +211,11 @@ const pngCodec = {
   },
   decode(bytes) {
     try {
-      const png = decodePng(withoutTextChunks(bytes));
       // libpng refuses a header of no width or height, and in these words.
-      if (png.width === 0 || png.height === 0) return { error: 'Invalid IHDR data' };
+      const header = bytes.length >= 24 && String.fromCharCode(...bytes.subarray(12, 16)) === 'IHDR';
+      const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      if (header && (view.getUint32(16) === 0 || view.getUint32(20) === 0)) return { error: 'Invalid IHDR data' };
+      const png = decodePng(withoutTextChunks(bytes));
       const paletteType = bytes[25] === 3;
       if (paletteType) {
         const pixels = unpackSamples(png.data, png.width, png.height, png.depth);
