@@ -197,8 +197,10 @@ async function runCompile() {
     });
   } catch (error) {
     showFailure($('status'), 'not compiled', error);
+    $('console').hidden = true;
     return;
   }
+  $('console').hidden = false;
   const text = decodeCp932(r.console);
   $('status').textContent = `exit status ${r.status}`;
   $('status').className = r.status === 0 ? 'ok' : 'error';

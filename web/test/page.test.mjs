@@ -307,9 +307,11 @@ test('a compile that cannot run says why and withdraws the previous download; th
   assert.equal(await page.$eval('#status', (e) => e.className), 'error');
   assert.equal(await page.$eval('#result', (e) => e.hidden), false);
   assert.equal(await textOf('#console'), '');
+  assert.equal(await page.$eval('#console', (e) => e.hidden), true);
   assert.equal(await page.$eval('#script-line', (e) => e.hidden), true);
   assert.equal(await offered('#download'), null);
   await compileExample();
+  assert.equal(await page.$eval('#console', (e) => e.hidden), false);
 });
 
 test('a dropped file that cannot be read is named, and the compile runs on the files read', { skip: noBrowser }, async () => {
