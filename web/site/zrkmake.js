@@ -5,7 +5,7 @@
 //
 // See the README ("Browser edition") for every function.
 import { decode as decodePng, encode as encodePng } from './vendor/fast-png/index.js';
-import { unzlibSync } from './vendor/fflate/browser.js';
+import { Unzlib } from './vendor/fflate/browser.js';
 import createZrkCore from './zrkcore.js';
 
 // ---------------------------------------------------------------------------------------
@@ -43,7 +43,7 @@ function cp932Table() {
 }
 
 // A character with the combining marks that follow it (or marks with nothing before them).
-const clusters = /\P{M}\p{M}*|\p{M}+/gsu;
+const clusters = /\P{M}\p{M}*|\p{M}+/gu;
 
 // The CP932 bytes of `text`; a RangeError names a character that CP932 does not have.
 // Decomposed characters (a kana and U+3099, as macOS names files) are taken composed: each
@@ -161,7 +161,7 @@ function imageDataSize(bytes) {
 // the end is kept with the rest as it is, for the decoder to refuse.
 const unusedChunks = new Set(['tEXt', 'zTXt', 'iTXt', 'iCCP']);
 
-function withoutTextChunks(bytes) {
+function withoutUnusedChunks(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const kept = [bytes.subarray(0, Math.min(8, bytes.length))];
   let at = 8;
@@ -176,6 +176,42 @@ function withoutTextChunks(bytes) {
   const out = new Uint8Array(kept.reduce((n, part) => n + part.length, 0));
   kept.reduce((to, part) => (out.set(part, to), to + part.length), 0);
   return out;
+}
+
+// The length that zlib `data` inflate to, or some length over `limit` once they pass it, as
+// the command line's zlib check counts: output past the limit before a fault in the data
+// counts as more, not as a fault. The data go in in pieces, so that about one piece's output
+// (4 MiB at the most) is held at a time and data that would inflate to gigabytes stop early.
+// Throws for faulty data.
+function inflatedLength(data, limit) {
+  const piece = 4096;
+  let total;
+  let inflater;
+  const start = () => {
+    total = 0;
+    inflater = new Unzlib((chunk) => {
+      total += chunk.length;
+    });
+  };
+  const push = (from, to) => inflater.push(data.subarray(from, to), to >= data.length);
+  start();
+  let at = 0;
+  try {
+    for (; ; at += piece) {
+      push(at, at + piece);
+      if (at + piece >= data.length || total > limit) return total;
+    }
+  } catch (error) {
+    // Where in the failing piece the output passed the limit, if it did: that piece again,
+    // byte by byte, after the pieces before it (which gave no more than the limit).
+    start();
+    if (at > 0) push(0, at);
+    for (let end = at + 1; end <= Math.min(at + piece, data.length); end++) {
+      push(end - 1, end);
+      if (total > limit) return total;
+    }
+    throw error;
+  }
 }
 
 const pngCodec = {
@@ -200,14 +236,14 @@ const pngCodec = {
     if (bytes.length < 29 || view.getUint32(16) === 0 || view.getUint32(20) === 0) return 0;
     const data = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     parts.reduce((at, p) => (data.set(p, at), at + p.length), 0);
-    let raw;
+    const expected = imageDataSize(bytes);
+    let inflated;
     try {
-      raw = unzlibSync(data);
+      inflated = inflatedLength(data, expected);
     } catch {
       return 1;
     }
-    const expected = imageDataSize(bytes);
-    return raw.length > expected ? 2 : raw.length < expected ? 3 : 0;
+    return inflated > expected ? 2 : inflated < expected ? 3 : 0;
   },
   decode(bytes) {
     try {
@@ -215,7 +251,7 @@ const pngCodec = {
       const header = bytes.length >= 24 && String.fromCharCode(...bytes.subarray(12, 16)) === 'IHDR';
       const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
       if (header && (view.getUint32(16) === 0 || view.getUint32(20) === 0)) return { error: 'Invalid IHDR data' };
-      const png = decodePng(withoutTextChunks(bytes));
+      const png = decodePng(withoutUnusedChunks(bytes));
       const paletteType = bytes[25] === 3;
       if (paletteType) {
         const pixels = unpackSamples(png.data, png.width, png.height, png.depth);

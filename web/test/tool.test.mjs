@@ -169,13 +169,14 @@ function pngChunk(type, data) {
   return out;
 }
 
-// The PNG `png` with its image data replaced by `raw` (the filtered rows), compressed.
-function withImageData(png, raw) {
+// The PNG `png` with its image data replaced by `raw` (the filtered rows), compressed, or
+// by the zlib stream `compressed` as it is.
+function withImageData(png, raw, compressed = zlibSync(raw)) {
   // The signature and every chunk before the first IDAT, then the new image data.
   const bytes = Buffer.from(png);
   let at = 8;
   while (bytes.toString('latin1', at + 4, at + 8) !== 'IDAT') at += 12 + bytes.readUInt32BE(at);
-  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), pngChunk('IDAT', zlibSync(raw)), pngChunk('IEND', new Uint8Array(0))]));
+  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), pngChunk('IDAT', compressed), pngChunk('IEND', new Uint8Array(0))]));
 }
 
 // The PNG `png` with `chunks` after its header chunk.
@@ -204,6 +205,9 @@ test('convert refuses what the native tool refuses, with its message', { skip },
     { what: 'image data as the rows', png: withImageData(small, rows), ok: true },
     { what: 'more image data than the rows', png: withImageData(small, Uint8Array.from([...rows, 0, 0])) },
     { what: 'less image data than the rows', png: withImageData(small, rows.subarray(0, 7)) },
+    // Past the rows the data are not read: a stream cut short there is "more", not "faulty".
+    { what: 'more image data than the rows, cut short', png: withImageData(small, null, zlibSync(new Uint8Array(100000).map((_, i) => (i * 7919) % 3), { level: 1 }).subarray(0, -100)) },
+    { what: 'faulty image data', png: withImageData(small, null, Uint8Array.from([0x78, 0x9c, 0xff, 0xff, 0xff, 0, 0, 0, 0])) },
     { what: 'not a PNG', png: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 9]) },
     { what: 'too many indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x) },
     { what: '256 x 1', png: indexedPng(256, 1, 8, greys(2), () => 0) },
