@@ -6,8 +6,10 @@
 //   request:  u32 program (0 zrkmake, 1 zrktool), bytes cwd, u32 argc, argc x bytes,
 //             u32 has_epoch, bytes epoch, u32 now_low, u32 now_high, u32 files,
 //             files x (bytes name, bytes data)
-//   response: i32 status, bytes console (both streams in the order written), bytes out,
-//             bytes err, u32 files, files x (bytes name, bytes data)
+//   response: u32 0, i32 status, bytes console (both streams in the order written),
+//             bytes out, bytes err, u32 files, files x (bytes name, bytes data);
+//             or, when a file's name was refused and nothing ran:
+//             u32 1, u32 the file's index, u32 the reason (WebFileSystem::PutResult)
 // where `bytes` is a u32 length followed by that many bytes.
 #include <emscripten/emscripten.h>
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/byte_io.h"
@@ -61,20 +64,25 @@ class RequestReader {
     pos_ += 4;
     return value;
   }
-  std::string Bytes() {
+  std::string Bytes() { return Take<std::string>(); }
+  // File data, copied once into the vector that the file system keeps.
+  std::vector<std::uint8_t> Data() { return Take<std::vector<std::uint8_t>>(); }
+  bool ok() const { return ok_; }
+
+ private:
+  template <typename Value>
+  Value Take() {
     const std::uint32_t n = U32();
     if (size_ - pos_ < n) {
       ok_ = false;
       pos_ = size_;
       return {};
     }
-    std::string value(reinterpret_cast<const char*>(data_ + pos_), n);
+    Value value(data_ + pos_, data_ + pos_ + n);
     pos_ += n;
     return value;
   }
-  bool ok() const { return ok_; }
 
- private:
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
@@ -98,6 +106,8 @@ std::vector<std::uint8_t> response;
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* request, std::size_t size) {
   using namespace zrk;
   using namespace zrk::web;
+  // The previous response (copied out by now) gives its memory back before the files come in.
+  std::vector<std::uint8_t>().swap(response);
   RequestReader in(request, size);
   const std::uint32_t program = in.U32();
   WebFileSystem fs(in.Bytes());
@@ -109,12 +119,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
   if (has_epoch) epoch = std::move(epoch_value);
   const std::uint32_t now_low = in.U32();
   const std::uint32_t now_high = in.U32();
+  std::optional<std::pair<std::uint32_t, WebFileSystem::PutResult>> refused;
   for (std::uint32_t n = in.U32(), i = 0; i < n && in.ok(); ++i) {
-    std::string name = in.Bytes();
-    std::string data = in.Bytes();
-    fs.Put(name, std::vector<std::uint8_t>(data.begin(), data.end()));
+    const std::string name = in.Bytes();
+    const WebFileSystem::PutResult put = fs.Put(name, in.Data());
+    if (put != WebFileSystem::PutResult::kOk && !refused) refused.emplace(i, put);
   }
   if (!in.ok() || program > 1) return nullptr;
+
+  if (refused) {
+    AppendU32Le(response, 1);
+    AppendU32Le(response, refused->first);
+    AppendU32Le(response, static_cast<std::uint32_t>(refused->second));
+    return response.data();
+  }
 
   RecordingConsole console;
   int status = 0;
@@ -128,7 +146,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
     status = zrk::tool::RunZrktool(args, fs, console);
   }
 
-  response.clear();
+  AppendU32Le(response, 0);
   AppendU32Le(response, static_cast<std::uint32_t>(status));
   PutBytes(response, console.both);
   PutBytes(response, console.out);
@@ -144,7 +162,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t zrk_response_size() { return zrk::web::response.size(); }
 
-// Buffers for the request, owned by the JavaScript side.
+// Buffers for the request, owned by the JavaScript side; 0 when the memory cannot grow
+// to hold one.
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* zrk_alloc(std::size_t size) {
   return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
 }

@@ -16,7 +16,8 @@ namespace {
 // fills width, height and the palette size (-1 for a picture without palette), or the
 // length of the error text (negated) that zrk_png_take_error copies out.
 EM_JS(int, zrk_png_decode, (const std::uint8_t* bytes, std::size_t size, int* info), {
-  const result = Module['zrkPng'].decode(HEAPU8.slice(bytes, bytes + size));
+  // The codec copies what it decodes (the picture's chunks, without its texts).
+  const result = Module['zrkPng'].decode(HEAPU8.subarray(bytes, bytes + size));
   Module['zrkPngResult'] = result;
   if (result.error !== undefined) {
     result.errorBytes = new TextEncoder().encode(result.error);

@@ -1,6 +1,8 @@
 // Screenshots of the page in its main states: the compiled example with its previews, its
-// unpacking, a failing script, and a conversion. Usage: node screenshot.mjs OUT_DIR
-// (writes compiled.png, unpacked.png, failed.png and converted.png).
+// unpacking, a failing script, a conversion, and a call refused before it ran (a file set
+// over the size limit with a file that could not be read) at a desktop and a phone's size.
+// Usage: node screenshot.mjs OUT_DIR (writes compiled.png, unpacked.png, failed.png,
+// converted.png, refused-1280x900.png and refused-390x844.png).
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -49,6 +51,28 @@ try {
   await page.select('#format', 'mag');
   await act(() => page.click('#convert'));
   await (await page.$('#convert-section')).screenshot({ path: join(out, 'converted.png') });
+
+  // A drop whose one file cannot be read and whose other is over the limit, then Compile.
+  await page.evaluate(() => {
+    const read = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function arrayBuffer() {
+      if (this.name === 'ghost1.mag') return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      return read.call(this);
+    };
+  });
+  await act(() => page.$eval('#drop', (zone) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File(['CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n'], 'big.zrc'));
+    dt.items.add(new File([new Uint8Array(64 * 1024 * 1024)], 'fish1.pck'));
+    dt.items.add(new File(['x'], 'ghost1.mag'));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }));
+  await act(() => page.click('#compile'));
+  for (const [width, height] of [[1280, 900], [390, 844]]) {
+    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+    await page.$eval('#compile-section', (e) => e.scrollIntoView());
+    await page.screenshot({ path: join(out, `refused-${width}x${height}.png`) });
+  }
 } finally {
   await chrome.close();
   await server.close();

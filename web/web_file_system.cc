@@ -77,20 +77,39 @@ std::unique_ptr<InputFile> WebFileSystem::OpenRead(const std::string& name) {
 
 std::unique_ptr<OutputFile> WebFileSystem::CreateReplacing(const std::string& name) {
   std::string path = ResolvePath(cwd_, name);
-  // The top folder, or a folder that holds files, cannot become a file.
-  const auto below = memory_.files.lower_bound(path + '/');
-  if (path.empty() || (below != memory_.files.end() && below->first.starts_with(path + '/'))) return nullptr;
+  // The top folder, or a folder that holds files, cannot become a file, and a file holds
+  // no files.
+  if (path.empty() || HoldsFiles(path) || InsideAFile(path)) return nullptr;
   std::unique_ptr<OutputFile> inner = memory_.CreateReplacing(path);
   if (!inner) return nullptr;
   return std::make_unique<NotedOutputFile>(std::move(inner), std::move(path), written_);
 }
 
 bool WebFileSystem::MakeFolder(const std::string& name) {
-  return memory_.files.count(ResolvePath(cwd_, name)) == 0;
+  const std::string path = ResolvePath(cwd_, name);
+  return memory_.files.count(path) == 0 && !InsideAFile(path);
 }
 
-void WebFileSystem::Put(std::string_view name, std::vector<std::uint8_t> data) {
-  memory_.files[ResolvePath("", name)] = std::move(data);
+WebFileSystem::PutResult WebFileSystem::Put(std::string_view name, std::vector<std::uint8_t> data) {
+  std::string path = ResolvePath("", name);
+  if (path.empty()) return PutResult::kTopFolder;
+  if (memory_.files.count(path) != 0) return PutResult::kTwice;
+  if (HoldsFiles(path) || InsideAFile(path)) return PutResult::kFileAndFolder;
+  memory_.files.emplace(std::move(path), std::move(data));
+  return PutResult::kOk;
+}
+
+bool WebFileSystem::HoldsFiles(const std::string& path) const {
+  const auto below = memory_.files.lower_bound(path + '/');
+  return below != memory_.files.end() && below->first.starts_with(path + '/');
+}
+
+bool WebFileSystem::InsideAFile(const std::string& path) const {
+  // A resolved path separates its folders by '/' alone, which is never a trail byte.
+  for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    if (memory_.files.count(path.substr(0, slash)) != 0) return true;
+  }
+  return false;
 }
 
 const std::vector<std::uint8_t>* WebFileSystem::Find(const std::string& path) const {

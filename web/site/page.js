@@ -44,13 +44,25 @@ function listFiles(table, entries) {
   }));
 }
 
+// Console text as shown: control characters (an ESC of a name, say) as \xNN, so that the
+// text shows what the bytes hold; line feeds and tabs stay.
+const controls = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f]/g;
+const legible = (text) => text.replace(controls, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+
+// Shows `error` (an exception of a call that did not run) in a status line.
+function showFailure(status, what, error) {
+  status.textContent = `${what}: ${error?.message ?? error}`;
+  status.className = 'error';
+}
+
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
 
 // ---------------------------------------------------------------------------------------
 // Compile.
 
-function setFiles(picked) {
+// `picked`: the files read; `unreadable`: [{ path, reason }] of those that could not be.
+function setFiles(picked, unreadable = []) {
   files = [];
   const unusable = [];
   for (const f of picked) {
@@ -64,47 +76,79 @@ function setFiles(picked) {
   listFiles($('file-list'), files.map((f) => [f.path, f.data]));
   $('unusable').hidden = unusable.length === 0;
   $('unusable').textContent = `Not usable (the name has no Shift-JIS code): ${unusable.join(', ')}`;
-  $('file-list-box').hidden = files.length === 0 && unusable.length === 0;
+  $('unreadable').hidden = unreadable.length === 0;
+  $('unreadable').textContent = `Could not be read: ${unreadable.map((u) => `${u.path} (${u.reason})`).join(', ')}`;
+  $('file-list-box').hidden = files.length === 0 && unusable.length === 0 && unreadable.length === 0;
 
   const scripts = files.filter((f) => /\.zrc$/i.test(f.path));
   $('script').replaceChildren(...scripts.map((f) => new Option(f.path, f.path)));
   $('compile').disabled = scripts.length === 0;
   $('result').hidden = true;
+  withdraw($('download'));
 }
 
+const reasonOf = (error) => error?.name || String(error);
+
+// The picked files as { picked, unreadable } for setFiles.
 async function readPicked(list) {
-  return Promise.all([...list].map(async (file) => ({
-    path: file.webkitRelativePath || file.name,
-    data: new Uint8Array(await file.arrayBuffer()),
-  })));
+  const picked = [];
+  const unreadable = [];
+  await Promise.all([...list].map(async (file) => {
+    const path = file.webkitRelativePath || file.name;
+    try {
+      picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
+    } catch (error) {
+      unreadable.push({ path, reason: reasonOf(error) });
+    }
+  }));
+  return { picked, unreadable };
 }
 
 // The files of dropped entries, folders included (paths relative to the dropped item).
 async function readEntries(entries) {
-  const out = [];
+  const picked = [];
+  const unreadable = [];
   const walk = async (entry, prefix) => {
-    if (entry.isFile) {
-      const file = await new Promise((ok, fail) => entry.file(ok, fail));
-      out.push({ path: prefix + entry.name, data: new Uint8Array(await file.arrayBuffer()) });
-    } else if (entry.isDirectory) {
-      const reader = entry.createReader();
-      for (;;) {
-        const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
-        if (batch.length === 0) break;
-        for (const child of batch) await walk(child, `${prefix}${entry.name}/`);
+    const path = prefix + entry.name;
+    try {
+      if (entry.isFile) {
+        const file = await new Promise((ok, fail) => entry.file(ok, fail));
+        picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
+      } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        for (;;) {
+          const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
+          if (batch.length === 0) break;
+          for (const child of batch) await walk(child, `${path}/`);
+        }
       }
+    } catch (error) {
+      unreadable.push({ path: entry.isDirectory ? `${path}/` : path, reason: reasonOf(error) });
     }
   };
   for (const entry of entries) await walk(entry, '');
-  return out;
+  return { picked, unreadable };
 }
 
+const takePicked = ({ picked, unreadable }) => setFiles(picked, unreadable);
+
 async function loadExample() {
-  const names = await (await fetch('example/files.json')).json();
-  const picked = await Promise.all(names.map(async (name) => ({
-    path: name,
-    data: new Uint8Array(await (await fetch(`example/${encodeURIComponent(name)}`)).arrayBuffer()),
-  })));
+  const fetched = async (path) => {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`);
+    return response;
+  };
+  let picked;
+  try {
+    const names = await (await fetched('example/files.json')).json();
+    picked = await Promise.all(names.map(async (name) => ({
+      path: name,
+      data: new Uint8Array(await (await fetched(`example/${encodeURIComponent(name)}`)).arrayBuffer()),
+    })));
+  } catch (error) {
+    setFiles([], [{ path: 'the bundled example', reason: error?.message ?? String(error) }]);
+    return;
+  }
   setFiles(picked);
   $('script').value = 'demo.zrc';
 }
@@ -124,7 +168,7 @@ function showScriptLine(consoleText, scriptPath, scriptData) {
     const lines = decodeCp932(end < 0 ? scriptData : scriptData.subarray(0, end)).split('\n');
     if (number < 1 || number > lines.length) return;
     $('script-line-number').textContent = String(number);
-    $('script-line-text').textContent = lines[number - 1].replace(/\r$/, '');
+    $('script-line-text').textContent = legible(lines[number - 1].replace(/\r$/, ''));
     box.hidden = false;
     return;
   }
@@ -135,27 +179,38 @@ async function runCompile() {
   if (!script) return;
   const seed = $('seed').value;
   const env = seed === '' ? {} : { SOURCE_DATE_EPOCH: seed };
+  // Nothing of the previous run stays offered while this one runs or when it fails.
+  withdraw($('download'));
+  $('result').hidden = false;
+  $('status').textContent = '';
+  $('console').textContent = '';
+  $('script-line').hidden = true;
   // Run in the script's folder, as one runs zrkmake there.
   const folder = folderOf(script.path);
-  const r = await compile({
-    files: files.map((f) => ({ name: f.name, data: f.data })),
-    args: [encodeCp932(baseName(script.path))],
-    cwd: encodeCp932(folder),
-    env,
-  });
+  let r;
+  try {
+    r = await compile({
+      files: files.map((f) => ({ name: f.name, data: f.data })),
+      args: [encodeCp932(baseName(script.path))],
+      cwd: encodeCp932(folder),
+      env,
+    });
+  } catch (error) {
+    showFailure($('status'), 'not compiled', error);
+    $('console').hidden = true;
+    return;
+  }
+  $('console').hidden = false;
   const text = decodeCp932(r.console);
-  $('result').hidden = false;
   $('status').textContent = `exit status ${r.status}`;
   $('status').className = r.status === 0 ? 'ok' : 'error';
-  $('console').textContent = text;
+  $('console').textContent = legible(text);
   showScriptLine(text, script.path, script.data);
   const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
   if (output) {
     const name = baseName(decodeCp932(output.name));
     offer($('download'), name, output.data);
     await showResource({ name, data: output.data });
-  } else {
-    withdraw($('download'));
   }
 }
 
@@ -167,8 +222,13 @@ async function showResource(file) {
   $('zrk-name').textContent = file.name;
   $('inspect-result').hidden = false;
   $('unpack-result').hidden = true;
-  const report = await inspect(file.data, { name: file.name });
-  $('report').textContent = report.text + report.error;
+  withdraw($('unpack-download'));
+  try {
+    const report = await inspect(file.data, { name: file.name });
+    $('report').textContent = legible(report.text + report.error);
+  } catch (error) {
+    $('report').textContent = `not read: ${error?.message ?? error}`;
+  }
   await drawPreview();
 }
 
@@ -185,12 +245,19 @@ async function drawPreview() {
   if (!resource) return;
   const palette = $('palette').value;
   const scale = Number($('scale').value);
-  const sheet = await render(resource.data, { palette, name: resource.name });
+  let sheet;
+  let screen;
+  try {
+    sheet = await render(resource.data, { palette, name: resource.name });
+    screen = sheet.status === 0 ? await render(resource.data, { palette, screen: true, name: resource.name }) : sheet;
+  } catch (error) {
+    sheet = { status: -1, error: `not drawn: ${error?.message ?? error}` };
+    screen = sheet;
+  }
   $('preview-error').hidden = sheet.status === 0;
-  $('preview-error').textContent = sheet.error;
+  $('preview-error').textContent = legible(sheet.error);
   $('sheet').hidden = sheet.status !== 0;
   if (sheet.status === 0) paint($('sheet'), sheet.image, scale);
-  const screen = sheet.status === 0 ? await render(resource.data, { palette, screen: true, name: resource.name }) : sheet;
   $('screen-figure').hidden = screen.status !== 0;
   if (screen.status === 0) paint($('screen'), screen.image, 1);
 }
@@ -198,16 +265,24 @@ async function drawPreview() {
 // The script and images that rebuild the resource file, offered together as one .zip.
 async function runUnpack() {
   if (!resource) return;
-  const r = await unpack(resource.data, { name: resource.name });
+  withdraw($('unpack-download'));
   $('unpack-result').hidden = false;
+  listFiles($('unpack-files'), []);
+  $('unpack-report').textContent = '';
+  let r;
+  try {
+    r = await unpack(resource.data, { name: resource.name });
+  } catch (error) {
+    showFailure($('unpack-status'), 'not unpacked', error);
+    return;
+  }
   $('unpack-status').textContent = r.status === 0 ? `unpacked into ${r.files.length} files` : `refused (exit status ${r.status})`;
   $('unpack-status').className = r.status === 0 ? 'ok' : 'error';
-  $('unpack-report').textContent = r.text + r.error;
+  $('unpack-report').textContent = legible(r.text + r.error);
   listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
   // The zip holds the folder that the printed command changes to.
   const zip = () => zipSync(Object.fromEntries(r.files.map((f) => [`${r.folder}/${f.name}`, f.data])));
   if (r.status === 0) offer($('unpack-download'), `${r.folder}.zip`, zip());
-  else withdraw($('unpack-download'));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -218,16 +293,25 @@ async function runConvert() {
   const format = $('format').value;
   const options = { name: picture.name };
   if (format === 'mag') options.x1 = $('x1').value.trim();
-  const r = await convert(picture.data, format, options);
+  withdraw($('convert-download'));
   $('convert-result').hidden = false;
+  $('convert-messages').hidden = true;
+  $('setpalet-box').hidden = true;
+  $('converted-figure').hidden = true;
+  let r;
+  try {
+    r = await convert(picture.data, format, options);
+  } catch (error) {
+    showFailure($('convert-status'), 'not converted', error);
+    return;
+  }
   $('convert-status').textContent = r.status === 0 ? 'converted' : `refused (exit status ${r.status})`;
   $('convert-status').className = r.status === 0 ? 'ok' : 'error';
   $('convert-messages').hidden = r.error === '';
-  $('convert-messages').textContent = r.error;
+  $('convert-messages').textContent = legible(r.error);
   $('setpalet-box').hidden = r.status !== 0;
-  $('setpalet').textContent = r.setPalet;
+  $('setpalet').textContent = legible(r.setPalet);
   const stem = picture.name.replace(/\.[^.]*$/, '');
-  $('converted-figure').hidden = true;
   if (r.status === 0) {
     offer($('convert-download'), `${stem}.${format}`, r.data);
     const shown = await show(r.data, `${stem}.${format}`);
@@ -235,8 +319,6 @@ async function runConvert() {
       paint($('converted'), shown.image, 4);
       $('converted-figure').hidden = false;
     }
-  } else {
-    withdraw($('convert-download'));
   }
 }
 
@@ -255,8 +337,8 @@ const action = (fn) => async (event) => {
   }
 };
 
-$('pick-files').addEventListener('change', action(async (e) => setFiles(await readPicked(e.target.files))));
-$('pick-folder').addEventListener('change', action(async (e) => setFiles(await readPicked(e.target.files))));
+$('pick-files').addEventListener('change', action(async (e) => takePicked(await readPicked(e.target.files))));
+$('pick-folder').addEventListener('change', action(async (e) => takePicked(await readPicked(e.target.files))));
 $('load-example').addEventListener('click', action(loadExample));
 $('compile').addEventListener('click', action(runCompile));
 const drop = $('drop');
@@ -272,11 +354,21 @@ drop.addEventListener('drop', (e) => {
   // bring folders; where there are none, the plain files.
   const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
   const plain = [...e.dataTransfer.files];
-  action(async () => setFiles(entries.length ? await readEntries(entries) : await readPicked(plain)))();
+  action(async () => takePicked(entries.length ? await readEntries(entries) : await readPicked(plain)))();
 });
 $('open-zrk').addEventListener('change', action(async (e) => {
   const [file] = e.target.files;
-  if (file) await showResource({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
+  if (!file) return;
+  let data;
+  try {
+    data = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    resource = null;
+    $('inspect-result').hidden = true;
+    $('zrk-name').textContent = `${file.name} could not be read (${reasonOf(error)})`;
+    return;
+  }
+  await showResource({ name: file.name, data });
 }));
 $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
@@ -284,10 +376,18 @@ $('scale').addEventListener('change', action(drawPreview));
 $('pick-png').addEventListener('change', action(async (e) => {
   const [file] = e.target.files;
   if (!file) return;
-  picture = { name: file.name, data: new Uint8Array(await file.arrayBuffer()) };
+  $('convert-result').hidden = true;
+  withdraw($('convert-download'));
+  try {
+    picture = { name: file.name, data: new Uint8Array(await file.arrayBuffer()) };
+  } catch (error) {
+    picture = null;
+    $('png-name').textContent = `${file.name} could not be read (${reasonOf(error)})`;
+    $('convert').disabled = true;
+    return;
+  }
   $('png-name').textContent = file.name;
   $('convert').disabled = false;
-  $('convert-result').hidden = true;
 }));
 $('format').addEventListener('change', () => {
   $('x1-label').hidden = $('format').value !== 'mag';

@@ -5,7 +5,7 @@
 //
 // See the README ("Browser edition") for every function.
 import { decode as decodePng, encode as encodePng } from './vendor/fast-png/index.js';
-import { unzlibSync } from './vendor/fflate/browser.js';
+import { Unzlib } from './vendor/fflate/browser.js';
 import createZrkCore from './zrkcore.js';
 
 // ---------------------------------------------------------------------------------------
@@ -42,23 +42,33 @@ function cp932Table() {
   return table;
 }
 
+// A character with the combining marks that follow it (or marks with nothing before them).
+const clusters = /\P{M}\p{M}*|\p{M}+/gu;
+
 // The CP932 bytes of `text`; a RangeError names a character that CP932 does not have.
+// Decomposed characters (a kana and U+3099, as macOS names files) are taken composed: each
+// character with its combining marks is encoded as it stands, or else in its NFC form.
 export function encodeCp932(text) {
   const table = cp932Table();
   const bytes = [];
-  for (const char of String(text)) {
-    const code = table.get(char.codePointAt(0));
-    if (code === undefined) {
+  const codesOf = (cluster) => Array.from(cluster, (char) => table.get(char.codePointAt(0)));
+  for (const cluster of String(text).match(clusters) ?? []) {
+    let codes = codesOf(cluster);
+    if (codes.includes(undefined)) codes = codesOf(cluster.normalize('NFC'));
+    const missing = codes.indexOf(undefined);
+    if (missing >= 0) {
+      const char = Array.from(cluster.normalize('NFC'))[missing];
       throw new RangeError(`"${char}" (U+${char.codePointAt(0).toString(16).toUpperCase()}) has no CP932 code`);
     }
-    bytes.push(...code);
+    for (const code of codes) bytes.push(...code);
   }
   return Uint8Array.from(bytes);
 }
 
-// CP932 bytes as text (the label `shift_jis`: browsers refuse the label `cp932`).
+// CP932 bytes as text (the label `shift_jis`: browsers refuse the label `cp932`). A faulty
+// byte is U+FFFD, 0x80 included (which the browsers' decoder passes through as U+0080).
 export function decodeCp932(bytes) {
-  return new TextDecoder('shift_jis').decode(bytes);
+  return new TextDecoder('shift_jis').decode(bytes).replaceAll('\u0080', '\ufffd');
 }
 
 const utf8 = new TextEncoder();
@@ -146,6 +156,64 @@ function imageDataSize(bytes) {
   return passes.reduce((total, [x, y, dx, dy]) => total + rows(extent(width, x, dx), extent(height, y, dy)), 0);
 }
 
+// Chunks the tool has no use for and the decoder would keep whole (the texts, and the colour
+// profile, which it would inflate): left out before decoding. A chunk whose length runs past
+// the end is kept with the rest as it is, for the decoder to refuse.
+const unusedChunks = new Set(['tEXt', 'zTXt', 'iTXt', 'iCCP']);
+
+function withoutUnusedChunks(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const kept = [bytes.subarray(0, Math.min(8, bytes.length))];
+  let at = 8;
+  while (at + 8 <= bytes.length) {
+    const length = view.getUint32(at);
+    if (length > bytes.length - at - 12) break;
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    if (!unusedChunks.has(type)) kept.push(bytes.subarray(at, at + 12 + length));
+    at += 12 + length;
+  }
+  kept.push(bytes.subarray(at));
+  const out = new Uint8Array(kept.reduce((n, part) => n + part.length, 0));
+  kept.reduce((to, part) => (out.set(part, to), to + part.length), 0);
+  return out;
+}
+
+// The length that zlib `data` inflate to, or some length over `limit` once they pass it, as
+// the command line's zlib check counts: output past the limit before a fault in the data
+// counts as more, not as a fault. The data go in in pieces, so that about one piece's output
+// (4 MiB at the most) is held at a time and data that would inflate to gigabytes stop early.
+// Throws for faulty data.
+function inflatedLength(data, limit) {
+  const piece = 4096;
+  let total;
+  let inflater;
+  const start = () => {
+    total = 0;
+    inflater = new Unzlib((chunk) => {
+      total += chunk.length;
+    });
+  };
+  const push = (from, to) => inflater.push(data.subarray(from, to), to >= data.length);
+  start();
+  let at = 0;
+  try {
+    for (; ; at += piece) {
+      push(at, at + piece);
+      if (at + piece >= data.length || total > limit) return total;
+    }
+  } catch (error) {
+    // Where in the failing piece the output passed the limit, if it did: that piece again,
+    // byte by byte, after the pieces before it (which gave no more than the limit).
+    start();
+    if (at > 0) push(0, at);
+    for (let end = at + 1; end <= Math.min(at + piece, data.length); end++) {
+      push(end - 1, end);
+      if (total > limit) return total;
+    }
+    throw error;
+  }
+}
+
 const pngCodec = {
   // 0 when the image data (the run of IDAT chunks) inflate to exactly the rows the header
   // declares, 1 for faulty data, 2 for more, 3 for less. Chunk faults are left to decode().
@@ -164,21 +232,26 @@ const pngCodec = {
       }
       at += 12 + length;
     }
-    if (bytes.length < 29) return 0;
+    // A header of no width or height is decode()'s to refuse, before its data.
+    if (bytes.length < 29 || view.getUint32(16) === 0 || view.getUint32(20) === 0) return 0;
     const data = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     parts.reduce((at, p) => (data.set(p, at), at + p.length), 0);
-    let raw;
+    const expected = imageDataSize(bytes);
+    let inflated;
     try {
-      raw = unzlibSync(data);
+      inflated = inflatedLength(data, expected);
     } catch {
       return 1;
     }
-    const expected = imageDataSize(bytes);
-    return raw.length > expected ? 2 : raw.length < expected ? 3 : 0;
+    return inflated > expected ? 2 : inflated < expected ? 3 : 0;
   },
   decode(bytes) {
     try {
-      const png = decodePng(bytes);
+      // libpng refuses a header of no width or height, and in these words.
+      const header = bytes.length >= 24 && String.fromCharCode(...bytes.subarray(12, 16)) === 'IHDR';
+      const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      if (header && (view.getUint32(16) === 0 || view.getUint32(20) === 0)) return { error: 'Invalid IHDR data' };
+      const png = decodePng(withoutUnusedChunks(bytes));
       const paletteType = bytes[25] === 3;
       if (paletteType) {
         const pixels = unpackSamples(png.data, png.width, png.height, png.depth);
@@ -229,6 +302,18 @@ function core() {
   return corePromise;
 }
 
+// The most bytes one call hands to the WebAssembly: its files, names and arguments together
+// (with a few bytes for each). A larger call is refused before anything is copied: the
+// largest input the programs take (a PNG of 16 MiB) fits many times over, and the module's
+// memory, which can grow to 2 GiB, holds the request and the run's copy of its files.
+export const maxRequestBytes = 64 * 1024 * 1024;
+
+const refusals = {
+  1: 'is the top folder, not a file',
+  2: 'is given twice',
+  3: 'and another file\'s name make one name both a file and a folder',
+};
+
 // Starts loading the WebAssembly, so that the first call need not wait for it.
 export function preload() {
   return core().then(() => undefined);
@@ -252,7 +337,8 @@ class RequestWriter {
   }
 }
 
-// Runs zrkmake (program 0) or zrktool (1) over `files`; names and arguments as bytes.
+// Runs zrkmake (program 0) or zrktool (1) over `files`; names and arguments as bytes, each
+// file with the `label` that a refusal of its name shows.
 async function run(program, { cwd, args, epoch, now, files }) {
   const m = await core();
   const w = new RequestWriter();
@@ -270,18 +356,40 @@ async function run(program, { cwd, args, epoch, now, files }) {
     w.bytes(f.name);
     w.bytes(f.data);
   }
-  const request = m._zrk_alloc(w.size);
-  let at = request;
-  for (const part of w.parts) {
-    m.HEAPU8.set(part, at);
-    at += part.length;
+  if (w.size > maxRequestBytes) {
+    throw new RangeError(`zrkmake: the call comes to ${w.size} bytes, more than the ${maxRequestBytes} bytes that one call can take`);
   }
-  const address = m._zrk_run(request, w.size);
-  m._zrk_free(request);
-  if (address === 0) throw new Error('zrkmake: the request was refused');
-  const response = m.HEAPU8.slice(address, address + m._zrk_response_size());
+  const request = m._zrk_alloc(w.size);
+  if (request === 0) throw new RangeError(`zrkmake: no memory for a call of ${w.size} bytes`);
+  let response;
+  let aborted = false;
+  try {
+    let at = request;
+    for (const part of w.parts) {
+      m.HEAPU8.set(part, at);
+      at += part.length;
+    }
+    const address = m._zrk_run(request, w.size);
+    if (address === 0) throw new Error('zrkmake: the request was refused');
+    response = m.HEAPU8.slice(address, address + m._zrk_response_size());
+  } catch (error) {
+    // A run that the WebAssembly aborted leaves its memory as it was: the next call starts
+    // a new instance.
+    if (error instanceof WebAssembly.RuntimeError) {
+      aborted = true;
+      corePromise = null;
+      throw new Error(`zrkmake: the run failed (${error.message}); the next call starts afresh`, { cause: error });
+    }
+    throw error;
+  } finally {
+    if (!aborted) m._zrk_free(request);
+  }
   const view = new DataView(response.buffer);
-  let pos = 0;
+  if (view.getUint32(0, true) === 1) {
+    const index = view.getUint32(4, true);
+    throw new RangeError(`the name "${files[index].label}" (files[${index}]) ${refusals[view.getUint32(8, true)]}`);
+  }
+  let pos = 4;
   const u32 = () => {
     const v = view.getUint32(pos, true);
     pos += 4;
@@ -292,8 +400,8 @@ async function run(program, { cwd, args, epoch, now, files }) {
     pos += n;
     return response.slice(pos - n, pos);
   };
-  const status = view.getInt32(0, true);
-  pos = 4;
+  const status = view.getInt32(pos, true);
+  pos += 4;
   const both = bytes();
   const out = bytes();
   const err = bytes();
@@ -302,12 +410,12 @@ async function run(program, { cwd, args, epoch, now, files }) {
   return { status, console: both, out, err, files: written };
 }
 
-function takeFiles(files, encode) {
+function takeFiles(files, encode, decode) {
   if (!Array.isArray(files)) throw new TypeError('files must be an array of { name, data }');
-  return files.map((f, i) => ({
-    name: toBytes(f?.name, encode, `files[${i}].name`),
-    data: toData(f?.data, `files[${i}].data`),
-  }));
+  return files.map((f, i) => {
+    const name = toBytes(f?.name, encode, `files[${i}].name`);
+    return { name, data: toData(f?.data, `files[${i}].data`), label: typeof f.name === 'string' ? f.name : decode(name) };
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -333,7 +441,7 @@ export async function compile({ files = [], args = [], env = {}, now, cwd = '' }
     args: args.map((a, i) => toBytes(a, encodeCp932, `args[${i}]`)),
     epoch,
     now: time,
-    files: takeFiles(files, encodeCp932),
+    files: takeFiles(files, encodeCp932, decodeCp932),
   });
   return { status: result.status, console: result.console, stdout: result.out, stderr: result.err, files: result.files };
 }
@@ -341,16 +449,18 @@ export async function compile({ files = [], args = [], env = {}, now, cwd = '' }
 // ---------------------------------------------------------------------------------------
 // zrktool (its console text is UTF-8, and so are names given as strings).
 
-// Runs one zrktool command line over `files`; returns { status, stdout, stderr, files }.
+// Runs one zrktool command line over `files`; returns { status, console, stdout, stderr,
+// files } as compile() does.
 export async function zrktool({ files = [], args = [], cwd = '' } = {}) {
+  if (!Array.isArray(args)) throw new TypeError('args must be an array');
   const result = await run(1, {
     cwd: toBytes(cwd, (s) => utf8.encode(s), 'cwd'),
     args: args.map((a, i) => toBytes(a, (s) => utf8.encode(s), `args[${i}]`)),
     epoch: undefined,
     now: 0,
-    files: takeFiles(files, (s) => utf8.encode(s)),
+    files: takeFiles(files, (s) => utf8.encode(s), (b) => utf8Decoder.decode(b)),
   });
-  return { status: result.status, stdout: result.out, stderr: result.err, files: result.files };
+  return { status: result.status, console: result.console, stdout: result.out, stderr: result.err, files: result.files };
 }
 
 function outputOf(result, name) {
@@ -380,7 +490,7 @@ function picture(png) {
 // `zrktool info`: the report of a resource file, as text (or JSON text with json: true).
 // Returns { status, text, error }.
 export async function inspect(zrk, { name = 'file.zrk', json = false } = {}) {
-  const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args: ['info', name, ...(json ? ['--json'] : [])] });
+  const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args: ['info', ...(json ? ['--json'] : []), '--', name] });
   return { ...toolResult(result), text: utf8Decoder.decode(result.stdout) };
 }
 
@@ -388,8 +498,9 @@ export async function inspect(zrk, { name = 'file.zrk', json = false } = {}) {
 // 640 x 400 screen view. Returns { status, error, image } with image { width, height, rgba }
 // when status is 0.
 export async function render(zrk, { palette = 'set', scale = 1, screen = false, name = 'file.zrk' } = {}) {
-  const args = ['render', name, '-o', 'sheet.png', '--palette', palette, '--scale', String(scale)];
+  const args = ['render', '-o', 'sheet.png', '--palette', palette, '--scale', String(scale)];
   if (screen) args.push('--screen');
+  args.push('--', name);
   const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
   const png = result.status === 0 ? outputOf(result, 'sheet.png') : undefined;
   return { ...toolResult(result), image: png ? picture(png) : undefined };
@@ -399,9 +510,10 @@ export async function render(zrk, { palette = 'set', scale = 1, screen = false, 
 // format by its extension. Returns { status, error, image } with image { width, height,
 // rgba, indexes, palette }.
 export async function show(data, name, { width, height } = {}) {
-  const args = ['show', name, '-o', 'shown.png'];
+  const args = ['show', '-o', 'shown.png'];
   if (width !== undefined) args.push('--width', String(width));
   if (height !== undefined) args.push('--height', String(height));
+  args.push('--', name);
   const result = await zrktool({ files: [{ name, data: toData(data, 'the image') }], args });
   const png = result.status === 0 ? outputOf(result, 'shown.png') : undefined;
   return { ...toolResult(result), image: png ? picture(png) : undefined };
@@ -412,8 +524,9 @@ export async function show(data, name, { width, height } = {}) {
 // the line to paste into a script.
 export async function convert(png, format, { x1, name = 'picture.png' } = {}) {
   const output = `picture.${format}`;
-  const args = ['convert', name, output];
+  const args = ['convert'];
   if (x1 !== undefined) args.push('--x1', String(x1));
+  args.push('--', name, output);
   const result = await zrktool({ files: [{ name, data: toData(png, 'the PNG') }], args });
   return {
     ...toolResult(result),
@@ -430,7 +543,7 @@ export async function convert(png, format, { x1, name = 'picture.png' } = {}) {
 export async function unpack(zrk, { name = 'file.zrk', format = 'pck', utf8: asUtf8 = false } = {}) {
   const stem = name.slice(name.lastIndexOf('/') + 1).replace(/\.[^.]*$/, '');
   const folder = stem === '' || stem === '.' || stem === '..' ? 'unpacked' : stem;
-  const args = ['unpack', name, '-o', folder, '--format', format, ...(asUtf8 ? ['--utf8'] : [])];
+  const args = ['unpack', '-o', folder, '--format', format, ...(asUtf8 ? ['--utf8'] : []), '--', name];
   const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
   const prefix = `${folder}/`;
   const files = result.files

@@ -137,3 +137,140 @@ test('arguments are checked', async () => {
   await assert.rejects(compile({ env: { SOURCE_DATE_EPOCH: 0 } }), TypeError);
   await assert.rejects(compile({ now: NaN }), TypeError);
 });
+
+test('with neither now nor SOURCE_DATE_EPOCH the seed is the current time in whole seconds', async (t) => {
+  const realNow = Date.now;
+  t.after(() => { Date.now = realNow; });
+  const files = exampleFiles();
+  const one = (await compile({ files, args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '1' } })).files[0].data;
+  // Only the low 16 bits of the seconds count; the milliseconds do not.
+  for (const [ms, expected] of [[65536 * 1000, demoZrk], [65536 * 1000 + 999, demoZrk], [(65536 * 3 + 1) * 1000 + 500, one]]) {
+    Date.now = () => ms;
+    const r = await compile({ files, args: ['demo.zrc'] });
+    assert.equal(r.status, 0);
+    assert.deepEqual(r.files[0].data, expected, `Date.now() ${ms}`);
+  }
+});
+
+test('the output is written beside files whose names begin with its own', async (t) => {
+  for (const neighbour of ['demo.zrk0', 'demo.zrk.old', 'demo.zrk-1', 'demo.zrkz']) {
+    await t.test(neighbour, async () => {
+      const kept = Uint8Array.from([1, 2, 3]);
+      const r = await compile({ files: [...exampleFiles(), { name: neighbour, data: kept }], args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
+      assert.equal(decodeCp932(r.console), `${banner}Compleate\n`);
+      assert.deepEqual(r.files.map((f) => [text(f.name), f.data]), [['demo.zrk', demoZrk]]);
+    });
+  }
+});
+
+test('names that are no file, given twice, or both a file and a folder are refused', async (t) => {
+  const data = new Uint8Array(4);
+  const cases = [
+    { names: [''], refused: '"" (files[0]) is the top folder, not a file' },
+    { names: ['.'], refused: '"." (files[0]) is the top folder, not a file' },
+    { names: ['/'], refused: '"/" (files[0]) is the top folder, not a file' },
+    { names: ['..'], refused: '".." (files[0]) is the top folder, not a file' },
+    { names: ['a.pck', 'a/..'], refused: '"a/.." (files[1]) is the top folder, not a file' },
+    { names: ['x', 'x/y.zrc'], refused: '"x/y.zrc" (files[1]) and another file\'s name make one name both a file and a folder' },
+    { names: ['x/y/z.zrc', 'x\\y'], refused: '"x\\y" (files[1]) and another file\'s name make one name both a file and a folder' },
+    { names: ['a.pck', './a.pck'], refused: '"./a.pck" (files[1]) is given twice' },
+    { names: ['w/a.pck', 'w\\b\\..\\a.pck'], refused: '"w\\b\\..\\a.pck" (files[1]) is given twice' },
+    // Byte names are shown decoded; 0x95 0x5C (表) holds no separator.
+    { names: [Uint8Array.from([0x95, 0x5c]), '表'], refused: '"表" (files[1]) is given twice' },
+  ];
+  for (const c of cases) {
+    await t.test(c.names.map(String).join(' '), async () => {
+      const files = c.names.map((name) => ({ name, data }));
+      await assert.rejects(compile({ files, args: ['x.zrc'] }), { name: 'RangeError', message: `the name ${c.refused}` });
+    });
+  }
+  // The zrktool calls take the same names.
+  await assert.rejects(web.inspect(demoZrk, { name: 'a/..' }), { name: 'RangeError', message: 'the name "a/.." (files[0]) is the top folder, not a file' });
+  await assert.rejects(web.zrktool({ files: [{ name: 'd', data: demoZrk }, { name: 'd/e.zrk', data: demoZrk }], args: ['info', 'd'] }), RangeError);
+  // Names that only look alike are two files.
+  const r = await compile({ files: [...exampleFiles(), { name: 'x/y', data }, { name: 'x.y', data }, { name: 'xy', data }], args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
+  assert.equal(r.status, 0);
+});
+
+test('a name given to a zrktool call is never read as an option', async (t) => {
+  const fish = exampleFiles().find((f) => f.name === 'fish1.pck').data;
+  for (const name of ['--help', '-h', '--', '-o']) {
+    await t.test(name, async () => {
+      const shown = await web.show(fish, name);
+      assert.equal(shown.status, 1);
+      assert.equal(shown.error, `zrktool show: ${name}: not an IG, PCK or MAG image: the name must end in .i_g, .pck or .mag\n`);
+      assert.equal(shown.image, undefined);
+    });
+  }
+  const report = await web.inspect(demoZrk, { name: '--json.zrk' });
+  assert.equal(report.status, 0, report.error);
+  assert.match(report.text, /^file {8}--json\.zrk \(3388 bytes\)\n/);
+  const image = await web.show(fish, '-x.pck');
+  assert.equal(image.status, 0, image.error);
+  assert.deepEqual(image.image, (await web.show(fish, 'fish1.pck')).image);
+  const sheet = await web.render(demoZrk, { name: '--screen.zrk' });
+  assert.equal(sheet.status, 0, sheet.error);
+  assert.deepEqual(sheet.image, (await web.render(demoZrk)).image, 'the sheet, not the screen');
+});
+
+test('a zrktool call gives both streams in the order written', async () => {
+  // Indexes 1 and 9 become one IG colour: a warning on the error stream, then the palette
+  // line on standard output.
+  const { encode } = await import('../node_modules/fast-png/lib/index.js');
+  const palette = Array.from({ length: 16 }, (_, i) => [i * 16, 0, 0]);
+  const png = encode({ width: 2, height: 1, depth: 8, channels: 1, data: Uint8Array.from([1, 9]), palette });
+  const r = await web.zrktool({ files: [{ name: 'p.png', data: png }], args: ['convert', 'p.png', 'o.i_g'] });
+  assert.equal(r.status, 0);
+  const warning = 'zrktool convert: warning: palette indexes 1 and 9 both become colour 1 (IG images keep the low three bits)\n';
+  const line = 'SetPalet=0x000,0x010,0x020,0x030,0x040,0x050,0x060,0x070,0x080,0x090,0x0A0,0x0B0,0x0C0,0x0D0,0x0E0,0x0F0\n';
+  assert.equal(text(r.stderr), warning);
+  assert.equal(text(r.stdout), line);
+  assert.equal(text(r.console), warning + line);
+});
+
+test('encodeCp932 composes decomposed names and keeps the code page\'s own characters', async (t) => {
+  const cases = [
+    ['か\u3099', [0x82, 0xaa]],
+    ['ハ\u309a.pck', [0x83, 0x70, 0x2e, 0x70, 0x63, 0x6b]],
+    ['ｶ\u3099', null],                       // no composed form: refused
+    ['\u212b', [0x81, 0xf0]],                // ANGSTROM SIGN is CP932's own, not its NFC Å
+    ['\uf929', [0xfa, 0xe0]],                // a compatibility ideograph stays itself
+    ['\u2212', [0x81, 0x7c]],                // MINUS SIGN as the full-width hyphen-minus
+    ['\uff0d', [0x81, 0x7c]],
+    ['\u00a5', [0x5c]],
+    ['\u203e', [0x7e]],
+    ['\uff5e', [0x81, 0x60]],
+  ];
+  for (const [given, bytes] of cases) {
+    await t.test(`U+${[...given].map((c) => c.codePointAt(0).toString(16)).join(' U+')}`, () => {
+      if (bytes === null) assert.throws(() => encodeCp932(given), { name: 'RangeError', message: '"\u3099" (U+3099) has no CP932 code' });
+      else assert.deepEqual(encodeCp932(given), Uint8Array.from(bytes));
+    });
+  }
+  // A file picked on macOS (its name decomposed) is found under the script's composed name.
+  const fish = exampleFiles().find((f) => f.name === 'fish1.pck').data;
+  const script = Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), 0x82, 0xaa, ...Buffer.from('.pck\nChar1Pattern1=FileName1\nTime=300\n')]);
+  const r = await compile({ files: [{ name: 'ト\u3099.zrc', data: script }, { name: 'か\u3099.pck', data: fish }], args: ['ト\u3099.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
+  assert.equal(r.status, 0, decodeCp932(r.console));
+  assert.deepEqual(r.files.map((f) => decodeCp932(f.name)), ['ド.zrk']);
+});
+
+test('a call larger than maxRequestBytes is refused before copying, and later calls are unaffected', async () => {
+  const { maxRequestBytes } = web;
+  assert.equal(maxRequestBytes, 64 * 1024 * 1024);
+  const huge = new Uint8Array(maxRequestBytes);
+  // The request adds 59 bytes: the numbers, 'demo.zrc' and 'big.pck', each with its length.
+  await assert.rejects(compile({ files: [{ name: 'big.pck', data: huge }], args: ['demo.zrc'] }),
+    { name: 'RangeError', message: `zrkmake: the call comes to ${maxRequestBytes + 59} bytes, more than the ${maxRequestBytes} bytes that one call can take` });
+  await assert.rejects(web.inspect(huge, { name: 'big.zrk' }), RangeError);
+  // A call just under the limit runs (the tool refuses the file by its own limit).
+  const large = await web.inspect(huge.subarray(0, maxRequestBytes - 100), { name: 'big.zrk' });
+  assert.equal(large.status, 1);
+  assert.match(large.error, /^zrktool info: big\.zrk: /);
+  for (let i = 0; i < 2; i++) {
+    const r = await compile({ files: exampleFiles(), args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
+    assert.equal(r.status, 0);
+    assert.deepEqual(r.files[0].data, demoZrk);
+    assert.equal((await web.inspect(demoZrk)).status, 0);
+  }
+});

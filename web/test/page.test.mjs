@@ -218,6 +218,27 @@ const failing = [
     script: 'CharNo=1\nFileName1=none.pck\nChar1Pattern1=FileName1\n',
     console: "Error : Can't open [none.pck]\n",
   },
+  // Names in messages: decoded as CP932, control bytes shown escaped.
+  {
+    what: 'a missing image with a Japanese name',
+    script: Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), ...web.encodeCp932('魚さかな画像.pck'), ...Buffer.from('\nChar1Pattern1=FileName1\n')]),
+    console: "Error : Can't open [魚さかな画像.pck]\n",
+  },
+  {
+    what: 'a missing image with a half-width kana name',
+    script: Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), 0xc3, 0xbd, 0xc4, ...Buffer.from('.pck\nChar1Pattern1=FileName1\n')]),
+    console: "Error : Can't open [ﾃｽﾄ.pck]\n",
+  },
+  {
+    what: 'a missing image whose name holds an escape sequence',
+    script: 'CharNo=1\nFileName1=a\x1b[2J\x07b.pck\nChar1Pattern1=FileName1\n',
+    console: "Error : Can't open [a\\x1B[2J\\x07b.pck]\n",
+  },
+  {
+    what: 'a missing image whose name holds 0x80',
+    script: Uint8Array.from([...Buffer.from('CharNo=1\nFileName1=a'), 0x80, ...Buffer.from('b.pck\nChar1Pattern1=FileName1\n')]),
+    console: "Error : Can't open [a\ufffdb.pck]\n",
+  },
   {
     what: 'a seed that is not a number',
     script: 'CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n',
@@ -243,6 +264,112 @@ test('failing scripts show their exact messages and the script line, and offer n
       }
     });
   }
+});
+
+// Drops files in the compile section as a user would: `files` as [name, bytes] pairs, or a
+// function that makes the File objects in the page.
+async function dropFiles(files) {
+  await act(() => page.$eval('#drop', (zone, files) => {
+    const dt = new DataTransfer();
+    for (const [name, bytes] of files) dt.items.add(new File([Uint8Array.from(bytes)], name));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files.map(([name, bytes]) => [name, [...bytes]])));
+}
+
+async function compileExample() {
+  await act(() => page.click('#load-example'));
+  await page.$eval('#seed', (s) => { s.value = '0'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0');
+  assert.deepEqual(await offered('#download'), demoZrk);
+}
+
+test('a compile that cannot run says why and withdraws the previous download; the next one runs', { skip: noBrowser }, async () => {
+  await compileExample();
+  // A set larger than one call takes: refused before it reaches the WebAssembly.
+  const script = Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n');
+  await act(() => page.$eval('#drop', (zone, script, fish) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(script)], 'd.zrc'));
+    dt.items.add(new File([Uint8Array.from(fish)], 'fish1.pck'));
+    dt.items.add(new File([new Uint8Array(64 * 1024 * 1024)], 'huge.mag'));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, [...script], [...fish]));
+  assert.equal(await offered('#download'), null, 'a new set withdraws the old file');
+  await act(() => page.click('#compile'));
+  // The module's own refusal of the same call.
+  const refusal = await web.compile({
+    files: [{ name: 'd.zrc', data: script }, { name: 'fish1.pck', data: fish }, { name: 'huge.mag', data: new Uint8Array(64 * 1024 * 1024) }],
+    args: ['d.zrc'], env: { SOURCE_DATE_EPOCH: '0' },
+  }).then(() => 'ran', (error) => error.message);
+  assert.match(refusal, /^zrkmake: the call comes to \d+ bytes, more than the 67108864 bytes that one call can take$/);
+  assert.equal(await textOf('#status'), `not compiled: ${refusal}`);
+  assert.equal(await page.$eval('#status', (e) => e.className), 'error');
+  assert.equal(await page.$eval('#result', (e) => e.hidden), false);
+  assert.equal(await textOf('#console'), '');
+  assert.equal(await page.$eval('#console', (e) => e.hidden), true);
+  assert.equal(await page.$eval('#script-line', (e) => e.hidden), true);
+  assert.equal(await offered('#download'), null);
+  await compileExample();
+  assert.equal(await page.$eval('#console', (e) => e.hidden), false);
+});
+
+test('a dropped file that cannot be read is named, and the compile runs on the files read', { skip: noBrowser }, async () => {
+  await compileExample();
+  await page.evaluate(() => {
+    window.realArrayBuffer = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function arrayBuffer() {
+      if (this.name === 'fish1.pck') return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      return window.realArrayBuffer.call(this);
+    };
+  });
+  try {
+    await dropFiles([['d.zrc', Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n')], ['fish1.pck', fish]]);
+  } finally {
+    await page.evaluate(() => { Blob.prototype.arrayBuffer = window.realArrayBuffer; });
+  }
+  assert.equal(await page.$eval('#unreadable', (e) => e.hidden), false);
+  assert.equal(await textOf('#unreadable'), 'Could not be read: fish1.pck (NotReadableError)');
+  assert.deepEqual(await page.$$eval('#file-list tbody tr', (rows) => rows.map((r) => r.textContent)), ['d.zrc62']);
+  assert.equal(await page.$eval('#script', (s) => s.value), 'd.zrc');
+  assert.equal(await offered('#download'), null);
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 255');
+  assert.equal((await textOf('#console')).slice(banner.length), "Error : Can't open [fish1.pck]\n");
+  // Files read again in full: the note goes.
+  await dropFiles([['d.zrc', Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n')], ['fish1.pck', fish]]);
+  assert.equal(await page.$eval('#unreadable', (e) => e.hidden), true);
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0');
+});
+
+test('names and texts go through the browser\'s own Shift-JIS decoder and encoder as natively', { skip: noBrowser || nativeMissing }, async () => {
+  // Header texts: faulty bytes (0x80 among them, which the browser's decoder passes through)
+  // each one U+FFFD, as in the native report.
+  const japanese = demoZrk.slice();
+  const at = Buffer.from(japanese).indexOf('Night-sea-demo');
+  japanese.set([0x82, 0xa0, 0x80, 0x41, 0xa0, 0xfd, 0x81, 0x7c], at);
+  await pick('#open-zrk', { 'j.zrk': japanese });
+  const native = runNative(zrktoolPath, ['info', 'j.zrk'], [{ name: 'j.zrk', data: japanese }]);
+  assert.match(await textOf('#report'), /message {5}"あ\ufffdA\ufffd\ufffd－/);
+  assert.equal(await textOf('#report'), text(native.stdout));
+  // The page's encoder, built from the browser's decoder.
+  const encoded = await page.evaluate(async () => {
+    const { encodeCp932 } = await import('./zrkmake.js');
+    return ['\u2212', '\uff0d', '\u00a5', '\u203e', '\uff5e', 'か\u3099', '\u212b'].map((c) => [...encodeCp932(c)]);
+  });
+  assert.deepEqual(encoded, [[0x81, 0x7c], [0x81, 0x7c], [0x5c], [0x7e], [0x81, 0x60], [0x82, 0xaa], [0x81, 0xf0]]);
+});
+
+test('a picked file with a decomposed name is found under the composed name a script gives', { skip: noBrowser }, async () => {
+  const script = Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), ...web.encodeCp932('が.pck'), ...Buffer.from('\nChar1Pattern1=FileName1\nTime=300\n')]);
+  await pick('#pick-files', { 's.zrc': script, 'か\u3099.pck': fish });
+  assert.equal(await page.$eval('#unusable', (e) => e.hidden), true);
+  await page.$eval('#seed', (s) => { s.value = '5'; });
+  await act(() => page.click('#compile'));
+  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  const expected = await web.compile({ files: [{ name: 's.zrc', data: script }, { name: 'が.pck', data: fish }], args: ['s.zrc'], env: { SOURCE_DATE_EPOCH: '5' } });
+  assert.deepEqual(await offered('#download'), expected.files[0].data);
 });
 
 test('picked files with Japanese names are found under the Shift-JIS names a script gives', { skip: noBrowser }, async () => {

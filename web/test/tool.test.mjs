@@ -148,31 +148,53 @@ test('convert writes the native IG, PCK and MAG files and palette line', { skip 
   }
 });
 
-// The PNG `png` with its image data replaced by `raw` (the filtered rows), compressed.
-function withImageData(png, raw) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    out.write(type, 4, 'latin1');
-    Buffer.from(data).copy(out, 8);
-    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
-    return out;
-  };
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc = (bytes) => {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+
+// One PNG chunk: length, type, data and CRC.
+function pngChunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, 'latin1');
+  Buffer.from(data).copy(out, 8);
+  out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+
+// The PNG `png` with its image data replaced by `raw` (the filtered rows), compressed, or
+// by the zlib stream `compressed` as it is.
+function withImageData(png, raw, compressed = zlibSync(raw)) {
   // The signature and every chunk before the first IDAT, then the new image data.
   const bytes = Buffer.from(png);
   let at = 8;
   while (bytes.toString('latin1', at + 4, at + 8) !== 'IDAT') at += 12 + bytes.readUInt32BE(at);
-  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), chunk('IDAT', zlibSync(raw)), chunk('IEND', new Uint8Array(0))]));
+  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), pngChunk('IDAT', compressed), pngChunk('IEND', new Uint8Array(0))]));
+}
+
+// The PNG `png` with `chunks` after its header chunk.
+function withChunks(png, chunks) {
+  const bytes = Buffer.from(png);
+  return new Uint8Array(Buffer.concat([bytes.subarray(0, 33), ...chunks, bytes.subarray(33)]));
+}
+
+// A palette PNG of `width` x `height` whose header, palette and image data are as given.
+function sizedPng(width, height) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 3;
+  const rows = new Uint8Array(width === 0 ? 0 : height * (1 + width));
+  return new Uint8Array(Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header),
+    pngChunk('PLTE', Buffer.from([0, 0, 0, 255, 255, 255])), pngChunk('IDAT', zlibSync(rows)), pngChunk('IEND', new Uint8Array(0))]));
 }
 
 test('convert refuses what the native tool refuses, with its message', { skip }, async (t) => {
@@ -183,9 +205,17 @@ test('convert refuses what the native tool refuses, with its message', { skip },
     { what: 'image data as the rows', png: withImageData(small, rows), ok: true },
     { what: 'more image data than the rows', png: withImageData(small, Uint8Array.from([...rows, 0, 0])) },
     { what: 'less image data than the rows', png: withImageData(small, rows.subarray(0, 7)) },
+    // Past the rows the data are not read: a stream cut short there is "more", not "faulty".
+    { what: 'more image data than the rows, cut short', png: withImageData(small, null, zlibSync(new Uint8Array(100000).map((_, i) => (i * 7919) % 3), { level: 1 }).subarray(0, -100)) },
+    { what: 'faulty image data', png: withImageData(small, null, Uint8Array.from([0x78, 0x9c, 0xff, 0xff, 0xff, 0, 0, 0, 0])) },
     { what: 'not a PNG', png: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 9]) },
     { what: 'too many indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x) },
     { what: '256 x 1', png: indexedPng(256, 1, 8, greys(2), () => 0) },
+    { what: '0 x 0', png: sizedPng(0, 0) },
+    { what: '0 x 3', png: sizedPng(0, 3) },
+    { what: '3 x 0', png: sizedPng(3, 0) },
+    { what: '0 x 2 with rows of image data', png: withImageData(sizedPng(0, 2), Uint8Array.from([0, 0, 0, 0])) },
+    { what: '3 x 2 built the same way', png: sizedPng(3, 2), ok: true },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
@@ -201,6 +231,35 @@ test('convert refuses what the native tool refuses, with its message', { skip },
       assert.equal(r.status, native.status);
       assert.equal(r.error, text(native.stderr));
       assert.equal(r.data, undefined);
+    });
+  }
+});
+
+test('chunks the tool does not read (texts, colour profiles) change no conversion', { skip }, async (t) => {
+  const png = indexedPng(6, 3, 8, greys(4), (x, y) => (x + y) % 4);
+  const comment = Buffer.alloc(1 << 20, 0x61);
+  comment.write('Comment\0');
+  const cases = [
+    { what: 'a text of 1 MiB', chunk: pngChunk('tEXt', comment) },
+    { what: 'a text without its keyword\'s end', chunk: pngChunk('tEXt', Buffer.from('no end of keyword')) },
+    { what: 'a compressed text', chunk: pngChunk('zTXt', Buffer.concat([Buffer.from('Comment\0\0'), zlibSync(new Uint8Array(5000))])) },
+    { what: 'an international text', chunk: pngChunk('iTXt', Buffer.from('Title\0\0\0ja\0\0\u9b5a')) },
+    { what: 'a profile of an unknown compression', chunk: pngChunk('iCCP', Buffer.concat([Buffer.from('p\0\x01'), zlibSync(new Uint8Array(100))])) },
+    { what: 'a profile that does not inflate', chunk: pngChunk('iCCP', Buffer.from('p\0\0not deflate data')) },
+  ];
+  const plain = runNative(zrktoolPath, ['convert', 'picture.png', 'out.pck'], [{ name: 'picture.png', data: png }]);
+  assert.equal(plain.status, 0, text(plain.stderr));
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const given = withChunks(png, [c.chunk]);
+      const native = runNative(zrktoolPath, ['convert', 'picture.png', 'out.pck'], [{ name: 'picture.png', data: given }]);
+      const r = await web.convert(given, 'pck');
+      assert.equal(native.status, 0, text(native.stderr));
+      assert.equal(r.status, 0, r.error);
+      assert.deepEqual(r.data, plain.files['out.pck']);
+      assert.deepEqual(native.files['out.pck'], plain.files['out.pck']);
+      assert.equal(r.setPalet, text(native.stdout).trim());
+      assert.equal(r.error, text(native.stderr));
     });
   }
 });
