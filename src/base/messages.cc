@@ -20,7 +20,7 @@ struct Cp932Entry {
 };
 
 // Sorted by code point.
-constexpr std::array<Cp932Entry, 129> kCp932 = {{
+constexpr std::array<Cp932Entry, 130> kCp932 = {{
     {0x3001, 0x8141},  // 、
     {0x3002, 0x8142},  // 。
     {0x3042, 0x82A0},  // あ
@@ -87,6 +87,7 @@ constexpr std::array<Cp932Entry, 129> kCp932 = {{
     {0x4FDD, 0x95DB},  // 保
     {0x5024, 0x926C},  // 値
     {0x50CF, 0x919C},  // 像
+    {0x5165, 0x93FC},  // 入
     {0x5168, 0x9153},  // 全
     {0x51FA, 0x8F6F},  // 出
     {0x529B, 0x97CD},  // 力
@@ -324,6 +325,10 @@ std::string CantWriteOpen(std::string_view output) {
 std::string CantWrite(std::string_view output) { return Bracketed("Error : Can't write ", output); }
 std::string OutputIsScript(std::string_view output) {
   return Sjis("Error : 出力ファイル [") + std::string(output) + Sjis("] がスクリプトと同じです\n");
+}
+std::string OutputIsInput(std::string_view output, std::string_view input) {
+  return Sjis("Error : 出力ファイル [") + std::string(output) + Sjis("] が入力ファイル [") + std::string(input) +
+         Sjis("] と同じです\n");
 }
 std::string CantWriteStdout() { return CantWrite("stdout"); }
 

@@ -67,6 +67,8 @@ std::string NoFreePosition(int char_no);
 std::string CantWriteOpen(std::string_view output);   // "Error : Can't write open [" out "]\n"
 std::string CantWrite(std::string_view output);       // "Error : Can't write [" out "]\n"
 std::string OutputIsScript(std::string_view output);  // the output name leads to the script itself
+// The output name leads to an image file the run read.
+std::string OutputIsInput(std::string_view output, std::string_view input);
 // Standard output could not be written: "Error : Can't write [stdout]\n", on the error stream.
 std::string CantWriteStdout();
 
