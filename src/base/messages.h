@@ -14,11 +14,6 @@ namespace zrk::msg {
 // bytes. Returns nothing when a character has no entry in the table.
 std::optional<std::string> ToCp932(std::string_view utf8);
 
-// The same text back as UTF-8, through the same table, for showing it on a UTF-8 console:
-// a CP932 character of the table becomes its UTF-8 form, ASCII and valid UTF-8 sequences
-// (names typed on a UTF-8 system) stay as they are, and any other byte becomes U+FFFD.
-std::string FromCp932(std::string_view cp932);
-
 // Banner, command line and driver.
 std::string Banner();                 // "ZRK ResourceFile Make Utility\tVersion 0.81\t...\n"
 std::string Usage();                  // "Usage : zrkmake [filename.zrc]\n"
