@@ -115,6 +115,8 @@ struct HeldFile {
   // The kind whose block ranges were read; kUnknown when only the head was (a palette file
   // whose name is no image's).
   ImageKind Kind = ImageKind::kUnknown;
+  // Whether the bytes read hold all that a MAG palette import looks at.
+  bool MagHead = false;
   std::shared_ptr<const FileBytes> Bytes;
 };
 

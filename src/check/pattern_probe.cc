@@ -32,7 +32,7 @@ std::int16_t ProbeOneFile(ResourceSet& set, int i, FileSystem& fs, Console& cons
     return -1;
   }
   ReadStatus status = ReadStatus::kOk;
-  std::shared_ptr<const FileBytes> bytes = HoldImageFile(set, fs, std::string(name), kind, status);
+  std::shared_ptr<const FileBytes> bytes = HoldImageFile(set, fs, std::string(name), kind, false, status);
   switch (status) {
     case ReadStatus::kOk:
       break;

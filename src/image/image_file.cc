@@ -43,8 +43,10 @@ ReadStatus ReadImageFile(FileSystem& fs, const std::string& name, ImageKind kind
 }
 
 std::shared_ptr<const FileBytes> HoldImageFile(ResourceSet& set, FileSystem& fs, const std::string& name,
-                                               ImageKind kind, ReadStatus& status) {
-  auto fits = [&](const HeldFile& held) { return kind == ImageKind::kUnknown || held.Kind == kind; };
+                                               ImageKind kind, bool mag_head, ReadStatus& status) {
+  auto fits = [&](const HeldFile& held) {
+    return (kind == ImageKind::kUnknown || held.Kind == kind) && (!mag_head || held.MagHead);
+  };
   status = ReadStatus::kOk;
   for (const HeldFile& held : set.HeldFiles) {
     if (held.Name == name && fits(held)) return held.Bytes;
@@ -52,11 +54,15 @@ std::shared_ptr<const FileBytes> HoldImageFile(ResourceSet& set, FileSystem& fs,
   for (const HeldFile& held : set.HeldFiles) {
     if (held.Name != name && fits(held) && fs.SameFile(held.Name, name)) return held.Bytes;
   }
-  // Every held file has a MAG head, so that any of them serves a palette too.
+  // A palette's file is read with the block ranges its name's kind has, so that a pattern of
+  // the same file takes the same bytes; a pattern file reads no further than its own head,
+  // which matters for a pipe whose writer goes once its bytes are read.
+  const std::uint64_t head = kind == ImageKind::kUnknown || mag_head ? std::max(HeadBytes(kind), kMagHeadBytes)
+                                                                     : HeadBytes(kind);
   auto bytes = std::make_shared<FileBytes>();
-  status = ReadHeadAndRanges(fs, name, kind, std::max(HeadBytes(kind), kMagHeadBytes), *bytes);
+  status = ReadHeadAndRanges(fs, name, kind, head, *bytes);
   if (status != ReadStatus::kOk) return nullptr;
-  set.HeldFiles.push_back({name, kind, bytes});
+  set.HeldFiles.push_back({name, kind, head >= kMagHeadBytes, bytes});
   return bytes;
 }
 

@@ -23,12 +23,12 @@ ReadStatus ReadImageFile(FileSystem& fs, const std::string& name, ImageKind kind
 
 // The bytes of the image file `name` as the run holds them: read once, the first time any
 // part of the run asks for it, and taken from there afterwards, also under another name that
-// leads to the same file. `kind` says whose block ranges are needed (kUnknown: only the head
-// of a MAG file, for its palette); a held file whose ranges are those of another kind is no
-// use for a block and the name is read again for it. nullptr, with `status` saying why,
-// when the file cannot be read.
+// leads to the same file. `kind` says whose block ranges are needed (kUnknown: none), and
+// `mag_head` whether the head of a MAG file is, for its palette. A held file that lacks
+// what is asked for (read for another kind, or without the MAG head) is read again under
+// this name. nullptr, with `status` saying why, when the file cannot be read.
 std::shared_ptr<const FileBytes> HoldImageFile(ResourceSet& set, FileSystem& fs, const std::string& name,
-                                               ImageKind kind, ReadStatus& status);
+                                               ImageKind kind, bool mag_head, ReadStatus& status);
 
 // Reads file.FileName for a converter: true, or false after printing why ("Can't open [..]",
 // with "Perhaps few FILES" on the error stream for MAG; "Error : Can't read [..]").

@@ -86,7 +86,7 @@ std::int16_t LoadMagPalette(ResourceSet& set, const std::string& name, FileSyste
   // A file named like an image is read with its block ranges, so that the probe and the
   // converter of the same file take the same bytes.
   ReadStatus status = ReadStatus::kOk;
-  const std::shared_ptr<const FileBytes> bytes = HoldImageFile(set, fs, name, ImageKindOf(name), status);
+  const std::shared_ptr<const FileBytes> bytes = HoldImageFile(set, fs, name, ImageKindOf(name), true, status);
   switch (status) {
     case ReadStatus::kOk:
       break;
