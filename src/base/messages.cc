@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 
-#include "base/utf8.h"
 #include "base/version.h"
 
 namespace zrk::msg {
@@ -20,7 +19,7 @@ struct Cp932Entry {
 };
 
 // Sorted by code point.
-constexpr std::array<Cp932Entry, 129> kCp932 = {{
+constexpr std::array<Cp932Entry, 130> kCp932 = {{
     {0x3001, 0x8141},  // 、
     {0x3002, 0x8142},  // 。
     {0x3042, 0x82A0},  // あ
@@ -87,6 +86,7 @@ constexpr std::array<Cp932Entry, 129> kCp932 = {{
     {0x4FDD, 0x95DB},  // 保
     {0x5024, 0x926C},  // 値
     {0x50CF, 0x919C},  // 像
+    {0x5165, 0x93FC},  // 入
     {0x5168, 0x9153},  // 全
     {0x51FA, 0x8F6F},  // 出
     {0x529B, 0x97CD},  // 力
@@ -179,40 +179,6 @@ std::optional<std::string> ToCp932(std::string_view utf8) {
     if (it == kCp932.end() || it->code_point != cp) return std::nullopt;
     out += static_cast<char>(it->bytes >> 8);
     out += static_cast<char>(it->bytes & 0xFF);
-  }
-  return out;
-}
-
-std::string FromCp932(std::string_view cp932) {
-  std::string out;
-  out.reserve(cp932.size() * 3 / 2);
-  std::size_t i = 0;
-  while (i < cp932.size()) {
-    const auto c = static_cast<unsigned char>(cp932[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // The table's lead bytes (0x81 to 0x9F) never start a UTF-8 sequence, so the two
-    // readings cannot take the same bytes.
-    if (i + 1 < cp932.size()) {
-      const auto bytes = static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(cp932[i + 1]));
-      const auto it =
-          std::find_if(kCp932.begin(), kCp932.end(), [&](const Cp932Entry& e) { return e.bytes == bytes; });
-      if (it != kCp932.end()) {
-        AppendUtf8(it->code_point, out);
-        i += 2;
-        continue;
-      }
-    }
-    if (const std::size_t n = Utf8SequenceLength(cp932.substr(i)); n > 0) {
-      out.append(cp932.substr(i, n));
-      i += n;
-      continue;
-    }
-    AppendUtf8(0xFFFD, out);
-    ++i;
   }
   return out;
 }
@@ -324,6 +290,10 @@ std::string CantWriteOpen(std::string_view output) {
 std::string CantWrite(std::string_view output) { return Bracketed("Error : Can't write ", output); }
 std::string OutputIsScript(std::string_view output) {
   return Sjis("Error : 出力ファイル [") + std::string(output) + Sjis("] がスクリプトと同じです\n");
+}
+std::string OutputIsInput(std::string_view output, std::string_view input) {
+  return Sjis("Error : 出力ファイル [") + std::string(output) + Sjis("] が入力ファイル [") + std::string(input) +
+         Sjis("] と同じです\n");
 }
 std::string CantWriteStdout() { return CantWrite("stdout"); }
 

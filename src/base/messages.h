@@ -14,11 +14,6 @@ namespace zrk::msg {
 // bytes. Returns nothing when a character has no entry in the table.
 std::optional<std::string> ToCp932(std::string_view utf8);
 
-// The same text back as UTF-8, through the same table, for showing it on a UTF-8 console:
-// a CP932 character of the table becomes its UTF-8 form, ASCII and valid UTF-8 sequences
-// (names typed on a UTF-8 system) stay as they are, and any other byte becomes U+FFFD.
-std::string FromCp932(std::string_view cp932);
-
 // Banner, command line and driver.
 std::string Banner();                 // "ZRK ResourceFile Make Utility\tVersion 0.81\t...\n"
 std::string Usage();                  // "Usage : zrkmake [filename.zrc]\n"
@@ -67,6 +62,8 @@ std::string NoFreePosition(int char_no);
 std::string CantWriteOpen(std::string_view output);   // "Error : Can't write open [" out "]\n"
 std::string CantWrite(std::string_view output);       // "Error : Can't write [" out "]\n"
 std::string OutputIsScript(std::string_view output);  // the output name leads to the script itself
+// The output name leads to an image file the run read.
+std::string OutputIsInput(std::string_view output, std::string_view input);
 // Standard output could not be written: "Error : Can't write [stdout]\n", on the error stream.
 std::string CantWriteStdout();
 

@@ -54,6 +54,8 @@ void InitResourceSet(ResourceSet& set) {
   for (PatternFile& f : set.PatternFile) f = PatternFile{};
   for (PatternPair& p : set.PatternPair) p = PatternPair{};
   set.ExtraBlocks.clear();
+  for (auto& bytes : set.PatternBytes) bytes.reset();
+  set.HeldFiles.clear();
 }
 
 namespace {

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/file_bytes.h"
+#include "base/file_names.h"
 
 namespace zrk {
 
@@ -105,6 +108,18 @@ struct ExtraBlock {
   std::int32_t DataOffset = 0;
 };
 
+// An image file the run has read, for a pattern or for a palette, kept so that no file is
+// read twice: the palette import, the probe and the converter all take these bytes.
+struct HeldFile {
+  std::string Name;
+  // The kind whose block ranges were read; kUnknown when only the head was (a palette file
+  // whose name is no image's).
+  ImageKind Kind = ImageKind::kUnknown;
+  // Whether the bytes read hold all that a MAG palette import looks at.
+  bool MagHead = false;
+  std::shared_ptr<const FileBytes> Bytes;
+};
+
 struct ResourceSet {
   ResourceHeader Header;
   std::int16_t XChangePlane = -1;
@@ -112,7 +127,9 @@ struct ResourceSet {
   std::array<zrk::PatternPair, kMaxChars> PatternPair{};
   std::vector<ExtraBlock> ExtraBlocks;
   // What the probe read of each named pattern file; the writer converts these same bytes.
-  std::array<std::optional<FileBytes>, kMaxPatternFiles> PatternBytes{};
+  std::array<std::shared_ptr<const FileBytes>, kMaxPatternFiles> PatternBytes{};
+  // Every image file read so far, in the order they were first read.
+  std::vector<HeldFile> HeldFiles;
 };
 
 // The palette both SetPalet and RetPalet start with.

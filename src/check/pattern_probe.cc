@@ -1,9 +1,10 @@
 // The pattern probe: a file pass that reads every named image file once and takes its size
-// from the header (the writer converts the same bytes), then a character pass that checks each character's two patterns and gives the
-// character the size of the larger one.
+// from the header (the writer converts the same bytes), then a character pass that checks
+// each character's two patterns and gives the character the size of the larger one.
 #include "check/pattern_probe.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,9 @@ std::int16_t ProbeOneFile(ResourceSet& set, int i, FileSystem& fs, Console& cons
     console.Out(msg::BadExtension(i + 1, name));
     return -1;
   }
-  FileBytes bytes;
-  switch (ReadImageFile(fs, std::string(name), kind, bytes)) {
+  ReadStatus status = ReadStatus::kOk;
+  std::shared_ptr<const FileBytes> bytes = HoldImageFile(set, fs, std::string(name), kind, false, status);
+  switch (status) {
     case ReadStatus::kOk:
       break;
     case ReadStatus::kCannotOpen:
@@ -41,22 +43,22 @@ std::int16_t ProbeOneFile(ResourceSet& set, int i, FileSystem& fs, Console& cons
       console.Out(msg::ErrorCantRead(name));
       return -1;
   }
-  ByteStream in(bytes.From(0));
+  ByteStream in(bytes->From(0));
   std::int16_t width = 0;
   std::int16_t height = 0;
-  std::int16_t status = 0;
+  std::int16_t probed = 0;
   switch (kind) {
     case ImageKind::kIg:
-      status = ProbeIgHeader(in, width, height, console);
+      probed = ProbeIgHeader(in, width, height, console);
       break;
     case ImageKind::kPck:
-      status = ProbePckHeader(in, width, height, console);
+      probed = ProbePckHeader(in, width, height, console);
       break;
     default:
-      status = ProbeMagHeader(in, width, height, console);
+      probed = ProbeMagHeader(in, width, height, console);
       break;
   }
-  if (status != 0) {
+  if (probed != 0) {
     console.Out(msg::FileNameFailed(i + 1, name));
     return -1;
   }

@@ -1,6 +1,7 @@
 // One forward read of an image file, and the block of whichever format it holds.
 #include "image/image_file.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/messages.h"
@@ -11,18 +12,58 @@
 
 namespace zrk {
 
-ReadStatus ReadImageFile(FileSystem& fs, const std::string& name, ImageKind kind, FileBytes& out) {
+namespace {
+
+// Reads the head of `name` (at least `head` bytes), then the block ranges of `kind` unless
+// that is kUnknown.
+ReadStatus ReadHeadAndRanges(FileSystem& fs, const std::string& name, ImageKind kind, std::uint64_t head,
+                             FileBytes& out) {
   std::unique_ptr<InputFile> file = fs.OpenRead(name);
   if (!file) return ReadStatus::kCannotOpen;
   out = FileBytes();
   RangeReader reader(*file);
-  const std::uint64_t head = kind == ImageKind::kIg ? kIgHeadBytes : kind == ImageKind::kPck ? kPckHeadBytes : kMagHeadBytes;
   const ByteRange first{0, head};
   if (!reader.Read({&first, 1}, out)) return ReadStatus::kReadError;
+  if (kind == ImageKind::kUnknown) return ReadStatus::kOk;
   const std::vector<ByteRange> rest = kind == ImageKind::kIg    ? IgRanges(out)
                                       : kind == ImageKind::kPck ? PckRanges(out)
                                                                 : MagRanges(out);
   return reader.Read(rest, out) ? ReadStatus::kOk : ReadStatus::kReadError;
+}
+
+std::uint64_t HeadBytes(ImageKind kind) {
+  return kind == ImageKind::kIg ? kIgHeadBytes : kind == ImageKind::kPck ? kPckHeadBytes : kMagHeadBytes;
+}
+
+}  // namespace
+
+ReadStatus ReadImageFile(FileSystem& fs, const std::string& name, ImageKind kind, FileBytes& out) {
+  const ImageKind read_as = kind == ImageKind::kUnknown ? ImageKind::kMag : kind;
+  return ReadHeadAndRanges(fs, name, read_as, HeadBytes(read_as), out);
+}
+
+std::shared_ptr<const FileBytes> HoldImageFile(ResourceSet& set, FileSystem& fs, const std::string& name,
+                                               ImageKind kind, bool mag_head, ReadStatus& status) {
+  auto fits = [&](const HeldFile& held) {
+    return (kind == ImageKind::kUnknown || held.Kind == kind) && (!mag_head || held.MagHead);
+  };
+  status = ReadStatus::kOk;
+  for (const HeldFile& held : set.HeldFiles) {
+    if (held.Name == name && fits(held)) return held.Bytes;
+  }
+  for (const HeldFile& held : set.HeldFiles) {
+    if (held.Name != name && fits(held) && fs.SameFile(held.Name, name)) return held.Bytes;
+  }
+  // A palette's file is read with the block ranges its name's kind has, so that a pattern of
+  // the same file takes the same bytes; a pattern file reads no further than its own head,
+  // which matters for a pipe whose writer goes once its bytes are read.
+  const std::uint64_t head = kind == ImageKind::kUnknown || mag_head ? std::max(HeadBytes(kind), kMagHeadBytes)
+                                                                     : HeadBytes(kind);
+  auto bytes = std::make_shared<FileBytes>();
+  status = ReadHeadAndRanges(fs, name, kind, head, *bytes);
+  if (status != ReadStatus::kOk) return nullptr;
+  set.HeldFiles.push_back({name, kind, head >= kMagHeadBytes, bytes});
+  return bytes;
 }
 
 std::optional<std::string> RefuseImageSize(int width, int height) {

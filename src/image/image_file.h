@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ namespace zrk {
 
 // Reads the image file `name` of `kind` (not kUnknown) into `out`.
 ReadStatus ReadImageFile(FileSystem& fs, const std::string& name, ImageKind kind, FileBytes& out);
+
+// The bytes of the image file `name` as the run holds them: read once, the first time any
+// part of the run asks for it, and taken from there afterwards, also under another name that
+// leads to the same file. `kind` says whose block ranges are needed (kUnknown: none), and
+// `mag_head` whether the head of a MAG file is, for its palette. A held file that lacks
+// what is asked for (read for another kind, or without the MAG head) is read again under
+// this name. nullptr, with `status` saying why, when the file cannot be read.
+std::shared_ptr<const FileBytes> HoldImageFile(ResourceSet& set, FileSystem& fs, const std::string& name,
+                                               ImageKind kind, bool mag_head, ReadStatus& status);
 
 // Reads file.FileName for a converter: true, or false after printing why ("Can't open [..]",
 // with "Perhaps few FILES" on the error stream for MAG; "Error : Can't read [..]").

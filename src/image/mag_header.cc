@@ -5,7 +5,9 @@
 
 #include "base/byte_io.h"
 #include "base/file_system.h"
+#include "base/file_names.h"
 #include "base/messages.h"
+#include "image/image_file.h"
 
 namespace zrk {
 
@@ -81,8 +83,11 @@ std::int16_t ProbeMagHeader(ByteStream& in, std::int16_t& width, std::int16_t& h
 }
 
 std::int16_t LoadMagPalette(ResourceSet& set, const std::string& name, FileSystem& fs, Console& console) {
-  std::vector<std::uint8_t> head;
-  switch (ReadFile(fs, name, kMagHeadBytes, head)) {
+  // A file named like an image is read with its block ranges, so that the probe and the
+  // converter of the same file take the same bytes.
+  ReadStatus status = ReadStatus::kOk;
+  const std::shared_ptr<const FileBytes> bytes = HoldImageFile(set, fs, name, ImageKindOf(name), true, status);
+  switch (status) {
     case ReadStatus::kOk:
       break;
     case ReadStatus::kCannotOpen:
@@ -92,7 +97,7 @@ std::int16_t LoadMagPalette(ResourceSet& set, const std::string& name, FileSyste
       console.Out(msg::ErrorCantRead(name));
       return -1;
   }
-  ByteStream in(head);
+  ByteStream in(bytes->From(0));
   if (!ReadMagSignature(in)) {
     console.Out(msg::NotMag());
     console.Out(msg::ErrorFileName(name));

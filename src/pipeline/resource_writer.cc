@@ -48,7 +48,7 @@ std::int16_t ConvertBlock(const ResourceSet& set, const PlannedBlock& planned, F
                           std::vector<std::uint8_t>& out) {
   const PatternFile& file = planned.file;
   const ImageKind kind = ImageKindOf(FileNameText(file));
-  const std::optional<FileBytes>& probed = set.PatternBytes[planned.index];
+  const std::shared_ptr<const FileBytes>& probed = set.PatternBytes[planned.index];
   if (probed) return AppendImageBlock(kind, *probed, FileNameText(file), file.Width, file.Height, console, out);
   switch (kind) {
     case ImageKind::kIg:
@@ -69,6 +69,13 @@ std::int16_t WriteResourceFile(const ResourceSet& set, const std::string& script
   if (fs.SameFile(script, output)) {
     console.Out(msg::OutputIsScript(output));
     return -1;
+  }
+  // Nor may it replace an image the run read: the file would lose what it was built from.
+  for (const HeldFile& input : set.HeldFiles) {
+    if (fs.SameFile(input.Name, output)) {
+      console.Out(msg::OutputIsInput(output, input.Name));
+      return -1;
+    }
   }
   std::unique_ptr<OutputFile> file = fs.CreateReplacing(output);
   if (!file) {

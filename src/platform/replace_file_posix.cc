@@ -5,7 +5,8 @@
 // that is renamed over the target at once. Elsewhere it is a named temporary file from the
 // start. Symbolic links at the output name are followed, so the link stays and its target
 // is replaced. Outputs that are not regular files (devices, FIFOs, the links the system
-// keeps for open files such as /dev/stdout) are written in place. A temporary name is
+// keeps for open files such as /dev/stdout) are written in place; one of the process's own
+// open files through its own descriptor, at that file's position. A temporary name is
 // removed when the run is stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 #include <fcntl.h>
 #include <limits.h>
@@ -140,12 +141,23 @@ bool IsOpenFileLink(const std::string& path) {
 #endif
 }
 
+// The descriptor of this process that the open-file link `path` stands for
+// (/proc/self/fd/N, or N under this process's own number), or -1.
+int OwnDescriptorOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  if (folder != "/proc/self/fd/" && folder != "/proc/" + std::to_string(::getpid()) + "/fd/") return -1;
+  const std::string number = path.substr(folder.size());
+  if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(number);
+}
+
 // Where the output goes: the name of the file to replace or create, after the symbolic
 // links at the output name, or in place when it is not a regular file.
 struct Target {
   std::string path;
   bool exists = false;
   bool in_place = false;
+  int own_fd = -1;  // in place: the descriptor of this process that the links lead to
   struct stat st {};
 };
 
@@ -180,6 +192,7 @@ bool FindTarget(const std::string& name, Target& target) {
     if (IsOpenFileLink(path)) {
       target.path = name;
       target.in_place = true;
+      target.own_fd = OwnDescriptorOf(path);
       return true;
     }
     if (hops == 40) {
@@ -347,6 +360,16 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
   Target target;
   if (!FindTarget(name, target)) return nullptr;
   if (target.in_place) {
+    // One of the process's own open files (/dev/stdout) is written where that file stands,
+    // as the process's other writes to it are: a file opened to append keeps what it holds.
+    if (target.own_fd >= 0) {
+      const int flags = ::fcntl(target.own_fd, F_GETFL);
+      if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        int fd = ::fcntl(target.own_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return nullptr;
+        return std::make_unique<InPlaceOutputFile>(fd);
+      }
+    }
     int fd = ::open(target.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return nullptr;
     return std::make_unique<InPlaceOutputFile>(fd);

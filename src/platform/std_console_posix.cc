@@ -1,7 +1,8 @@
 // Standard output and error stream for the command-line tools. CP932 text goes out as the
 // exact bytes, except to a terminal whose locale's character set is UTF-8: there it is
-// shown converted to UTF-8, so that it can be read. ZRK_CONSOLE=cp932 or ZRK_CONSOLE=utf-8
-// makes the choice instead.
+// shown converted to UTF-8, so that it can be read, names included, with its control
+// characters written out (ConsoleTextAsUtf8). ZRK_CONSOLE=cp932 or ZRK_CONSOLE=utf-8 (in
+// any case) makes the choice instead.
 #include "platform/std_console.h"
 
 #include <langinfo.h>
@@ -14,7 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/messages.h"
+#include "base/console_text.h"
+#include "base/cp932_decoder.h"
 
 namespace zrk {
 
@@ -32,7 +34,10 @@ bool ShowsUtf8(int fd) {
 
 // The bytes as they go to the stream `fd`.
 std::string Shown(StdConsole::Text text, int fd, std::string_view bytes) {
-  if (text == StdConsole::Text::kCp932 && ShowsUtf8(fd)) return msg::FromCp932(bytes);
+  if (text == StdConsole::Text::kCp932 && ShowsUtf8(fd)) {
+    static Cp932Decoder decoder;
+    return ConsoleTextAsUtf8(bytes, decoder);
+  }
   return std::string(bytes);
 }
 

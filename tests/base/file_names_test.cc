@@ -63,6 +63,11 @@ TEST(FileNames, ScanTheNameAsCp932) {
       {"\x95\x5c.v2\\x.mag", "\x95\x5c.v2\\x.zrk", ImageKind::kMag},
       {"d.1\\\x83\x5c.i_g", "d.1\\\x83\x5c.zrk", ImageKind::kIg},
       {"d.1/\x83\x5c\x83\x5c", "d.1/\x83\x5c\x83\x5c.zrk", ImageKind::kUnknown},
+      // Lead bytes run from 81 to 9F and from E0 to FC: F0 to FC lead too.
+      {"a.b\xFA\x5c" "c", "a.zrk", ImageKind::kUnknown},
+      {"a.b\xE0\x5c" "c.pck", "a.zrk", ImageKind::kUnknown},
+      {"d.1\\\xFC\x5c.mag", "d.1\\\xFC\x5c.zrk", ImageKind::kMag},
+      {"x.d\xF0\x5c" "a.i_g", "x.zrk", ImageKind::kUnknown},
       // A lead byte whose next byte cannot end a character stands alone.
       {"x.d\x83/a.pck", "x.d\x83/a.zrk", ImageKind::kPck},
       {"\x83.pck", "\x83.zrk", ImageKind::kPck},

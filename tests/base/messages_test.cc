@@ -120,6 +120,10 @@ TEST(Messages, EveryMessageIsItsExactCp932Bytes) {
        "45 72 72 6F 72 20 3A 20 8F 6F 97 CD 83 74 83 40 83 43 83 8B 20 5B 61 2E "
        "7A 72 6B 5D 20 82 AA 83 58 83 4E 83 8A 83 76 83 67 82 C6 93 AF 82 B6 82 "
        "C5 82 B7 0A"},
+      {"OutputIsInput", msg::OutputIsInput("a.zrk", "b.mag"),
+       "45 72 72 6F 72 20 3A 20 8F 6F 97 CD 83 74 83 40 83 43 83 8B 20 5B 61 2E "
+       "7A 72 6B 5D 20 82 AA 93 FC 97 CD 83 74 83 40 83 43 83 8B 20 5B 62 2E 6D "
+       "61 67 5D 20 82 C6 93 AF 82 B6 82 C5 82 B7 0A"},
       {"CantWriteStdout", msg::CantWriteStdout(),
        "45 72 72 6F 72 20 3A 20 43 61 6E 27 74 20 77 72 69 74 65 20 5B 73 74 64 "
        "6F 75 74 5D 0A"},

@@ -253,11 +253,14 @@ TEST(ProbePatternFiles, FilesAreProbedInOrderUntilTheFirstFailure) {
 
 TEST(ProbePatternFiles, NamedFileThatNoCharacterUsesIsStillProbed) {
   ResourceSet set;
-  InitResourceSet(set);
-  set.Header.CharNo = 1;
-  set.PatternPair[0].Pattern1 = 0;
-  Name(set, 0, "used.pck");
-  Name(set, 6, "unused.mag");
+  auto named = [&] {
+    InitResourceSet(set);
+    set.Header.CharNo = 1;
+    set.PatternPair[0].Pattern1 = 0;
+    Name(set, 0, "used.pck");
+    Name(set, 6, "unused.mag");
+  };
+  named();
   MemoryFileSystem fs;
   fs.files["used.pck"] = PckFile(16, 16);
   fs.files["unused.mag"] = MagOfSize(48, 20);
@@ -266,6 +269,8 @@ TEST(ProbePatternFiles, NamedFileThatNoCharacterUsesIsStillProbed) {
   EXPECT_EQ(int{set.PatternFile[6].Width}, 48);
   EXPECT_EQ(int{set.PatternFile[6].Height}, 20);
 
+  // A new run, in which the unused file is missing.
+  named();
   fs.files.erase("unused.mag");
   console.out.clear();
   EXPECT_EQ(ProbePatternFiles(set, fs, console), -1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
@@ -169,6 +170,51 @@ TEST_F(ZrkmakeRun, AnOutputThatIsTheScriptItselfIsRefused) {
               Hex(Bytes("Error : " + Cp932("8F 6F 97 CD 83 74 83 40 83 43 83 8B") + " [" + c.output + "] " +
                         Cp932("82 AA 83 58 83 4E 83 8A 83 76 83 67 82 C6 93 AF 82 B6 82 C5 82 B7 0A"))));
     EXPECT_EQ(dir_.Read(c.arg), Bytes(script));
+    EXPECT_EQ(dir_.List(), before);
+  }
+}
+
+// An output name that leads to an image the run read (a pattern, or the file of the
+// palette) is refused like the script: that file stays as it is.
+TEST_F(ZrkmakeRun, AnOutputThatIsOneOfTheImagesIsRefused) {
+  const std::vector<std::uint8_t> pck = EncodePck(test::RandomImage(8, 8, 4));
+  const std::vector<std::uint8_t> mag = EncodeMag(test::RandomImage(8, 8, 6), TestPalette(), 0);
+  const std::vector<std::uint8_t> unused = EncodePck(test::RandomImage(16, 8, 7));
+  const std::string script =
+      "CharNo=1\nFileName1=a.pck\nFileName2=u.pck\nChar1Pattern1=FileName1\nSetPalet=p.mag\n";
+  struct Case {
+    const char* name;
+    const char* input;  // the image the output name leads to, and how the message names it
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a hard link to a pattern image", "a.pck",
+       [](const auto& d) { std::filesystem::create_hard_link(d / "a.pck", d / "s.zrk"); }},
+      {"a hard link to an image no character uses", "u.pck",
+       [](const auto& d) { std::filesystem::create_hard_link(d / "u.pck", d / "s.zrk"); }},
+      {"a hard link to the palette's file", "p.mag",
+       [](const auto& d) { std::filesystem::create_hard_link(d / "p.mag", d / "s.zrk"); }},
+#if !defined(_WIN32)  // symbolic links need a privilege on Windows
+      {"a symbolic link to a pattern image", "a.pck",
+       [](const auto& d) { std::filesystem::create_symlink("a.pck", d / "s.zrk"); }},
+      {"a symbolic link to the palette's file", "p.mag",
+       [](const auto& d) { std::filesystem::create_symlink("p.mag", d / "s.zrk"); }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir_.List()) std::filesystem::remove(dir_.path() / name);
+    dir_.Write("s.zrc", script);
+    dir_.Write("a.pck", pck);
+    dir_.Write("u.pck", unused);
+    dir_.Write("p.mag", mag);
+    c.make(dir_.path());
+    const std::vector<std::string> before = dir_.List();
+    test::RunResult r = Zrkmake({"s.zrc"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(Hex(Bytes(AfterBanner(r.out))), Hex(Bytes(msg::OutputIsInput("s.zrk", c.input))));
+    EXPECT_EQ(dir_.Read("a.pck"), pck);
+    EXPECT_EQ(dir_.Read("u.pck"), unused);
+    EXPECT_EQ(dir_.Read("p.mag"), mag);
     EXPECT_EQ(dir_.List(), before);
   }
 }

@@ -313,6 +313,9 @@ TEST(ReferenceDifferential, HostileHeadersAndShortFiles) {
       {"mag negative x1", ImageFormat::kMag, HandMag(-13, 0, 90, 30, 0, 300, 600, body)},
       {"mag more lines than the page", ImageFormat::kMag, HandMag(0, 0, 15, 999, 0, 600, 1200, body)},
       {"mag streams past the end", ImageFormat::kMag, HandMag(5, 0, 60, 40, 2900, 2990, 2995, body)},
+      // Flag A ends within line 0 while flag B and the pixels run on: every later flag byte
+      // takes a flag B byte, also those right of a narrow block, whose literals still take pixels.
+      {"mag flag A ends first", ImageFormat::kMag, HandMag(3, 0, 479, 60, 3076, 80, 1580, body)},
       // The header lies at 10: the 32-bit sums put flag A at 0 and flag B at 5.
       {"mag offsets wrap 32 bits", ImageFormat::kMag,
        HandMag(0, 0, 40, 40, 0xFFFFFFF6u, 0xFFFFFFFBu, 300, body)},

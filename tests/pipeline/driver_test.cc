@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/messages.h"
+#include "image/mag_encoder.h"
 #include "image/pck_image.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
@@ -111,6 +114,88 @@ TEST(RunZrkmake, WithoutTheSeedVariableTheClockSeedsTheDraws) {
   EXPECT_EQ(at_723, compile(0, "723"));
   // The variable, when set, wins over the clock.
   EXPECT_EQ(compile(723, "722"), at_722);
+}
+
+// Files in memory behind a file system that counts the opens of each name and, after a
+// name's first open, gives it other contents, as another program rewriting it would.
+class RewritingFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
+    ++opens[name];
+    std::unique_ptr<InputFile> file = files.OpenRead(name);
+    if (auto later = rewritten.find(name); later != rewritten.end()) files.files[name] = later->second;
+    return file;
+  }
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override {
+    return files.CreateReplacing(name);
+  }
+
+  MemoryFileSystem files;
+  std::map<std::string, std::vector<std::uint8_t>> rewritten;
+  std::map<std::string, int> opens;
+};
+
+TEST(RunZrkmake, EachImageFileIsReadOnceAndThePaletteAndPatternsShareItsBytes) {
+  // g.mag gives the palette on three lines and the patterns of two file entries.
+  const std::string script =
+      "CharNo=2\nSetPalet=g.mag\nFileName1=g.mag\nFileName2=p.pck\nFileName3=g.mag\n"
+      "Char1Pattern1=FileName1\nChar2Pattern1=FileName2\nChar2Pattern2=FileName3\nSetPalet=g.mag\n"
+      "Char1DispX=0\nChar1DispY=100\nChar2DispX=300\nChar2DispY=200\nSetPalet=g.mag\n";
+  std::array<Rgb, 16> first{};
+  std::array<Rgb, 16> second{};
+  for (int i = 0; i < 16; ++i) {
+    first[i] = {static_cast<std::uint8_t>(16 * i), 0x80, 0x10};
+    second[i] = {0x30, static_cast<std::uint8_t>(255 - 16 * i), 0xF0};
+  }
+  const std::vector<std::uint8_t> g1 = EncodeMag(test::RandomImage(16, 16, 1), first, 0);
+  const std::vector<std::uint8_t> g2 = EncodeMag(test::RandomImage(16, 16, 2), second, 0);
+  const std::vector<std::uint8_t> p = EncodePck(test::RandomImage(16, 16, 3));
+  struct Compiled {
+    std::string file;
+    std::string console;
+  };
+  auto plain = [&](const std::vector<std::uint8_t>& g) {
+    MemoryFileSystem fs;
+    fs.files = {{"s.zrc", test::Bytes(script)}, {"g.mag", g}, {"p.pck", p}};
+    BufferConsole console;
+    DriverInput input;
+    input.args = {"s.zrc"};
+    input.source_date_epoch = "722";
+    EXPECT_EQ(RunZrkmake(input, fs, console), 0) << console.out;
+    return Compiled{test::Hex(fs.files["s.zrk"]), console.out};
+  };
+  const Compiled want = plain(g1);
+  ASSERT_NE(want.file, plain(g2).file);
+
+  RewritingFileSystem fs;
+  fs.files.files = {{"s.zrc", test::Bytes(script)}, {"g.mag", g1}, {"p.pck", p}};
+  fs.rewritten["g.mag"] = g2;
+  fs.rewritten["p.pck"] = EncodePck(test::RandomImage(16, 16, 4));
+  BufferConsole console;
+  DriverInput input;
+  input.args = {"s.zrc"};
+  input.source_date_epoch = "722";
+  EXPECT_EQ(RunZrkmake(input, fs, console), 0) << console.out;
+  EXPECT_EQ(console.out, want.console);
+  EXPECT_EQ(test::Hex(fs.files.files["s.zrk"]), want.file);
+  EXPECT_EQ(fs.opens, (std::map<std::string, int>{{"g.mag", 1}, {"p.pck", 1}, {"s.zrc", 1}}));
+}
+
+// In memory, files are the same when their names are: a palette's file named like the
+// output is an input the output may not replace.
+TEST(RunZrkmake, AnOutputNamedAsThePalettesFileIsRefused) {
+  MemoryFileSystem fs;
+  const std::vector<std::uint8_t> palette = EncodeMag(test::RandomImage(8, 8, 5), {}, 0);
+  fs.files = {{"s.zrc", test::Bytes("CharNo=1\nFileName1=a.pck\nChar1Pattern1=FileName1\nSetPalet=s.zrk\n")},
+              {"a.pck", EncodePck(test::RandomImage(8, 8, 5))},
+              {"s.zrk", palette}};
+  BufferConsole console;
+  DriverInput input;
+  input.args = {"s.zrc"};
+  input.source_date_epoch = "722";
+  EXPECT_EQ(RunZrkmake(input, fs, console), 255);
+  EXPECT_EQ(console.out, msg::Banner() + msg::OutputIsInput("s.zrk", "s.zrk"));
+  EXPECT_EQ(fs.files["s.zrk"], palette);
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST_F(ConsoleText, TerminalsShowUtf8OnlyForAUtf8LocaleOrWhenAsked) {
       {"C locale", {"LC_ALL=C"}, false},
       {"no locale at all", {}, false},
       {"cp932 asked for on a UTF-8 terminal", {"LC_ALL=C.UTF-8", "ZRK_CONSOLE=cp932"}, false},
+      {"CP932 asked for in capitals", {"LC_ALL=C.UTF-8", "ZRK_CONSOLE=CP932"}, false},
       {"utf-8 asked for in the C locale", {"LC_ALL=C", "ZRK_CONSOLE=utf-8"}, true},
       {"the names are not case-sensitive", {"LC_ALL=C", "ZRK_CONSOLE=UTF8"}, true},
       {"an unknown choice leaves it to the locale", {"LC_ALL=C.UTF-8", "ZRK_CONSOLE=latin1"}, true},
@@ -150,53 +151,28 @@ TEST_F(ConsoleText, ASuccessfulRunOnAUtf8TerminalWritesTheSameResourceFile) {
   EXPECT_EQ(test::Hex({file.data() + 14, 4}), "83 70 83 8C");
 }
 
-TEST(FromCp932, TurnsTheMessageCharactersIntoUtf8AndLeavesUtf8Alone) {
+TEST_F(ConsoleText, NamesOnAUtf8TerminalAreReadAsCp932WithTheirControlsWrittenOut) {
   struct Case {
     const char* name;
-    std::string in;
-    std::string want;
+    std::string file;  // the missing image the script names, as its bytes
+    std::string shown;
   };
   const Case cases[] = {
-      {"ASCII", "Compleate\n", "Compleate\n"},
-      {"a message character", "\x83\x70", "\xE3\x83\x91"},                     // パ
-      {"the wave dash of the band message", "\x81\x60", "\xEF\xBD\x9E"},       // ～
-      {"full-width letters", "\x82\x68\x82\x66", "\xEF\xBC\xA9\xEF\xBC\xA7"},  // ＩＧ
-      {"a UTF-8 name", "[\xE9\xAD\x9A.pck]", "[\xE9\xAD\x9A.pck]"},            // [魚.pck]
-      {"a two-byte UTF-8 name", "[\xC3\xA9.mag]", "[\xC3\xA9.mag]"},
-      {"a CP932 character outside the table", "\x8B\x9B", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"a lone lead byte at the end", "A\x83", "A\xEF\xBF\xBD"},
-      {"a cut UTF-8 sequence", "\xE9\xAD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"an overlong UTF-8 form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"a surrogate in UTF-8", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"kanji and kana", "\x8B\x9B\x82\xB3\x82\xA9\x82\xC8\x89\xE6\x91\x9C.pck",
+       "\xE9\xAD\x9A\xE3\x81\x95\xE3\x81\x8B\xE3\x81\xAA\xE7\x94\xBB\xE5\x83\x8F.pck"},  // 魚さかな画像
+      {"half-width katakana", "\xC3\xBD\xC4.pck", "\xEF\xBE\x83\xEF\xBD\xBD\xEF\xBE\x84.pck"},  // ﾃｽﾄ
+      {"an escape sequence", "\x1B[2J.pck", "\\x1B[2J.pck"},
+      {"a UTF-8 name", "\xE9\xAD\x9A.pck", "\xE9\xAD\x9A.pck"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(test::Hex(test::Bytes(msg::FromCp932(c.in))), test::Hex(test::Bytes(c.want)));
-  }
-}
-
-TEST(FromCp932, UndoesToCp932ForEveryMessage) {
-  // The texts as they read in the source, and the bytes the compiler prints for them.
-  const char* const texts[] = {
-      "パターン領域が大きすぎます\n",
-      "パレットの数が違います\n",
-      "ＩＧ型ファイルのヘッダ不良\n全色保存して下さい\n",
-      "ＭＡＧ形式ファイルではありません\n",
-      "申し訳ありません、現在 ２５６色データはサポートしていません.\n",
-      "メモリー不足です。\n",
-      "Error : CharNo の設定を忘れています\n",
-      "Warning : Time の値が非常に小さい、気を付けましょう\n",
-      " DispMinY～DispMaxY間が狭すぎます\n",
-      "が他のキャラクターと重なっています\n",
-      "の配置場所が見つかりません\n",
-      "Pattern1 及び Pattern2 のＸ軸サイズが違います\nパターンを大きいサイズに変更します\n",
-  };
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    const std::optional<std::string> bytes = msg::ToCp932(text);
-    ASSERT_TRUE(bytes);
-    EXPECT_NE(*bytes, text);
-    EXPECT_EQ(msg::FromCp932(*bytes), text);
+    dir_.Write("names.zrc", "CharNo=1\nFileName1=" + c.file + "\nChar1Pattern1=FileName1\n");
+    const TtyResult r = RunOnTerminal(ZRKMAKE_PATH, {"names.zrc"}, {"LC_ALL=C.UTF-8"}, dir_.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(test::Hex(test::Bytes(r.out)), test::Hex(test::Bytes(msg::Banner() + "Error : Can't open [" + c.shown + "]\n")));
+    // Elsewhere the bytes stay as they are.
+    const TtyResult plain = RunOnTerminal(ZRKMAKE_PATH, {"names.zrc"}, {"LC_ALL=C"}, dir_.path());
+    EXPECT_EQ(test::Hex(test::Bytes(plain.out)), test::Hex(test::Bytes(msg::Banner() + msg::ErrorCantOpen(c.file))));
   }
 }
 

@@ -372,6 +372,41 @@ TEST_F(OutputEdge, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
 #endif
 }
 
+TEST_F(OutputEdge, ALinkToStandardOutputWritesIntoTheFileItIsRedirectedTo) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "/dev/stdout is POSIX";
+#else
+  fs::create_symlink("/dev/stdout", dir_.path() / "out.png");
+  struct Case {
+    const char* name;
+    bool append;       // standard output opened with >> rather than >
+    std::string want;  // the file afterwards, before the picture
+  } cases[] = {
+      {"> file", false, ""},
+      {">> file keeps what it holds", true, "earlier lines\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path log = dir_.path() / "log";
+    dir_.Write("log", std::string("earlier lines\n"));
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    test::RunOptions options;
+    options.stdout_path = log.string();
+    options.stdout_append = c.append;
+    const test::RunResult r = Render("out.png", options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // written into, not replaced
+    std::vector<std::uint8_t> want = Bytes(c.want);
+    want.insert(want.end(), png_.begin(), png_.end());
+    EXPECT_EQ(Hex(dir_.Read("log")), Hex(want));
+    EXPECT_EQ(fs::read_symlink(dir_.path() / "out.png").string(), "/dev/stdout");
+  }
+#endif
+}
+
 TEST_F(OutputEdge, AnExistingOutputTheUserMayNotWriteIsRefused) {
 #if defined(_WIN32)
   GTEST_SKIP() << "file modes and other users are POSIX; the Windows form is WindowsEdition.ReadOnlyOutputsAreRefused";

@@ -65,6 +65,7 @@ struct RunOptions {
   long long file_size_limit = -1;            // RLIMIT_FSIZE in bytes (SIGXFSZ left at its default)
   int umask = -1;                            // the child's umask when not negative
   std::string stdout_path;                   // standard output goes to this file (not collected)
+  bool stdout_append = false;                // stdout_path is opened to append, keeping its contents (POSIX)
   bool stdout_closed_pipe = false;           // standard output is a pipe nobody reads
   int kill_signal = 0;                       // when set, sent to the child after kill_after_us
   long kill_after_us = 0;

@@ -93,7 +93,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
     int out = options.stdout_closed_pipe ? closed_pipe[1]
               : options.stdout_path.empty()
                   ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                  : ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                  : ::open(options.stdout_path.c_str(),
+                           O_WRONLY | O_CREAT | (options.stdout_append ? O_APPEND : O_TRUNC), 0600);
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = ::open("/dev/null", O_RDONLY);
     ::dup2(out, 1);

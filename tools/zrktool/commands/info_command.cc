@@ -8,6 +8,7 @@
 #include "zrktool/cli/command_line.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/json_writer.h"
+#include "zrktool/text/name_text.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/text/tool_messages.h"
 
@@ -107,7 +108,7 @@ std::string InfoText(const std::string& name, const ResourceReport& report) {
     return Padded(label, 12) + value + "\n";
   };
   std::string out;
-  out += line("file", name + " (" + std::to_string(report.bytes.size()) + " bytes)");
+  out += line("file", ShownName(name) + " (" + std::to_string(report.bytes.size()) + " bytes)");
   out += line("signature", Quoted(std::string_view(reinterpret_cast<const char*>(h.Signature.data()), 14)));
   out += line("message", Quoted(HeaderText(h.Message)));
   out += line("designer", Quoted(HeaderText(h.Desiner)));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/version.h"
+#include "zrktool/text/name_text.h"
 
 namespace zrk::tool::msg {
 
@@ -21,9 +22,12 @@ std::string Prefix(std::string_view command) {
   return s + ": ";
 }
 
+// A name from the command line or a file, as it shows in a line of text.
+std::string Name(std::string_view name) { return ShownName(name); }
+
 // "zrktool COMMAND: NAME: " followed by `text` and a newline.
 std::string About(std::string_view command, std::string_view name, std::string_view text) {
-  return Prefix(command) + std::string(name) + ": " + std::string(text) + "\n";
+  return Prefix(command) + Name(name) + ": " + std::string(text) + "\n";
 }
 
 std::string SeeHelp(std::string_view command) {
@@ -180,28 +184,28 @@ std::string DiffHelp() {
 std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
 
 std::string UnknownCommand(std::string_view name) {
-  return Prefix("") + "unknown command '" + std::string(name) + "'" + SeeHelp("");
+  return Prefix("") + "unknown command '" + Name(name) + "'" + SeeHelp("");
 }
 
 std::string UnknownOption(std::string_view command, std::string_view option) {
-  return Prefix(command) + "unknown option " + std::string(option) + SeeHelp(command);
+  return Prefix(command) + "unknown option " + Name(option) + SeeHelp(command);
 }
 
 std::string RepeatedOption(std::string_view command, std::string_view option) {
-  return Prefix(command) + "option " + std::string(option) + " given twice" + SeeHelp(command);
+  return Prefix(command) + "option " + Name(option) + " given twice" + SeeHelp(command);
 }
 
 std::string OptionTakesNoValue(std::string_view command, std::string_view option) {
-  return Prefix(command) + "option " + std::string(option) + " takes no value" + SeeHelp(command);
+  return Prefix(command) + "option " + Name(option) + " takes no value" + SeeHelp(command);
 }
 
 std::string MissingValue(std::string_view command, std::string_view option) {
-  return Prefix(command) + "option " + std::string(option) + " needs a value" + SeeHelp(command);
+  return Prefix(command) + "option " + Name(option) + " needs a value" + SeeHelp(command);
 }
 
 std::string BadOptionValue(std::string_view command, std::string_view option, std::string_view value,
                            std::string_view allowed) {
-  return Prefix(command) + std::string(option) + " '" + std::string(value) + "': must be " +
+  return Prefix(command) + Name(option) + " '" + Name(value) + "': must be " +
          std::string(allowed) + SeeHelp(command);
 }
 
@@ -214,7 +218,7 @@ std::string MissingOutput(std::string_view command, std::string_view example) {
 }
 
 std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed) {
-  return Prefix(command) + std::string(name) + ": the output name must end in " + std::string(allowed) +
+  return Prefix(command) + Name(name) + ": the output name must end in " + std::string(allowed) +
          SeeHelp(command);
 }
 
@@ -223,15 +227,15 @@ std::string X1OnlyForMag(std::string_view command) {
 }
 
 std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason) {
-  return Prefix(command) + "cannot open " + std::string(name) + ": " + std::string(reason) + "\n";
+  return Prefix(command) + "cannot open " + Name(name) + ": " + std::string(reason) + "\n";
 }
 
 std::string CantRead(std::string_view command, std::string_view name, std::string_view reason) {
-  return Prefix(command) + "cannot read " + std::string(name) + ": " + std::string(reason) + "\n";
+  return Prefix(command) + "cannot read " + Name(name) + ": " + std::string(reason) + "\n";
 }
 
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason) {
-  return Prefix(command) + "cannot write " + std::string(name) + ": " + std::string(reason) +
+  return Prefix(command) + "cannot write " + Name(name) + ": " + std::string(reason) +
          " (nothing was written)\n";
 }
 
@@ -406,12 +410,12 @@ std::string SetPaletLine(std::span<const std::uint16_t> words) {
 }
 
 std::string DiffEqual(std::string_view a, std::string_view b) {
-  return std::string(a) + " and " + std::string(b) + " are equal\n";
+  return Name(a) + " and " + Name(b) + " are equal\n";
 }
 
 std::string DiffSummary(std::string_view a, std::string_view b, std::size_t fields, std::size_t blocks,
                         std::size_t other) {
-  return std::string(a) + " and " + std::string(b) + " differ: " + N(static_cast<std::int64_t>(fields)) +
+  return Name(a) + " and " + Name(b) + " differ: " + N(static_cast<std::int64_t>(fields)) +
          (fields == 1 ? " header field, " : " header fields, ") + N(static_cast<std::int64_t>(blocks)) +
          (blocks == 1 ? " pattern, " : " patterns, ") + N(static_cast<std::int64_t>(other)) + " other\n";
 }
@@ -454,19 +458,19 @@ std::string UnpackNoSeedComment() {
 }
 
 std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason) {
-  return Prefix(command) + "cannot make the folder " + std::string(folder) + ": " + std::string(reason) +
+  return Prefix(command) + "cannot make the folder " + Name(folder) + ": " + std::string(reason) +
          " (nothing was written)\n";
 }
 
 std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8) {
-  std::string s = "wrote " + std::string(script) + (utf8 ? " (UTF-8, for reading only)" : "") + " and " +
+  std::string s = "wrote " + Name(script) + (utf8 ? " (UTF-8, for reading only)" : "") + " and " +
                   N(static_cast<std::int64_t>(images.size())) + (images.size() == 1 ? " image" : " images");
-  for (std::size_t i = 0; i < images.size(); ++i) s += (i == 0 ? ": " : ", ") + images[i];
+  for (std::size_t i = 0; i < images.size(); ++i) s += (i == 0 ? ": " : ", ") + Name(images[i]);
   return s + "\n";
 }
 
 std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width) {
-  return "note: " + std::string(chosen) + " is written as IG instead of " + std::string(preferred) +
+  return "note: " + Name(chosen) + " is written as IG instead of " + std::string(preferred) +
          ": its rows have bits set beyond width " + N(width) + ", which only the IG reader keeps\n";
 }
 

@@ -5,9 +5,9 @@
 // as U+FFFD alike.
 #include <windows.h>
 
-#include "zrktool/text/cp932_decoder.h"
+#include "base/cp932_decoder.h"
 
-namespace zrk::tool {
+namespace zrk {
 
 namespace {
 
@@ -35,4 +35,4 @@ bool Cp932Decoder::Append(std::string_view character, std::string& out) {
   return true;
 }
 
-}  // namespace zrk::tool
+}  // namespace zrk

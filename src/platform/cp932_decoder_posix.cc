@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "zrktool/text/cp932_decoder.h"
+#include "base/cp932_decoder.h"
 
-namespace zrk::tool {
+namespace zrk {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool Cp932Decoder::Append(std::string_view character, std::string& out) {
   return true;
 }
 
-}  // namespace zrk::tool
+}  // namespace zrk
