@@ -55,6 +55,15 @@ class WindowsEdition : public ::testing::Test {
     options.env = {"SOURCE_DATE_EPOCH=722"};
     return test::RunWide(ZRKMAKE_PATH, {script}, options);
   }
+#if defined(ZRKTOOL_PATH)
+  // zrktool render of the bundled resource file into `output`, in the test's folder.
+  test::RunResult RenderDemo(const std::string& output) const {
+    test::RunOptions options;
+    options.cwd = dir_.path();
+    return test::Run(ZRKTOOL_PATH,
+                     {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", output}, options);
+  }
+#endif
   // The names in `folder`, in UTF-16 (names outside CP932 included), sorted.
   std::vector<std::wstring> WideListing(const fs::path& folder) const {
     std::vector<std::wstring> names;
@@ -357,10 +366,7 @@ TEST_F(WindowsEdition, AnOutputHeldOpenIsNamedInUse) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, msg::Banner() + msg::CantWrite("demo.zrk"));
 #if defined(ZRKTOOL_PATH)
-  test::RunOptions options;
-  options.cwd = dir_.path();
-  r = test::Run(ZRKTOOL_PATH,
-                {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", "out.png"}, options);
+  r = RenderDemo("out.png");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zrktool render: cannot write out.png: the file is in use (nothing was written)\n");
 #endif
@@ -439,11 +445,7 @@ TEST_F(WindowsEdition, ReadOnlyOutputsAreRefused) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, msg::Banner() + msg::CantWriteOpen("demo.zrk"));
 #if defined(ZRKTOOL_PATH)
-  test::RunOptions options;
-  options.cwd = dir_.path();
-  r = test::Run(ZRKTOOL_PATH,
-                {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", "out.png"},
-                options);
+  r = RenderDemo("out.png");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zrktool render: cannot write out.png: Permission denied (nothing was written)\n");
 #endif
