@@ -26,7 +26,7 @@ bool MakeOne(const std::wstring& name) {
 }  // namespace
 
 bool RealFileSystem::MakeFolder(const std::string& name) {
-  std::optional<std::wstring> wide = win::FileName(name);
+  std::optional<std::wstring> wide = win::FileName(name, names_);
   if (!wide) return false;
   if (IsFolder(*wide)) return true;
   // The first folder that can be made lies after the root: "\", "D:", "D:\".

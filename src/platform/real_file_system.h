@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/file_system.h"
+#include "platform/name_text.h"
 
 namespace zrk {
 
@@ -17,6 +19,8 @@ class RealFileSystem final : public FileSystem {
   // `program` names the temporary files ("." program "-XXXXXX"). Creating the file system
   // also makes a refused write past the file size limit a failed write, not a fatal signal.
   explicit RealFileSystem(std::string program = "zrkmake");
+  // Names spelt as `names` says (the default is CP932); only Windows converts them.
+  RealFileSystem(std::string program, NameText names) : RealFileSystem(std::move(program)) { names_ = names; }
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
   bool MakeFolder(const std::string& name) override;  // folder_*.cc
@@ -25,6 +29,7 @@ class RealFileSystem final : public FileSystem {
 
  private:
   std::string program_;
+  [[maybe_unused]] NameText names_ = NameText::kCp932;
 };
 
 }  // namespace zrk

@@ -1,5 +1,5 @@
-// Reading the operating system's files on Windows. Names are CP932 bytes, opened through
-// their UTF-16 form; files are read from start to end as raw bytes with ReadFile (no text
+// Reading the operating system's files on Windows. Names are CP932 or UTF-8 bytes, opened
+// through their UTF-16 form; files are read from start to end as raw bytes with ReadFile (no text
 // mode anywhere, so a 0x1A byte or a line end is a byte like any other).
 #include <windows.h>
 
@@ -40,7 +40,7 @@ class Win32InputFile final : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name) {
-  std::optional<std::wstring> wide = win::FileName(name);
+  std::optional<std::wstring> wide = win::FileName(name, names_);
   if (!wide) return nullptr;
   const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

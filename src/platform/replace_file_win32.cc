@@ -9,10 +9,17 @@
 // would refuse (read-only, or denied to the user) is refused at once; device names (CON,
 // NUL, COM1, ...) are refused too, so that nothing is ever renamed over a device. The new
 // file keeps the old one's attributes (hidden, archive, ...), all but read-only.
+//
+// A symbolic link at the name is followed: the file it leads to is replaced, in its own
+// folder, and the link stays. Another program that holds the target open (a viewer, a
+// virus scanner, another compile replacing the same file) makes the system refuse the
+// move for as long as it does: the move is tried again for about a second before it fails
+// with "the file is in use".
 #include <windows.h>
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/real_file_system.h"
 #include "platform/windows_names.h"
@@ -58,7 +65,40 @@ class Win32OutputFile final : public OutputFile {
     }
     return true;
   }
-  bool Commit() override {
+  bool Commit() override;
+
+ private:
+  HANDLE handle_;
+  std::wstring temp_;
+  std::wstring target_;
+  DWORD attributes_;  // the replaced file's attributes to keep, 0 for none
+  bool failed_ = false;
+  bool unmarked_ = false;  // no longer deleted on close: removed by name if not committed
+  bool committed_ = false;
+};
+
+// Runs `step` until it succeeds or fails for a reason other than another program's open
+// handle on the file: a sharing violation, or (when `denied_too`) access denied, which is
+// what a move over a file held open gives. It waits a little longer before each new try,
+// about a second in all; when the file is still held then, the reason is kErrorInUse.
+template <typename Step>
+bool RetryWhileInUse(bool denied_too, Step step) {
+  static constexpr DWORD kWaits[] = {1, 2, 4, 8, 16, 32, 64, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+  for (std::size_t attempt = 0;; ++attempt) {
+    if (step()) return true;
+    const DWORD error = ::GetLastError();
+    const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                        (denied_too && error == ERROR_ACCESS_DENIED);
+    if (!in_use) return false;
+    if (attempt == std::size(kWaits)) {
+      ::SetLastError(win::kErrorInUse);
+      return false;
+    }
+    ::Sleep(kWaits[attempt]);
+  }
+}
+
+bool Win32OutputFile::Commit() {
     if (failed_ || handle_ == INVALID_HANDLE_VALUE) return false;
     failed_ = true;  // until every step below has succeeded
     // The bytes reach the disk before the name changes, so a crash leaves the old file or
@@ -76,22 +116,15 @@ class Win32OutputFile final : public OutputFile {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!::CloseHandle(handle)) return false;
-    if (!::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!RetryWhileInUse(true, [&] {
+          return ::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+                 0;
+        }))
       return false;
     committed_ = true;
     failed_ = false;
     return true;
-  }
-
- private:
-  HANDLE handle_;
-  std::wstring temp_;
-  std::wstring target_;
-  DWORD attributes_;  // the replaced file's attributes to keep, 0 for none
-  bool failed_ = false;
-  bool unmarked_ = false;  // no longer deleted on close: removed by name if not committed
-  bool committed_ = false;
-};
+}
 
 // A fresh temporary name in `folder`: "." program "-" and six letters.
 std::wstring TempName(const std::wstring& folder, const std::string& program) {
@@ -109,12 +142,39 @@ std::wstring TempName(const std::wstring& folder, const std::string& program) {
   return name;
 }
 
-// Opens `name` without reading or writing it, to learn which file it is.
-HANDLE OpenForIdentity(const std::string& name) {
-  std::optional<std::wstring> wide = win::FileName(name);
-  if (!wide) return INVALID_HANDLE_VALUE;
-  return ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+// Opens the file or folder `wide` (through any links) without reading or writing it.
+HANDLE OpenForIdentity(const std::wstring& wide) {
+  return ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+HANDLE OpenForIdentity(const std::string& name, NameText names) {
+  std::optional<std::wstring> wide = win::FileName(name, names);
+  if (!wide) return INVALID_HANDLE_VALUE;
+  return OpenForIdentity(*wide);
+}
+
+// The full name of the file on a disk that `wide` leads to, through every symbolic link;
+// nothing when it cannot be opened or is no such file.
+std::optional<std::wstring> FinalName(const std::wstring& wide) {
+  HANDLE handle = OpenForIdentity(wide);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::wstring> name;
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (int round = 0; round < 2 && !name; ++round) {
+      const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length == 0) break;
+      if (length < buffer.size()) {
+        name = std::wstring(buffer.data(), length);
+      } else {
+        buffer.resize(length + 1);
+      }
+    }
+  }
+  ::CloseHandle(handle);
+  return name;
 }
 
 }  // namespace
@@ -122,10 +182,17 @@ HANDLE OpenForIdentity(const std::string& name) {
 RealFileSystem::RealFileSystem(std::string program) : program_(std::move(program)) {}
 
 std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& name) {
-  std::optional<std::wstring> target = win::FileName(name);
+  std::optional<std::wstring> target = win::FileName(name, names_);
   if (!target) return nullptr;
   DWORD keep = 0;
-  const DWORD attributes = ::GetFileAttributesW(target->c_str());
+  DWORD attributes = ::GetFileAttributesW(target->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    // What is replaced is the file that a link at the name leads to, not the link.
+    if (std::optional<std::wstring> final = FinalName(*target)) {
+      target = std::move(final);
+      attributes = ::GetFileAttributesW(target->c_str());
+    }
+  }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       ::SetLastError(win::kErrorFolder);
@@ -137,10 +204,13 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
       ::SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    HANDLE probe =
-        ::CreateFileW(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE probe = INVALID_HANDLE_VALUE;
+    if (!RetryWhileInUse(false, [&] {
+          probe = ::CreateFileW(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+          return probe != INVALID_HANDLE_VALUE;
+        }))
+      return nullptr;
     ::CloseHandle(probe);
     keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -167,9 +237,9 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
 }
 
 bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
-  HANDLE ha = OpenForIdentity(a);
+  HANDLE ha = OpenForIdentity(a, names_);
   if (ha == INVALID_HANDLE_VALUE) return false;
-  HANDLE hb = OpenForIdentity(b);
+  HANDLE hb = OpenForIdentity(b, names_);
   if (hb == INVALID_HANDLE_VALUE) {
     ::CloseHandle(ha);
     return false;

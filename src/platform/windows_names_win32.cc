@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <array>
+#include <vector>
 
+#include "base/utf8.h"
 #include "platform/windows_names.h"
 
 namespace zrk::win {
@@ -12,6 +14,48 @@ namespace {
 constexpr UINT kCp932 = 932;
 
 wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The length in UTF-16 units of the character at `at` of `text`: 2 for a surrogate pair.
+std::size_t CharLength(std::wstring_view text, std::size_t at) {
+  return IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]) ? 2 : 1;
+}
+
+// An argument whose CP932 form lost characters to '?': its bytes, its UTF-16 form, and where
+// each character ends in both, as (UTF-16 length, byte length) of the text up to it.
+struct Argument {
+  std::string bytes;
+  std::wstring wide;
+  std::vector<std::pair<std::size_t, std::size_t>> ends;
+};
+
+std::vector<Argument>& Arguments() {
+  static std::vector<Argument> arguments;
+  return arguments;
+}
+
+// The UTF-16 form of the CP932 `name` whose start was made from a remembered argument, taken
+// from the argument that gives the longest start covering every '?' of the name.
+std::optional<std::wstring> FromArgument(std::string_view name) {
+  const std::size_t last = name.rfind('?');
+  if (last == std::string_view::npos) return std::nullopt;
+  const Argument* best = nullptr;
+  std::pair<std::size_t, std::size_t> best_end{0, 0};
+  for (const Argument& argument : Arguments()) {
+    for (const auto& end : argument.ends) {
+      if (end.second <= last || end.second <= best_end.second) continue;
+      if (name.substr(0, end.second) != std::string_view(argument.bytes).substr(0, end.second)) break;
+      best = &argument;
+      best_end = end;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  std::optional<std::wstring> rest = Cp932ToWide(name.substr(best_end.second));
+  if (!rest) return std::nullopt;
+  return best->wide.substr(0, best_end.first) + *rest;
+}
 
 }  // namespace
 
@@ -28,8 +72,14 @@ std::optional<std::wstring> Cp932ToWide(std::string_view name) {
   return out;
 }
 
-std::optional<std::wstring> FileName(std::string_view name) {
-  std::optional<std::wstring> wide = Cp932ToWide(name);
+std::optional<std::wstring> FileName(std::string_view name, NameText text) {
+  std::optional<std::wstring> wide;
+  if (text == NameText::kUtf8) {
+    wide = Utf8ToWide(name);
+  } else {
+    wide = FromArgument(name);
+    if (!wide) wide = Cp932ToWide(name);
+  }
   if (!wide || wide->empty()) {
     ::SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
@@ -62,11 +112,84 @@ std::string WideToCp932(std::wstring_view text) {
   return out;
 }
 
+std::string ArgumentToCp932(std::wstring_view wide) {
+  Argument argument;
+  argument.wide = std::wstring(wide);
+  bool lost = false;
+  for (std::size_t at = 0; at < wide.size();) {
+    const std::size_t length = CharLength(wide, at);
+    const std::string bytes = WideToCp932(wide.substr(at, length));
+    lost = lost || (bytes == "?" && wide[at] != L'?');
+    argument.bytes += bytes;
+    at += length;
+    argument.ends.emplace_back(at, argument.bytes.size());
+  }
+  if (lost) Arguments().push_back(argument);
+  return argument.bytes;
+}
+
+void ForgetArguments() { Arguments().clear(); }
+
+std::string WideToUtf8(std::wstring_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = CharLength(text, at);
+    char32_t cp = static_cast<char32_t>(text[at]);
+    if (length == 2) cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[at + 1]) - 0xDC00);
+    AppendUtf8(cp, out);  // an unpaired surrogate as its own three bytes
+    at += length;
+  }
+  return out;
+}
+
+std::optional<std::wstring> Utf8ToWide(std::string_view text) {
+  std::wstring out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+    std::size_t length = Utf8SequenceLength(text.substr(at));
+    char32_t cp = 0;
+    if (length == 0 && text.size() - at >= 3 && b(0) == 0xED && b(1) >= 0xA0 && b(1) <= 0xBF && b(2) >= 0x80 &&
+        b(2) <= 0xBF) {
+      length = 3;  // a surrogate on its own, as WideToUtf8 writes it
+    }
+    switch (length) {
+      case 1:
+        cp = b(0);
+        break;
+      case 2:
+        cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        break;
+      case 3:
+        cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        break;
+      case 4:
+        cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        break;
+      default:
+        return std::nullopt;
+    }
+    if (cp == 0) return std::nullopt;  // it would end the name early for the system
+    if (cp >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(cp);
+    }
+    at += length;
+  }
+  return out;
+}
+
 bool IsReservedDeviceName(std::wstring_view name) {
-  std::size_t separator = name.find_last_of(L"\\/:");
+  std::size_t separator = name.find_last_of(L"\\/");
   std::wstring_view last = separator == std::wstring_view::npos ? name : name.substr(separator + 1);
-  // The system ignores everything from the first dot, and blanks before it.
-  last = last.substr(0, last.find(L'.'));
+  // A drive prefix ("D:nul") names the drive's current folder.
+  if (separator == std::wstring_view::npos && last.size() >= 2 && last[1] == L':' &&
+      ((last[0] >= L'A' && last[0] <= L'Z') || (last[0] >= L'a' && last[0] <= L'z')))
+    last.remove_prefix(2);
+  // The system ignores everything from the first dot or colon ("NUL:", "COM1:x"), and
+  // blanks before it.
+  last = last.substr(0, last.find_first_of(L".:"));
   while (!last.empty() && last.back() == L' ') last.remove_suffix(1);
   std::wstring upper;
   for (wchar_t c : last) upper += UpperAscii(c);
@@ -75,8 +198,9 @@ bool IsReservedDeviceName(std::wstring_view name) {
   for (std::wstring_view device : kPlain) {
     if (upper == device) return true;
   }
-  return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-         upper[3] <= L'9';
+  if (upper.size() != 4 || !(upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) return false;
+  const wchar_t digit = upper[3];
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
 std::string SystemMessage(unsigned long code) {
@@ -108,6 +232,8 @@ std::string SystemMessage(unsigned long code) {
       return "Is a directory";
     case kErrorDeviceName:
       return "a device name, not a file";
+    case kErrorInUse:
+      return "the file is in use";
     default:
       break;
   }

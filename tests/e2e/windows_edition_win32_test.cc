@@ -1,19 +1,24 @@
 // zrkmake.exe as a Windows user runs it: paths with either separator, a drive prefix or
-// none, a Japanese name whatever the system's code page, a resource file replaced again and
-// again, and device names that must not be opened (they would hang or write to a device).
+// none, a Japanese name whatever the system's code page, names that CP932 cannot spell, a
+// resource file replaced again and again (by many runs at once, through a symbolic link,
+// while another program holds it open), and device names that must not be opened (they
+// would hang or write to a device). zrktool.exe takes and shows its names in UTF-8.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/messages.h"
 #include "image/pck_image.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
+#include "support/test_support_win32.h"
 
 namespace zrk {
 namespace {
@@ -43,6 +48,28 @@ class WindowsEdition : public ::testing::Test {
     options.cwd = dir_.path();
     options.env = {"SOURCE_DATE_EPOCH=722"};
     return test::Run(ZRKMAKE_PATH, {script}, options);
+  }
+  test::RunResult ZrkmakeWide(const std::wstring& script) const {
+    test::RunOptions options;
+    options.cwd = dir_.path();
+    options.env = {"SOURCE_DATE_EPOCH=722"};
+    return test::RunWide(ZRKMAKE_PATH, {script}, options);
+  }
+#if defined(ZRKTOOL_PATH)
+  // zrktool render of the bundled resource file into `output`, in the test's folder.
+  test::RunResult RenderDemo(const std::string& output) const {
+    test::RunOptions options;
+    options.cwd = dir_.path();
+    return test::Run(ZRKTOOL_PATH,
+                     {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", output}, options);
+  }
+#endif
+  // The names in `folder`, in UTF-16 (names outside CP932 included), sorted.
+  std::vector<std::wstring> WideListing(const fs::path& folder) const {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::vector<std::string> Listing(const fs::path& folder) const {
     std::vector<std::string> names;
@@ -102,6 +129,253 @@ TEST_F(WindowsEdition, JapaneseNamesWhateverTheCodePage) {
   EXPECT_EQ(ReadAll(dir_.path() / L"\u9B5A.zrk").size(), 310u + 48u);
 }
 
+TEST_F(WindowsEdition, NamesOutsideCp932AreOpenedAndShownWithAQuestionMark) {
+  // ü and é have no CP932 code: the script's own name, or a folder on its path (as when a
+  // file is dropped onto the program from C:\Users\José).
+  WriteAll(dir_.path() / "a.pck", image_);
+  const std::vector<std::uint8_t> script = test::Bytes(Script("a.pck"));
+  WriteAll(dir_.path() / L"\u00FC.zrc", script);
+  WriteAll(dir_.path() / L"Jos\u00E9" / "demo.zrc", script);
+  WriteAll(dir_.path() / "demo.zrc", script);
+  ASSERT_EQ(Zrkmake("demo.zrc").status, 0);
+  const std::vector<std::uint8_t> want = ReadAll(dir_.path() / "demo.zrk");
+  ASSERT_EQ(want.size(), 310u + 48u);
+  struct Case {
+    std::wstring script;
+    fs::path output;
+  } cases[] = {
+      {L"\u00FC.zrc", dir_.path() / L"\u00FC.zrk"},
+      {(dir_.path() / L"Jos\u00E9" / "demo.zrc").wstring(), dir_.path() / L"Jos\u00E9" / "demo.zrk"},
+      {L"Jos\u00E9/demo.zrc", dir_.path() / L"Jos\u00E9" / "demo.zrk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::PathName(c.output));
+    fs::remove(c.output);
+    const test::RunResult r = ZrkmakeWide(c.script);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, msg::Banner() + msg::Compleate());
+    EXPECT_EQ(test::Hex(ReadAll(c.output)), test::Hex(want));
+  }
+  EXPECT_EQ(WideListing(dir_.path()), (std::vector<std::wstring>{L"Jos\u00E9", L"a.pck", L"demo.zrc", L"demo.zrk",
+                                                                 L"\u00FC.zrc", L"\u00FC.zrk"}));
+  EXPECT_EQ(WideListing(dir_.path() / L"Jos\u00E9"), (std::vector<std::wstring>{L"demo.zrc", L"demo.zrk"}));
+  // In messages, which are CP932, such a character is shown as '?'.
+  const test::RunResult r = ZrkmakeWide(L"\u00F6.zrc");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, msg::Banner() + msg::ScriptCantOpen("?.zrc"));
+}
+
+#if defined(ZRKTOOL_PATH)
+TEST_F(WindowsEdition, ZrktoolTakesAndShowsItsNamesInUtf8) {
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
+  ASSERT_EQ(Zrkmake("demo.zrc").status, 0);
+  const std::vector<std::uint8_t> resource = ReadAll(dir_.path() / "demo.zrk");
+  test::RunOptions options;
+  options.cwd = dir_.path();
+  struct Case {
+    std::wstring name;
+    std::string utf8;
+  } cases[] = {
+      {L"\u9B5A.zrk", "\xE9\xAD\x9A.zrk"},          // 魚, which CP932 has
+      {L"\u00FC.zrk", "\xC3\xBC.zrk"},               // ü, which it has not
+      {L"\U0001F41F.zrk", "\xF0\x9F\x90\x9F.zrk"},  // outside the 16-bit range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    WriteAll(dir_.path() / c.name, resource);
+    test::RunResult r = test::RunWide(ZRKTOOL_PATH, {L"info", c.name}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "file        " + c.utf8 + " (358 bytes)\n");
+    r = test::RunWide(ZRKTOOL_PATH, {L"info", L"--json", c.name}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"file\": \"" + c.utf8 + "\""), std::string::npos) << r.out;
+    r = test::RunWide(ZRKTOOL_PATH, {L"info", L"no" + c.name}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zrktool info: cannot open no" + c.utf8 + ": No such file or directory\n");
+    // An output named so is made under its own name.
+    const std::wstring png = c.name.substr(0, c.name.size() - 4) + L".png";
+    r = test::RunWide(ZRKTOOL_PATH, {L"render", c.name, L"-o", png}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_.path() / png));
+  }
+  // A name given as CP932 bytes on a CP932 command line reaches zrktool as the same name.
+  const test::RunResult r = test::Run(ZRKTOOL_PATH, {"info", "\x8B\x9B.zrk"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "file        \xE9\xAD\x9A.zrk (358 bytes)\n");
+}
+#endif
+
+// wine's own function that gives the Unix name of a Windows name; nullptr on Windows itself.
+using UnixNameFunction = char*(__cdecl*)(const wchar_t*);
+UnixNameFunction WineUnixName() {
+  FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+  return reinterpret_cast<UnixNameFunction>(reinterpret_cast<void*>(found));
+}
+
+bool UnderWine() { return WineUnixName() != nullptr; }
+
+// The Unix name of `path` under wine; empty when there is none.
+std::string UnixName(const fs::path& path) {
+  const UnixNameFunction unix_name = WineUnixName();
+  char* name = unix_name != nullptr ? unix_name(path.wstring().c_str()) : nullptr;
+  if (name == nullptr) return std::string();
+  std::string out = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return out;
+}
+
+// Runs the Unix program `program` with `args` under wine, which starts it like any program
+// but does not wait for it: `done` tells when it has.
+bool RunUnixProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::function<bool()>& done) {
+  // wine splits the command line by the rules of Windows, quotes and all.
+  std::string command = program;
+  for (const std::string& arg : args) command += " \"" + arg + "\"";
+  std::wstring wide(command.begin(), command.end());
+  std::wstring application = L"Z:" + std::wstring(program.begin(), program.end());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!::CreateProcessW(application.c_str(), wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child))
+    return false;
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  for (int i = 0; i < 200 && !done(); ++i) ::Sleep(10);
+  return done();
+}
+
+bool Exists(const fs::path& path) { return ::GetFileAttributesW(path.wstring().c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Makes `link` a symbolic link whose text is `text` ('/' separated) to a file that exists:
+// under wine with the system's own ln (wine keeps such links as they are, and its
+// CreateSymbolicLinkW makes none); on Windows with CreateSymbolicLinkW, which needs
+// developer mode or a privilege. False, with the reason, when neither can.
+bool MakeSymbolicLink(const fs::path& link, const std::string& text, std::string& why) {
+  if (UnderWine()) {
+    const std::string where = UnixName(link);
+    if (where.empty() || !RunUnixProgram("/bin/ln", {"-s", text, where}, [&] { return Exists(link); })) {
+      why = "wine cannot make a symbolic link with /bin/ln";
+      return false;
+    }
+    return true;
+  }
+  std::wstring target(text.begin(), text.end());
+  std::replace(target.begin(), target.end(), L'/', L'\\');
+  if (!::CreateSymbolicLinkW(link.wstring().c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      !Exists(link)) {
+    why = "symbolic links need developer mode or a privilege here";
+    return false;
+  }
+  return true;
+}
+
+// Removes the symbolic links it holds when it goes. Under wine, deleting a link from Windows
+// would delete the file it leads to and leave the link.
+struct SymbolicLinks {
+  ~SymbolicLinks() {
+    for (const fs::path& link : made) {
+      if (UnderWine()) {
+        RunUnixProgram("/bin/rm", {"-f", UnixName(link)}, [&] { return !Exists(link); });
+      } else {
+        ::DeleteFileW(link.wstring().c_str());
+      }
+    }
+  }
+  std::vector<fs::path> made;
+};
+
+TEST_F(WindowsEdition, ASymbolicLinkAtTheOutputIsFollowedAndStays) {
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "ref.zrc", test::Bytes(Script("a.pck")));
+  ASSERT_EQ(Zrkmake("ref.zrc").status, 0);
+  const std::vector<std::uint8_t> want = ReadAll(dir_.path() / "ref.zrk");
+  fs::remove(dir_.path() / "ref.zrk");
+  fs::remove(dir_.path() / "ref.zrc");
+  const std::vector<std::uint8_t> old = test::Bytes("old");
+  const fs::path target = dir_.path() / "sub" / "t.zrk";
+  fs::create_directories(target.parent_path());
+  // Each case has a script of its own, whose output name is the link.
+  struct Case {
+    const char* script;
+    std::string text;  // of the link at the script's output name
+  } cases[] = {
+      {"s1.zrc", "sub/t.zrk"},
+      {"s2.zrc", "sub/../sub/t.zrk"},
+      {"s3.zrc", UnderWine() ? UnixName(dir_.path()) + "/sub/t.zrk" : test::PathName(target)},  // absolute
+  };
+  std::vector<std::string> here = {"a.pck", "sub"};
+  SymbolicLinks links;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string stem = std::string(c.script).substr(0, 2);
+    WriteAll(dir_.path() / c.script, test::Bytes(Script("a.pck")));
+    WriteAll(target, old);
+    std::string why;
+    if (!MakeSymbolicLink(dir_.path() / (stem + ".zrk"), c.text, why)) GTEST_SKIP() << why;
+    links.made.push_back(dir_.path() / (stem + ".zrk"));
+    here.push_back(c.script);
+    here.push_back(stem + ".zrk");
+    std::sort(here.begin(), here.end());
+    const test::RunResult r = Zrkmake(c.script);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, msg::Banner() + msg::Compleate());
+    EXPECT_EQ(test::Hex(ReadAll(target)), test::Hex(want));
+    // The link still leads to the target: what the target holds next shows through it.
+    WriteAll(target, old);
+    EXPECT_EQ(ReadAll(dir_.path() / (stem + ".zrk")), old);
+    EXPECT_EQ(Listing(dir_.path()), here);
+    EXPECT_EQ(Listing(dir_.path() / "sub"), std::vector<std::string>{"t.zrk"});
+  }
+}
+
+TEST_F(WindowsEdition, ManyRunsAtOnceAllReplaceTheOneOutput) {
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
+  ASSERT_EQ(Zrkmake("demo.zrc").status, 0);
+  const std::vector<std::uint8_t> want = ReadAll(dir_.path() / "demo.zrk");
+  std::vector<test::RunResult> results(24);
+  std::vector<std::thread> runs;
+  for (test::RunResult& result : results) runs.emplace_back([&] { result = Zrkmake("demo.zrc"); });
+  for (std::thread& run : runs) run.join();
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].status, 0) << results[i].out;
+    EXPECT_EQ(results[i].out, msg::Banner() + msg::Compleate());
+  }
+  EXPECT_EQ(test::Hex(ReadAll(dir_.path() / "demo.zrk")), test::Hex(want));
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"a.pck", "demo.zrc", "demo.zrk"}));
+}
+
+TEST_F(WindowsEdition, AnOutputHeldOpenIsNamedInUse) {
+  WriteAll(dir_.path() / "a.pck", image_);
+  WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
+  const std::vector<std::uint8_t> old = test::Bytes("old");
+  WriteAll(dir_.path() / "demo.zrk", old);
+  WriteAll(dir_.path() / "out.png", old);
+  // Another program reads the files and lets anyone else read, write or delete them.
+  std::vector<HANDLE> held;
+  for (const char* name : {"demo.zrk", "out.png"}) {
+    held.push_back(::CreateFileW((dir_.path() / name).wstring().c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+  }
+  test::RunResult r = Zrkmake("demo.zrc");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, msg::Banner() + msg::CantWrite("demo.zrk"));
+#if defined(ZRKTOOL_PATH)
+  r = RenderDemo("out.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zrktool render: cannot write out.png: the file is in use (nothing was written)\n");
+#endif
+  for (HANDLE h : held) ::CloseHandle(h);
+  EXPECT_EQ(ReadAll(dir_.path() / "demo.zrk"), old);
+  EXPECT_EQ(ReadAll(dir_.path() / "out.png"), old);
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"a.pck", "demo.zrc", "demo.zrk", "out.png"}));
+}
+
 TEST_F(WindowsEdition, AnExistingResourceFileIsReplacedAgainAndAgain) {
   WriteAll(dir_.path() / "a.pck", image_);
   WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
@@ -122,7 +396,8 @@ TEST_F(WindowsEdition, AnExistingResourceFileIsReplacedAgainAndAgain) {
 TEST_F(WindowsEdition, DeviceNamesAreRefusedAsScriptImageOrOutput) {
   WriteAll(dir_.path() / "a.pck", image_);
   // As the script: refused as unopenable, at once (opening it would wait on the device).
-  for (const std::string name : {"aux.zrc", "com1.zrc", "CON", "nul.zrc", "lpt1.zrc", "sub\\prn.zrc"}) {
+  for (const std::string name :
+       {"aux.zrc", "com1.zrc", "CON", "nul.zrc", "lpt1.zrc", "sub\\prn.zrc", "NUL:", "com1:", "LPT1:"}) {
     SCOPED_TRACE(name);
     const test::RunResult r = Zrkmake(name);
     EXPECT_EQ(r.status, 255);
@@ -140,14 +415,14 @@ TEST_F(WindowsEdition, DeviceNamesAreRefusedAsScriptImageOrOutput) {
 #if defined(ZRKTOOL_PATH)
   WriteAll(dir_.path() / "demo.zrc", test::Bytes(Script("a.pck")));
   ASSERT_EQ(Zrkmake("demo.zrc").status, 0);
-  for (const std::string name : {"nul.png", "CON", "com9.x.png"}) {
+  for (const std::string name : {"nul.png", "CON", "com9.x.png", "NUL:", "COM1:", "lpt1:", "aux:x.png"}) {
     SCOPED_TRACE(name);
     test::RunOptions options;
     options.cwd = dir_.path();
     r = test::Run(ZRKTOOL_PATH, {"render", "demo.zrk", "-o", name}, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "zrktool render: cannot write " + name + ": a device name, not a file (nothing was written)\n");
   }
   EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"a.pck", "demo.zrc", "demo.zrk", "img.zrc"}));
 #endif
@@ -170,11 +445,7 @@ TEST_F(WindowsEdition, ReadOnlyOutputsAreRefused) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, msg::Banner() + msg::CantWriteOpen("demo.zrk"));
 #if defined(ZRKTOOL_PATH)
-  test::RunOptions options;
-  options.cwd = dir_.path();
-  r = test::Run(ZRKTOOL_PATH,
-                {"render", std::string(ZRK_SOURCE_DIR) + "/tests/e2e/data/demo.zrk", "-o", "out.png"},
-                options);
+  r = RenderDemo("out.png");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zrktool render: cannot write out.png: Permission denied (nothing was written)\n");
 #endif

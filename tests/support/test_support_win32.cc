@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "support/test_support.h"
+#include "support/test_support_win32.h"
 
 namespace zrk::test {
 
@@ -108,6 +109,12 @@ TempDir::~TempDir() {
 }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
+  std::vector<std::wstring> wide;
+  for (const std::string& a : args) wide.push_back(Wide(a));
+  return RunWide(program, wide, options);
+}
+
+RunResult RunWide(const std::string& program, const std::vector<std::wstring>& args, const RunOptions& options) {
   if (options.file_size_limit >= 0 || options.umask >= 0 || options.kill_signal != 0)
     throw std::runtime_error("file size limits, umasks and signals need a POSIX system");
   TempDir capture;
@@ -115,7 +122,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   const std::filesystem::path err_path = capture.path() / "err";
 
   std::wstring command = Quoted(Wide(program));
-  for (const std::string& a : args) command += L" " + Quoted(Wide(a));
+  for (const std::wstring& a : args) command += L" " + Quoted(a);
 
   // The environment: this process's, less the names removed or replaced, plus the extras.
   std::vector<std::wstring> extras;

@@ -3,9 +3,11 @@
 # and requires the same console bytes, exit status and files:
 # - zrkmake over every whole-compile input of the fuzz corpus (fuzz/corpus/pipeline: a
 #   script and four images, see fuzz/fuzz_pipeline.cc) and over the bundled example;
+# - zrkmake through a symbolic link at the output name;
 # - zrktool info (text and --json), render, show and convert on the tool tests' inputs
-#   (the bundled example's images and resource file); PNGs are compared by what they show
-#   (palette, indexes or samples), since the two editions' encoders compress differently.
+#   (the bundled example's images and resource file), also under names in UTF-8 that CP932
+#   cannot spell; PNGs are compared by what they show (palette, indexes or samples), since
+#   the two editions' encoders compress differently.
 # Usage: tests/windows/compare_editions.sh [LINUX_BUILD [WINDOWS_BUILD]]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -105,6 +107,23 @@ run linux "$work/example/linux" "$work/example/l" zrkmake demo.zrc
 run windows "$work/example/windows" "$work/example/w" zrkmake demo.zrc
 compare_runs example
 
+echo "== zrkmake through a symbolic link at the output name"
+# Both editions replace the file the link leads to and keep the link.
+mkdir -p "$work/example-link/linux/sub"
+cp examples/*.zrc examples/*.pck examples/*.i_g examples/*.mag "$work/example-link/linux/"
+printf 'old' >"$work/example-link/linux/sub/t.zrk"
+ln -s sub/t.zrk "$work/example-link/linux/demo.zrk"
+twin example-link
+run linux "$work/example-link/linux" "$work/example-link/l" zrkmake demo.zrc
+run windows "$work/example-link/windows" "$work/example-link/w" zrkmake demo.zrc
+compare_runs example-link
+for edition in linux windows; do
+  if [ ! -L "$work/example-link/$edition/demo.zrk" ]; then
+    echo "DIFFERENT: example-link: the $edition edition replaced the link"
+    failed=$((failed + 1))
+  fi
+done
+
 echo "== zrktool on the tool tests' inputs"
 tool_case() {
   local name=$1
@@ -147,6 +166,14 @@ setup diff && cp "$work/diff/linux/demo.zrk" "$work/diff/linux/other.zrk" &&
   tool_case diff diff demo.zrk other.zrk
 setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/other.zrk" &&
   tool_case diff-json diff demo.zrk other.zrk --json
+# names outside CP932 (and one inside it), passed and shown in UTF-8 by both editions
+names_setup() {
+  setup "$1" && cp tests/e2e/data/demo.zrk "$work/$1/linux/魚.zrk" && cp tests/e2e/data/demo.zrk "$work/$1/linux/ü.zrk"
+}
+names_setup names-info && LANG=C.UTF-8 tool_case names-info info 魚.zrk
+names_setup names-json && LANG=C.UTF-8 tool_case names-json info ü.zrk --json
+names_setup names-missing && LANG=C.UTF-8 tool_case names-missing info nö.zrk
+names_setup names-render && LANG=C.UTF-8 tool_case names-render render ü.zrk -o ü🐟.png
 # refused inputs: the same one-line message and status, for pictures cut at several places
 for picture in palette sheet; do
   for cut in 20 33 60 100 150 400; do

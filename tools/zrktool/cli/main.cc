@@ -12,8 +12,10 @@
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args = zrk::ProgramArguments(argc, argv);
-  zrk::RealFileSystem fs("zrktool");
+  // zrktool's text is UTF-8, names included: on Windows every name the system can hold is
+  // taken and opened as such.
+  std::vector<std::string> args = zrk::ProgramArguments(argc, argv, zrk::NameText::kUtf8);
+  zrk::RealFileSystem fs("zrktool", zrk::NameText::kUtf8);
   zrk::StdConsole console(zrk::StdConsole::Text::kUtf8);
   int status = zrk::tool::RunZrktool(args, fs, console);
   // A report or a picture that never reached its reader makes the run a failure.
