@@ -278,17 +278,79 @@ TEST(Unpack, WithoutAMatchingSeedOnlySeededValuesDiffer) {
   }
 }
 
-TEST(Unpack, Utf8ScriptIsForReadingOnly) {
+TEST(Unpack, Utf8CopyIsForReadingOnlyBesideTheScript) {
   const Files files = TwoImages("FileName1=a.pck\nCharNo=1\nChar1Pattern1=FileName1\nMessage=\x83\x65\x83\x58\x83\x67\n");
   const std::vector<std::uint8_t> zrk = Compile(files, "s.zrc", 1);
   UnpackOptions options;
   options.utf8 = true;
   const UnpackResult r = Unpack(InspectResource(zrk), "s.zrk", options);
-  EXPECT_TRUE(r.exact);  // the check compiles the CP932 script
-  const std::string s = ScriptText(r);
-  EXPECT_EQ(s.rfind("; UTF-8 copy for reading only", 0), 0u) << s;
+  EXPECT_TRUE(r.exact);
+  // The script itself stays CP932, so that zrkmake compiles what the folder holds.
+  EXPECT_EQ(r.script.name, "s.zrc");
+  EXPECT_NE(ScriptText(r).find("Message = \x83\x65\x83\x58\x83\x67\r\n"), std::string::npos);
+  EXPECT_EQ(test::Hex(Rebuild(r)), test::Hex(zrk));
+  ASSERT_TRUE(r.reading_copy.has_value());
+  EXPECT_EQ(r.reading_copy->name, "s.utf8.txt");
+  EXPECT_EQ(ImageKindOf(r.reading_copy->name), ImageKind::kUnknown);
+  const std::string s(r.reading_copy->bytes.begin(), r.reading_copy->bytes.end());
+  EXPECT_EQ(s.substr(0, s.find('\n', s.find('\n') + 1) + 1),
+            "; UTF-8 copy for reading only: zrkmake reads scripts as CP932 and compiles s.zrc beside it.\n"
+            "; Unpacked by zrktool from s.zrk (" + std::to_string(zrk.size()) + " bytes).\n");
   EXPECT_NE(s.find("Message = \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\n"), std::string::npos) << s;
   EXPECT_EQ(s.find('\r'), std::string::npos);
+
+  MemoryFileSystem fs;
+  fs.files["s.zrk"] = zrk;
+  BufferConsole console;
+  EXPECT_EQ(RunZrktool({"unpack", "s.zrk", "-o", "u", "--utf8"}, fs, console), 0) << console.err;
+  EXPECT_EQ(fs.files["u/s.zrc"], r.script.bytes);
+  EXPECT_EQ(fs.files["u/s.utf8.txt"], r.reading_copy->bytes);
+  EXPECT_EQ(console.out.substr(0, console.out.find('\n') + 1),
+            "wrote u/s.zrc, s.utf8.txt (UTF-8, for reading only) and 1 image: c1p1.pck\n");
+}
+
+TEST(Unpack, ScriptNameIsTheStemCutBetweenCharacters) {
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string script;
+  };
+  const std::string a27(27, 'a');
+  const std::string so = "\x83\x5C";    // a CP932 character ending in 0x5C
+  const std::string hyo = "\x95\x5C";   // another
+  const std::string kana = "\x82\xA0";  // CP932, not UTF-8
+  const std::string utf8 = "\xE3\x81\x82";
+  std::string kanas;
+  std::string utf8s;
+  for (int i = 0; i < 14; ++i) kanas += kana;
+  for (int i = 0; i < 10; ++i) utf8s += utf8;
+  const std::vector<Case> cases = {
+      {"a trail byte 0x5C is no separator", "a" + so + "b.zrk", "a" + so + "b.zrc"},
+      {"folders before it", "dir/sub/" + hyo + ".zrk", hyo + ".zrc"},
+      {"a backslash separates as in the compiler", "dir\\x.y.zrk", "x.zrc"},
+      {"27 bytes kept", a27 + "bcd.zrk", a27 + ".zrc"},
+      {"a CP932 name cut before a character", kanas + ".zrk", kanas.substr(0, 26) + ".zrc"},
+      {"a UTF-8 name cut where both readings end a character", utf8s + ".zrk", utf8s.substr(0, 24) + ".zrc"},
+      {"a mixed name", "ab" + kanas, "ab" + kanas.substr(0, 24) + ".zrc"},
+      {"nothing left", "dir/.zrk", "unpacked.zrc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string got = UnpackScriptName(c.source);
+    EXPECT_EQ(test::Hex(Text(got)), test::Hex(Text(c.script)));
+  }
+}
+
+TEST(Unpack, NamesInCommentsCannotStartScriptLines) {
+  const std::vector<std::uint8_t> zrk = Compile(ExampleFiles(), "demo.zrc", 5);
+  ASSERT_FALSE(zrk.empty());
+  const UnpackResult r = Unpack(InspectResource(zrk), "x\nChar2Pt2Time=99\r\n;.zrk", {});
+  const std::string s = ScriptText(r);
+  EXPECT_EQ(s.substr(0, s.find('\n') + 1),
+            "; Unpacked by zrktool from x\\x0AChar2Pt2Time=99\\x0D\\x0A;.zrk (" + std::to_string(zrk.size()) +
+                " bytes).\r\n");
+  EXPECT_EQ(s.find("\nChar2Pt2Time"), std::string::npos) << s;
+  EXPECT_TRUE(r.exact) << DiffText("stored", "rebuilt", r.differences);
 }
 
 TEST(Unpack, CommandWritesIntoANewFolderAndReportsTheRebuild) {
