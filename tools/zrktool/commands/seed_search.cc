@@ -66,16 +66,15 @@ class DrawReplay {
   DrawReplay(const ResourceSet& start, const ResourceHeader& want, unsigned drawn, int chars)
       : set_(start), want_(want), drawn_(drawn), chars_(chars) {}
 
-  // Whether every drawn character's stored position is free when it is drawn; when one is
-  // not, no seed of this subset gives it.
+  // Whether every character's stored position is free when the placement comes to it (a
+  // drawn one when it is drawn, a given one when it is checked); when one is not, no seed of
+  // this subset gives it.
   bool Possible() {
     bool possible = true;
-    for (int j = 0; j < chars_; ++j) {
+    for (int j = 0; j < chars_ && possible; ++j) {
+      const CharRecord& w = want_.CharRecord[j];
       // A character left with no position would be drawn one, which it does not have.
-      if (!Drawn(j)) {
-        possible = possible && want_.CharRecord[j].DispX >= 0;
-        continue;
-      }
+      if (!Drawn(j) && (w.DispX < 0 || w.DispY < w.DispMinY || w.DispY > w.DispMaxY - w.SizeY)) possible = false;
       PutStored(j);
       possible = possible && CharsOverlap(set_, j) == 0;
     }

@@ -24,7 +24,7 @@ unsigned DrawableCharacters(const ResourceHeader& header);
 // How many position draws the whole search may make before it gives up (each seed counts at
 // least one): enough for every subset and seed with the draws retried that crowded screens
 // need, and a bound on a file made to make every seed retry.
-constexpr std::uint64_t kSeedSearchDraws = std::uint64_t{1} << 24;
+constexpr std::uint64_t kSeedSearchDraws = std::uint64_t{1} << 23;
 
 // How a search came out.
 struct SeedSearch {

@@ -148,7 +148,7 @@ std::string UnpackHelp() {
          "position may have been drawn, zrkmake's placement and motion draws are replayed until\n"
          "they give the stored values; the positions so drawn are left out of the script and the\n"
          "command that rebuilds the file (SOURCE_DATE_EPOCH=N zrkmake NAME.zrc) is printed, quoted\n"
-         "for the shell. The search draws at most 16777216 positions in all, then gives up.\n"
+         "for the shell. The search draws at most 8388608 positions in all, then gives up.\n"
          "The result is compiled in memory and compared with FILE.zrk; every difference that\n"
          "remains (what no script can express) is listed field by field.\n"
          "\n"
