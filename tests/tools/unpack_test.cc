@@ -19,9 +19,11 @@
 #include "support/fixtures.h"
 #include "support/script_generator.h"
 #include "support/test_support.h"
+#include "zrktool/commands/rebuild_command.h"
 #include "zrktool/commands/seed_search.h"
 #include "zrktool/commands/unpack_command.h"
 #include "zrktool/cli/zrktool.h"
+#include "zrktool/text/tool_messages.h"
 
 namespace zrk::tool {
 namespace {
@@ -476,7 +478,9 @@ TEST(Unpack, CommandWritesIntoANewFolderAndReportsTheRebuild) {
   EXPECT_EQ(fs.folders.count("out/x"), 1u);
   EXPECT_EQ(fs.files.count("out/x/d.zrc"), 1u);
   EXPECT_EQ(fs.files.count("out/x/c4p2.pck"), 1u);
-  EXPECT_NE(console.out.find("cd out/x && SOURCE_DATE_EPOCH=321 zrkmake d.zrc\n"), std::string::npos) << console.out;
+  // The command for this system's shells (their quoting has tests of its own).
+  EXPECT_NE(console.out.find(msg::UnpackExact(RebuildCommands("out/x", "d.zrc", 321), 321)), std::string::npos)
+      << console.out;
 
   struct Case {
     std::vector<std::string> args;
@@ -575,7 +579,9 @@ TEST(Unpack, LinksInTheFolderAreNeverFollowed) {
   dir.Write("demo.zrk", demo);
   dir.Write("outside.txt", "kept\n");
   std::filesystem::create_directories(dir.path() / "u");
-  std::filesystem::create_symlink("../outside.txt", dir.path() / "u" / "c1p1.pck");
+  std::error_code no_links;
+  std::filesystem::create_symlink("../outside.txt", dir.path() / "u" / "c1p1.pck", no_links);
+  if (no_links) GTEST_SKIP() << "symbolic links cannot be made here: " << no_links.message();
   std::filesystem::create_symlink("../new.txt", dir.path() / "u" / "c1p2.pck");
   test::RunOptions here;
   here.cwd = dir.path();
@@ -635,7 +641,8 @@ TEST(Unpack, EndToEndWithTheBuiltPrograms) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const test::RunResult unpack = test::Run(ZRKTOOL_PATH, args, top);
     ASSERT_EQ(unpack.status, 0) << unpack.err;
-    EXPECT_NE(unpack.out.find("SOURCE_DATE_EPOCH=31337 zrkmake " + c.script), std::string::npos) << unpack.out;
+    EXPECT_NE(unpack.out.find(msg::UnpackExact(RebuildCommands("a/b", c.script, 31337), 31337)), std::string::npos)
+        << unpack.out;
     test::RunOptions in_out = in_src;
     in_out.cwd = dir.path() / "a" / "b";
     ASSERT_EQ(test::Run(ZRKMAKE_PATH, {c.script}, in_out).status, 0);
