@@ -335,12 +335,13 @@ TEST(Unpack, BlocksSharingAnOffsetAtTwoSizesBecomeTwoImages) {
 TEST(Unpack, AFileCutInsideItsLastBlockIsReadAsCut) {
   const std::vector<std::uint8_t> whole = Compile(TwoImages("FileName1=a.pck\nCharNo=1\nChar1Pattern1=FileName1\n"), "s.zrc", 4);
   ASSERT_FALSE(whole.empty());
-  // The block's bytes after the cut are taken as 0, never read from beyond the end.
+  // The block's bytes after the cut are taken as 0, never read from beyond the end: the
+  // cut bytes stay in the buffer's spare room, where a read past the end would find them.
   std::vector<std::uint8_t> cut = whole;
   cut.resize(whole.size() - 10);
   UnpackOptions options;
   options.format = ImageFormat::kIg;
-  const UnpackResult r = Unpack(InspectResource(cut), "s.zrk", options);
+  const UnpackResult r = Unpack(InspectResource(std::move(cut)), "s.zrk", options);
   ASSERT_EQ(r.images.size(), 1u);
   std::vector<std::uint8_t> want(whole.end() - BlockSize(16, 8), whole.end() - 10);
   want.insert(want.end(), 10, 0);
