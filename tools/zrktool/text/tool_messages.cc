@@ -163,7 +163,8 @@ std::string UnpackHelp() {
          "  --force                  replace files that exist in DIR\n"
          "\n"
          "Exit status: 0 when the files were written, also when differences remain; 1 when the\n"
-         "input is not a resource file or an output cannot be written; 2 for bad usage.\n";
+         "input is not a resource file or an output cannot be written (or would replace a file\n"
+         "without --force, or the input); 2 for bad usage.\n";
 }
 
 std::string DiffHelp() {
