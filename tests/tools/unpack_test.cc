@@ -450,6 +450,8 @@ TEST(Unpack, ScriptNameIsTheStemCutBetweenCharacters) {
       {"a CP932 name cut before a character", kanas + ".zrk", kanas.substr(0, 26) + ".zrc"},
       {"a UTF-8 name cut where both readings end a character", utf8s + ".zrk", utf8s.substr(0, 24) + ".zrc"},
       {"a mixed name", "ab" + kanas, "ab" + kanas.substr(0, 24) + ".zrc"},
+      // In CP932 the last byte of the UTF-8 character would pair with the separator.
+      {"a UTF-8 folder name before a backslash", "d" + utf8 + "\\x.zrk", "x.zrc"},
       {"nothing left", "dir/.zrk", "unpacked.zrc"},
   };
   for (const Case& c : cases) {

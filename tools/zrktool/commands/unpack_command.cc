@@ -379,16 +379,23 @@ std::optional<int> WriteOutputs(FileSystem& fs, const std::string& input, const 
 }  // namespace
 
 std::string UnpackScriptName(const std::string& source_name) {
-  const std::string_view base = BaseName(source_name);
+  // A name that is well-formed UTF-8 is read as UTF-8, whose characters hold no '/' or '\\'
+  // byte; any other as the compiler reads names, CP932.
+  const auto is_utf8 = [](std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+      const std::size_t n = Utf8SequenceLength(s.substr(i));
+      if (n == 0) return false;
+      i += n;
+    }
+    return true;
+  };
+  const bool utf8 = is_utf8(source_name);
+  const std::size_t slash = source_name.find_last_of("/\\");
+  const std::string_view base = utf8 ? std::string_view(source_name).substr(slash == std::string::npos ? 0 : slash + 1)
+                                     : BaseName(source_name);
   std::string_view stem = base.substr(0, base.size() - NameExtension(base).size());
   // The cut falls between characters whether the name is read as CP932 or, when it is
-  // well-formed UTF-8, as UTF-8.
-  bool utf8 = true;
-  for (std::size_t i = 0; i < stem.size() && utf8;) {
-    const std::size_t n = Utf8SequenceLength(stem.substr(i));
-    utf8 = n != 0;
-    i += n;
-  }
+  // UTF-8, as UTF-8.
   std::size_t cut = 0;
   for (std::size_t i = 0; i <= stem.size() && i <= kMaxScriptStem;) {
     bool boundary = true;
