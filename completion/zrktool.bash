@@ -39,7 +39,7 @@ _zrktool() {
       ;;
     show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
     convert) options="--x1 --help" valued="--x1" inputs=("png" "i_g|pck|mag") ;;
-    unpack) options="-o --format --utf8 --help" valued="-o --format" inputs=("zrk") output="" ;;
+    unpack) options="-o --format --utf8 --force --help" valued="-o --format" inputs=("zrk") output="" ;;
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
     *) return 0 ;;
   esac

@@ -21,24 +21,43 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsCp932Trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
-// Scans the name as CP932, so that the second byte of a double-byte character (0x5C ends
-// many, as in the katakana so) is never taken for a separator.
-std::size_t ExtensionStart(std::string_view name) {
+// Where the last path component starts and where its first '.' is (npos for none). The name
+// is scanned as CP932, so that the second byte of a double-byte character (0x5C ends many,
+// as in the katakana so) is never taken for a separator.
+struct NameParts {
+  std::size_t base = 0;
   std::size_t dot = std::string_view::npos;
-  for (std::size_t i = 0; i < name.size(); ++i) {
+};
+
+NameParts ScanName(std::string_view name) {
+  NameParts parts;
+  for (std::size_t i = 0; i < name.size(); i += Cp932CharLength(name.substr(i))) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (IsCp932Lead(c) && i + 1 < name.size() && IsCp932Trail(static_cast<unsigned char>(name[i + 1]))) {
-      ++i;
-    } else if (c == '/' || c == '\\') {
-      dot = std::string_view::npos;
-    } else if (c == '.' && dot == std::string_view::npos) {
-      dot = i;
+    if (c == '/' || c == '\\') {
+      parts.base = i + 1;
+      parts.dot = std::string_view::npos;
+    } else if (c == '.' && parts.dot == std::string_view::npos) {
+      parts.dot = i;
     }
   }
+  return parts;
+}
+
+std::size_t ExtensionStart(std::string_view name) {
+  const std::size_t dot = ScanName(name).dot;
   return dot == std::string_view::npos ? name.size() : dot;
 }
 
 }  // namespace
+
+std::size_t Cp932CharLength(std::string_view s) {
+  if (s.empty()) return 0;
+  return s.size() > 1 && IsCp932Lead(static_cast<unsigned char>(s[0])) && IsCp932Trail(static_cast<unsigned char>(s[1]))
+             ? 2
+             : 1;
+}
+
+std::string_view BaseName(std::string_view name) { return name.substr(ScanName(name).base); }
 
 std::string_view NameExtension(std::string_view name) { return name.substr(ExtensionStart(name)); }
 

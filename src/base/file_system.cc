@@ -5,6 +5,11 @@
 
 namespace zrk {
 
+std::unique_ptr<OutputFile> FileSystem::CreateNoFollow(const std::string& name, bool replace) {
+  if (!replace && OpenRead(name) != nullptr) return nullptr;
+  return CreateReplacing(name);
+}
+
 bool InputFile::Skip(std::uint64_t n) {
   std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min<std::uint64_t>(n, 65536)));
   while (n > 0) {

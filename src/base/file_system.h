@@ -45,6 +45,11 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   // Starts writing a file that will replace `name`; nullptr when it cannot be created.
   virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) = 0;
+  // Starts writing a file under `name` itself, never through a symbolic link there: a name
+  // that is taken is refused (nullptr) unless `replace`, and then only a regular file or a
+  // link is replaced, the link itself and not what it leads to. Files that have no links
+  // (in memory) are refused when they exist and `replace` is false.
+  virtual std::unique_ptr<OutputFile> CreateNoFollow(const std::string& name, bool replace);
   // True when `a` and `b` name one and the same existing file, by whatever path or link.
   // Files held only by name (in memory) are the same when their names are equal.
   virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }

@@ -35,8 +35,8 @@ class MemoryInputFile final : public InputFile {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(MemoryFileSystem& fs, std::string target)
-      : fs_(fs), target_(std::move(target)) {}
+  MemoryOutputFile(MemoryFileSystem& fs, std::string target, bool may_replace = true)
+      : fs_(fs), target_(std::move(target)), may_replace_(may_replace) {}
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (failed_ || data_.size() + bytes.size() > fs_.write_limit) {
       failed_ = true;
@@ -46,7 +46,7 @@ class MemoryOutputFile final : public OutputFile {
     return true;
   }
   bool Commit() override {
-    if (failed_) return false;
+    if (failed_ || (!may_replace_ && fs_.files.count(target_) != 0)) return false;
     fs_.files[target_] = std::move(data_);
     return true;
   }
@@ -55,6 +55,7 @@ class MemoryOutputFile final : public OutputFile {
   MemoryFileSystem& fs_;
   std::string target_;
   std::vector<std::uint8_t> data_;
+  bool may_replace_;  // false: the commit fails when the name is taken
   bool failed_ = false;
 };
 
@@ -70,6 +71,12 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name) {
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string& name) {
   if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) return nullptr;
   return std::make_unique<MemoryOutputFile>(*this, name);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateNoFollow(const std::string& name, bool replace) {
+  if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) return nullptr;
+  if (!replace && files.count(name) != 0) return nullptr;
+  return std::make_unique<MemoryOutputFile>(*this, name, replace);
 }
 
 bool MemoryFileSystem::MakeFolder(const std::string& name) {

@@ -18,6 +18,8 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  // Held by name only: a taken name is refused, also at the commit, unless `replace`.
+  std::unique_ptr<OutputFile> CreateNoFollow(const std::string& name, bool replace) override;
   // One reason for every failure: a missing name, a refused creation or write.
   std::string LastError() const override { return "refused by the in-memory file system"; }
   // Records the folder; folders hold no files of their own here.

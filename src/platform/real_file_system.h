@@ -23,6 +23,7 @@ class RealFileSystem final : public FileSystem {
   RealFileSystem(std::string program, NameText names) : RealFileSystem(std::move(program)) { names_ = names; }
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
+  std::unique_ptr<OutputFile> CreateNoFollow(const std::string& name, bool replace) override;
   bool MakeFolder(const std::string& name) override;  // folder_*.cc
   bool SameFile(const std::string& a, const std::string& b) override;
   std::string LastError() const override;

@@ -4,9 +4,11 @@
 // output is linked under its name in one step, and a replacing one under a temporary name
 // that is renamed over the target at once. Elsewhere it is a named temporary file from the
 // start. Symbolic links at the output name are followed, so the link stays and its target
-// is replaced. Outputs that are not regular files (devices, FIFOs, the links the system
-// keeps for open files such as /dev/stdout) are written in place; one of the process's own
-// open files through its own descriptor, at that file's position. A temporary name is
+// is replaced; a file made without following them is linked under the name (refused when
+// it is taken) or renamed over what is there, a link itself included. Outputs that are not
+// regular files (devices, FIFOs, the links the system keeps for open files such as
+// /dev/stdout) are written in place; one of the process's own open files through its own
+// descriptor, at that file's position. A temporary name is
 // removed when the run is stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 #include <fcntl.h>
 #include <limits.h>
@@ -269,12 +271,13 @@ class InPlaceOutputFile final : public DescriptorOutputFile {
 class ReplacingOutputFile final : public DescriptorOutputFile {
  public:
   ReplacingOutputFile(int fd, std::string temp, int slot, std::string target, bool target_exists,
-                      std::string program)
+                      bool may_replace, std::string program)
       : DescriptorOutputFile(fd),
         temp_(std::move(temp)),
         slot_(slot),
         target_(std::move(target)),
         target_exists_(target_exists),
+        may_replace_(may_replace),
         program_(std::move(program)) {}
   ~ReplacingOutputFile() override {
     if (committed_) return;
@@ -290,7 +293,13 @@ class ReplacingOutputFile final : public DescriptorOutputFile {
     // The bytes reach the disk before the name changes, so a crash leaves the old file
     // or the new one, never an empty one.
     if (::fsync(fd_) != 0) return false;
-    if (temp_.empty() && !target_exists_ && LinkAs(target_)) {
+    if (!may_replace_) {
+      // Linking fails (EEXIST) when anything, a link included, has taken the name.
+      if (temp_.empty() ? !LinkAs(target_) : ::link(temp_.c_str(), target_.c_str()) != 0) return false;
+      if (!temp_.empty()) ::unlink(temp_.c_str());
+      UnregisterTemp(slot_);
+      committed_ = true;
+    } else if (temp_.empty() && !target_exists_ && LinkAs(target_)) {
       // A new file gets its name in one step, with no temporary name at all.
       committed_ = true;
     } else {
@@ -342,12 +351,58 @@ class ReplacingOutputFile final : public DescriptorOutputFile {
   int slot_;
   std::string target_;
   bool target_exists_;
+  bool may_replace_;  // false: the commit fails when the name is taken
   std::string program_;
   bool committed_ = false;
 };
 
 // True when an O_TMPFILE failure means that the system or the file system does not offer it.
 bool TmpFileUnsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+// Starts the new file beside `target` that the commit puts in its place.
+std::unique_ptr<OutputFile> CreateBeside(const Target& target, bool may_replace, const std::string& program) {
+  const std::string folder = FolderOf(target.path);
+  int fd = -1;
+  std::string temp;
+  int slot = -1;
+#ifdef O_TMPFILE
+  // The nameless file is named through its link in /proc: without /proc (a bare chroot)
+  // only the named temporary file will do.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && !TmpFileUnsupported(errno)) return nullptr;
+  }
+#endif
+  if (fd < 0) {
+    std::string pattern_text = folder + "." + program + "-XXXXXX";
+    std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
+    pattern.push_back('\0');
+    {
+      // No signal may come between the creation and the registration of the name.
+      SignalBlock block;
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd < 0) return nullptr;
+      temp = pattern.data();
+      slot = RegisterTemp(temp);
+    }
+  }
+  auto file = std::make_unique<ReplacingOutputFile>(fd, temp, slot, target.path, target.exists, may_replace, program);
+  // The replaced file keeps its group (where the user may set it) and its permission bits;
+  // a new file gets the mode a plain create would give it.
+  mode_t mode;
+  if (target.exists && S_ISREG(target.st.st_mode)) {
+    if (::fchown(fd, static_cast<uid_t>(-1), target.st.st_gid) != 0) {
+      // Not a member of that group: the file keeps the user's own.
+    }
+    mode = target.st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) return nullptr;
+  return file;
+}
 
 }  // namespace
 
@@ -376,48 +431,32 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
   }
   // The rename would replace a file that a plain open for writing would refuse.
   if (target.exists && ::access(target.path.c_str(), W_OK) != 0) return nullptr;
+  return CreateBeside(target, true, program_);
+}
 
-  const std::string folder = FolderOf(target.path);
-  int fd = -1;
-  std::string temp;
-  int slot = -1;
-#ifdef O_TMPFILE
-  // The nameless file is named through its link in /proc: without /proc (a bare chroot)
-  // only the named temporary file will do.
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && !TmpFileUnsupported(errno)) return nullptr;
-  }
-#endif
-  if (fd < 0) {
-    std::string pattern_text = folder + "." + program_ + "-XXXXXX";
-    std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
-    pattern.push_back('\0');
-    {
-      // No signal may come between the creation and the registration of the name.
-      SignalBlock block;
-      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-      if (fd < 0) return nullptr;
-      temp = pattern.data();
-      slot = RegisterTemp(temp);
+std::unique_ptr<OutputFile> RealFileSystem::CreateNoFollow(const std::string& name, bool replace) {
+  Target target;
+  target.path = name;
+  if (::lstat(name.c_str(), &target.st) == 0) {
+    if (!replace) {
+      errno = EEXIST;
+      return nullptr;
     }
-  }
-  auto file = std::make_unique<ReplacingOutputFile>(fd, temp, slot, target.path, target.exists, program_);
-  // The replaced file keeps its group (where the user may set it) and its permission bits;
-  // a new file gets the mode a plain create would give it.
-  mode_t mode;
-  if (target.exists) {
-    if (::fchown(fd, static_cast<uid_t>(-1), target.st.st_gid) != 0) {
-      // Not a member of that group: the file keeps the user's own.
+    if (S_ISDIR(target.st.st_mode)) {
+      errno = EISDIR;
+      return nullptr;
     }
-    mode = target.st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    // A device or a FIFO is not a file that a rename may replace.
+    if (!S_ISREG(target.st.st_mode) && !S_ISLNK(target.st.st_mode)) {
+      errno = EEXIST;
+      return nullptr;
+    }
+    if (S_ISREG(target.st.st_mode) && ::access(name.c_str(), W_OK) != 0) return nullptr;
+    target.exists = true;
+  } else if (errno != ENOENT) {
+    return nullptr;
   }
-  if (::fchmod(fd, mode) != 0) return nullptr;
-  return file;
+  return CreateBeside(target, replace, program_);
 }
 
 bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {

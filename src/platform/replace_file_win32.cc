@@ -43,8 +43,12 @@ bool MarkForDeletion(HANDLE handle, bool remove) {
 
 class Win32OutputFile final : public OutputFile {
  public:
-  Win32OutputFile(HANDLE handle, std::wstring temp, std::wstring target, DWORD attributes)
-      : handle_(handle), temp_(std::move(temp)), target_(std::move(target)), attributes_(attributes) {}
+  Win32OutputFile(HANDLE handle, std::wstring temp, std::wstring target, DWORD attributes, bool may_replace)
+      : handle_(handle),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        attributes_(attributes),
+        may_replace_(may_replace) {}
   ~Win32OutputFile() override {
     // Closing a file still marked for deletion removes it.
     if (handle_ != INVALID_HANDLE_VALUE) CloseQuietly(handle_);
@@ -72,6 +76,7 @@ class Win32OutputFile final : public OutputFile {
   std::wstring temp_;
   std::wstring target_;
   DWORD attributes_;  // the replaced file's attributes to keep, 0 for none
+  bool may_replace_;   // false: the commit fails when the name is taken
   bool failed_ = false;
   bool unmarked_ = false;  // no longer deleted on close: removed by name if not committed
   bool committed_ = false;
@@ -116,10 +121,9 @@ bool Win32OutputFile::Commit() {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!::CloseHandle(handle)) return false;
-    if (!RetryWhileInUse(true, [&] {
-          return ::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-                 0;
-        }))
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    const DWORD flags = (may_replace_ ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+    if (!RetryWhileInUse(true, [&] { return ::MoveFileExW(temp_.c_str(), target_.c_str(), flags) != 0; }))
       return false;
     committed_ = true;
     failed_ = false;
@@ -177,6 +181,29 @@ std::optional<std::wstring> FinalName(const std::wstring& wide) {
   return name;
 }
 
+// Starts the temporary file in `target`'s folder that the commit moves in its place.
+std::unique_ptr<OutputFile> CreateBeside(std::wstring target, DWORD keep, bool may_replace, const std::string& program) {
+  const std::wstring folder = win::FolderOf(target);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring temp = TempName(folder, program);
+    HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return nullptr;
+    }
+    if (!MarkForDeletion(handle, true)) {
+      CloseQuietly(handle);
+      const DWORD saved = ::GetLastError();
+      ::DeleteFileW(temp.c_str());
+      ::SetLastError(saved);
+      return nullptr;
+    }
+    return std::make_unique<Win32OutputFile>(handle, std::move(temp), std::move(target), keep, may_replace);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 RealFileSystem::RealFileSystem(std::string program) : program_(std::move(program)) {}
@@ -215,25 +242,36 @@ std::unique_ptr<OutputFile> RealFileSystem::CreateReplacing(const std::string& n
     keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   }
-  const std::wstring folder = win::FolderOf(*target);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temp = TempName(folder, program_);
-    HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
-      return nullptr;
-    }
-    if (!MarkForDeletion(handle, true)) {
-      CloseQuietly(handle);
-      const DWORD saved = ::GetLastError();
-      ::DeleteFileW(temp.c_str());
-      ::SetLastError(saved);
-      return nullptr;
-    }
-    return std::make_unique<Win32OutputFile>(handle, std::move(temp), std::move(*target), keep);
+  return CreateBeside(std::move(*target), keep, true, program_);
+}
+
+std::unique_ptr<OutputFile> RealFileSystem::CreateNoFollow(const std::string& name, bool replace) {
+  std::optional<std::wstring> target = win::FileName(name, names_);
+  if (!target) return nullptr;
+  const DWORD attributes = ::GetFileAttributesW(target->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD why = ::GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) return nullptr;
+    return CreateBeside(std::move(*target), 0, false, program_);
   }
-  return nullptr;
+  if (!replace) {
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return nullptr;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::SetLastError(win::kErrorFolder);
+    return nullptr;
+  }
+  // A link (a reparse point) is replaced itself; only a file of its own keeps its attributes.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const DWORD keep = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                         ? 0
+                         : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  return CreateBeside(std::move(*target), keep, true, program_);
 }
 
 bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {

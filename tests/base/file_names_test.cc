@@ -82,5 +82,25 @@ TEST(FileNames, ScanTheNameAsCp932) {
   }
 }
 
+TEST(BaseName, IsWhatFollowsTheLastSeparatorOutsideCharacters) {
+  struct Case {
+    std::string name;
+    std::string base;
+  };
+  const std::vector<Case> cases = {
+      {"a/b.zrk", "b.zrk"},
+      {"a\\b\\c.zrk", "c.zrk"},
+      {"d/\x95\x5c.zrk", "\x95\x5c.zrk"},      // the second byte of a character
+      {"d/\xfa\x5c.zrk", "\xfa\x5c.zrk"},      // a lead byte from F0 to FC
+      {"d/\x83/x.zrk", "x.zrk"},                // a lead byte that ends nothing
+      {"plain.zrk", "plain.zrk"},
+      {"dir/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BaseName(c.name), c.base);
+  }
+}
+
 }  // namespace
 }  // namespace zrk

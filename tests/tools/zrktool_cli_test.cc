@@ -177,7 +177,7 @@ TEST_F(ZrktoolCli, HelpGoesToStandardOutput) {
       {{"help"}, "Usage: zrktool COMMAND [ARGUMENTS]\n"},
       {{"info", "--help"}, "Usage: zrktool info FILE.zrk [--json]\n"},
       {{"render", "-h"}, "Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret] [--scale N]\n"},
-      {{"unpack", "--help"}, "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8]\n"},
+      {{"unpack", "--help"}, "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"},
       {{"diff", "-h"}, "Usage: zrktool diff A.zrk B.zrk [--json]\n"},
       {{"show", "--help"}, "Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"},
       {{"convert", "x", "--help"}, "Usage: zrktool convert IN.png OUT.{i_g,pck,mag} [--x1 N]\n"},

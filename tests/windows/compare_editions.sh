@@ -131,6 +131,17 @@ tool_case() {
   twin "$name"
   run linux "$work/$name/linux" "$work/$name/l" tools/zrktool "$@"
   run windows "$work/$name/windows" "$work/$name/w" tools/zrktool "$@"
+  case "$name" in
+    unpack*)
+      # The rebuild command is written for the shells of each system (sh; cmd and
+      # PowerShell): those lines are checked here, the rest of the report compared.
+      differ "$name: rebuild command" <(sed -n '/^the script rebuilds/,$p' "$work/$name/w.out") \
+        <(printf '%s\n' 'the script rebuilds the file byte for byte:' \
+          '  in cmd:         cd /d out && set SOURCE_DATE_EPOCH=0&& zrkmake.exe demo.zrc' \
+          "  in PowerShell:  cd -LiteralPath out; \$env:SOURCE_DATE_EPOCH='0'; zrkmake.exe demo.zrc")
+      sed -i '/^the script rebuilds/,$d' "$work/$name/l.out" "$work/$name/w.out"
+      ;;
+  esac
   compare_runs "$name"
 }
 setup() {

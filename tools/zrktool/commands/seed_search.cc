@@ -55,9 +55,88 @@ unsigned DrawableCharacters(const ResourceHeader& header) {
   return drawable;
 }
 
-std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawable, std::uint32_t seeds) {
+namespace {
+
+// The positions the characters of one subset are drawn at, replayed draw by draw against the
+// stored ones. The set holds the state of the placement as the compiler has it when it draws
+// for a character: those before it at their stored positions, the drawn ones after it still
+// without one.
+class DrawReplay {
+ public:
+  DrawReplay(const ResourceSet& start, const ResourceHeader& want, unsigned drawn, int chars)
+      : set_(start), want_(want), drawn_(drawn), chars_(chars) {}
+
+  // Whether every character's stored position is free when the placement comes to it (a
+  // drawn one when it is drawn, a given one when it is checked); when one is not, no seed of
+  // this subset gives it.
+  bool Possible() {
+    bool possible = true;
+    for (int j = 0; j < chars_ && possible; ++j) {
+      const CharRecord& w = want_.CharRecord[j];
+      // A character left with no position would be drawn one, which it does not have.
+      if (!Drawn(j) && (w.DispX < 0 || w.DispY < w.DispMinY || w.DispY > w.DispMaxY - w.SizeY)) possible = false;
+      PutStored(j);
+      possible = possible && CharsOverlap(set_, j) == 0;
+    }
+    Reset();
+    return possible;
+  }
+
+  // Replays the draws of `seed`: false at the first position taken that is not the stored
+  // one, or when the attempts run out. Counts the positions drawn in `draws`.
+  bool Matches(std::uint32_t seed, std::uint64_t& draws) {
+    CRandom random(seed);
+    bool matches = true;
+    for (int j = 0; j < chars_ && matches; ++j) {
+      if (!Drawn(j)) continue;
+      matches = DrawsStored(j, random, draws);
+      PutStored(j);
+    }
+    Reset();
+    return matches;
+  }
+
+ private:
+  bool Drawn(int j) const { return ((drawn_ >> j) & 1) != 0; }
+  void PutStored(int j) {
+    set_.Header.CharRecord[j].DispX = want_.CharRecord[j].DispX;
+    set_.Header.CharRecord[j].DispY = want_.CharRecord[j].DispY;
+  }
+  void Reset() {
+    for (int j = 0; j < chars_; ++j) {
+      if (!Drawn(j)) continue;
+      set_.Header.CharRecord[j].DispX = kNotGiven;
+      set_.Header.CharRecord[j].DispY = kNotGiven;
+    }
+  }
+  // The draws of the placement for character j, as it makes them.
+  bool DrawsStored(int j, RandomSource& random, std::uint64_t& draws) {
+    CharRecord& c = set_.Header.CharRecord[j];
+    const CharRecord& w = want_.CharRecord[j];
+    const std::int32_t span = c.DispMaxY - c.DispMinY - c.SizeY;
+    for (int attempt = 0; attempt < kMaxPlacementAttempts; ++attempt) {
+      ++draws;
+      c.DispX = static_cast<std::int16_t>(ScaleDraw(kScreenWidth, random.Next()));
+      c.DispY = static_cast<std::int16_t>(c.DispMinY + ScaleDraw(span, random.Next()));
+      // The stored position is free (Possible), so drawing it takes it.
+      if (c.DispX == w.DispX && c.DispY == w.DispY) return true;
+      if (CharsOverlap(set_, j) == 0) return false;
+    }
+    return false;
+  }
+
+  ResourceSet set_;
+  const ResourceHeader& want_;
+  unsigned drawn_;
+  int chars_;
+};
+
+}  // namespace
+
+SeedSearch FindSeed(const ResourceHeader& header, unsigned drawable, std::uint32_t seeds, std::uint64_t draws) {
+  SeedSearch search;
   const int chars = UsedChars(header);
-  if (chars == 0) return std::nullopt;
+  if (chars == 0) return search;
   ResourceSet base;
   InitResourceSet(base);
   base.Header = header;
@@ -70,6 +149,7 @@ std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawabl
   std::stable_sort(subsets.begin(), subsets.end(),
                    [](unsigned a, unsigned b) { return std::popcount(a) > std::popcount(b); });
   SilentConsole silent;
+  std::uint64_t drawn_so_far = 0;
   for (unsigned drawn : subsets) {
     ResourceSet start = base;
     for (int j = 0; j < chars; ++j) {
@@ -78,15 +158,27 @@ std::optional<SeedMatch> FindSeed(const ResourceHeader& header, unsigned drawabl
         start.Header.CharRecord[j].DispY = kNotGiven;
       }
     }
+    DrawReplay replay(start, header, drawn, chars);
+    if (!replay.Possible()) continue;
     for (std::uint32_t seed = 0; seed < std::min<std::uint32_t>(seeds, 0x10000); ++seed) {
+      if (drawn_so_far >= draws) {
+        search.stopped = true;
+        return search;
+      }
+      // A seed that draws nothing still costs its replay.
+      if (drawn == 0) ++drawn_so_far;
+      if (!replay.Matches(seed, drawn_so_far)) continue;
       ResourceSet set = start;
       CRandom random(seed);
       if (CheckPlacement(set, random, silent) != 0) continue;
       SeedCharacters(set, random);
-      if (SameDraws(set.Header, header, chars)) return SeedMatch{static_cast<std::uint16_t>(seed), drawn};
+      if (SameDraws(set.Header, header, chars)) {
+        search.match = SeedMatch{static_cast<std::uint16_t>(seed), drawn};
+        return search;
+      }
     }
   }
-  return std::nullopt;
+  return search;
 }
 
 }  // namespace zrk::tool

@@ -8,12 +8,14 @@
 
 #include "base/file_names.h"
 #include "base/pattern_block.h"
+#include "base/utf8.h"
 #include "image/ig_image.h"
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
 #include "zrktool/cli/command_line.h"
+#include "zrktool/commands/rebuild_command.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/text/tool_messages.h"
@@ -310,16 +312,104 @@ void CheckRebuild(const ResourceReport& report, const UnpackedFile& script, cons
   result.exact = result.differences.equal;
 }
 
+// A name as a comment line shows it: control bytes (a line end would start a script line)
+// as \xNN.
+std::string CommentText(std::string_view name) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// The reading copy's name: the script's with ".utf8.txt" for ".zrc".
+std::string ReadingCopyName(const std::string& script) {
+  return script.substr(0, script.size() - NameExtension(script).size()) + ".utf8.txt";
+}
+
+// Writes every output into the folder (`prefix` ends in '/') or none: all are written in
+// full before the first is put in place, so that a full disk leaves nothing behind; only
+// a failure between the commits leaves some, and the message lists which. Nothing is
+// written over the input, nor without `force` over a file that exists, nor through a link.
+std::optional<int> WriteOutputs(FileSystem& fs, const std::string& input, const std::string& prefix,
+                                const std::vector<const UnpackedFile*>& outputs, bool force, Console& console) {
+  std::vector<std::string> existing;
+  for (const UnpackedFile* file : outputs) {
+    const std::string path = prefix + file->name;
+    if (fs.SameFile(path, input)) {
+      console.Err(msg::OutputIsInput(kCommand, path));
+      return kExitBadInput;
+    }
+    if (!force && fs.OpenRead(path) != nullptr) existing.push_back(path);
+  }
+  if (!existing.empty()) {
+    console.Err(msg::UnpackWouldReplace(existing));
+    return kExitBadInput;
+  }
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const UnpackedFile* file : outputs) {
+    const std::string path = prefix + file->name;
+    std::unique_ptr<OutputFile> out = fs.CreateNoFollow(path, force);
+    if (out == nullptr || !out->Write(file->bytes)) {
+      console.Err(msg::CantWrite(kCommand, path, fs.LastError()));
+      return kExitBadInput;
+    }
+    files.push_back(std::move(out));
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->Commit()) continue;
+    const std::string reason = fs.LastError();
+    std::vector<std::string> written;
+    std::vector<std::string> unwritten;
+    for (std::size_t k = 0; k < outputs.size(); ++k) (k < i ? written : unwritten).push_back(prefix + outputs[k]->name);
+    console.Err(msg::UnpackPartlyWritten(prefix + outputs[i]->name, reason, written, unwritten));
+    return kExitBadInput;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string UnpackScriptName(const std::string& source_name) {
-  std::string stem = source_name.substr(source_name.find_last_of("/\\") == std::string::npos
-                                            ? 0
-                                            : source_name.find_last_of("/\\") + 1);
-  stem = stem.substr(0, stem.find('.'));
-  if (stem.empty()) stem = "unpacked";
-  if (stem.size() > kMaxScriptStem) stem.resize(kMaxScriptStem);
-  return stem + ".zrc";
+  // A name that is well-formed UTF-8 is read as UTF-8, whose characters hold no '/' or '\\'
+  // byte; any other as the compiler reads names, CP932.
+  const auto is_utf8 = [](std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+      const std::size_t n = Utf8SequenceLength(s.substr(i));
+      if (n == 0) return false;
+      i += n;
+    }
+    return true;
+  };
+  const bool utf8 = is_utf8(source_name);
+  const std::size_t slash = source_name.find_last_of("/\\");
+  const std::string_view base = utf8 ? std::string_view(source_name).substr(slash == std::string::npos ? 0 : slash + 1)
+                                     : BaseName(source_name);
+  std::string_view stem = base.substr(0, base.size() - NameExtension(base).size());
+  // The cut falls between characters whether the name is read as CP932 or, when it is
+  // UTF-8, as UTF-8.
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i <= stem.size() && i <= kMaxScriptStem;) {
+    bool boundary = true;
+    if (utf8) {
+      std::size_t j = 0;
+      while (j < i) j += Utf8SequenceLength(stem.substr(j));
+      boundary = j == i;
+    }
+    if (boundary) cut = i;
+    if (i == stem.size()) break;
+    i += Cp932CharLength(stem.substr(i));
+  }
+  stem = stem.substr(0, cut);
+  return (stem.empty() ? std::string("unpacked") : std::string(stem)) + ".zrc";
 }
 
 UnpackResult Unpack(const ResourceReport& report, const std::string& source_name, const UnpackOptions& options) {
@@ -369,7 +459,13 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
 
   const unsigned drawable = DrawableCharacters(h);
   // Without characters nothing is drawn, and every seed gives the same file.
-  result.seed = used == 0 ? std::optional<SeedMatch>(SeedMatch{}) : FindSeed(h, drawable, options.seeds);
+  if (used == 0) {
+    result.seed = SeedMatch{};
+  } else {
+    const SeedSearch search = FindSeed(h, drawable, options.seeds);
+    result.seed = search.match;
+    result.seed_search_stopped = search.stopped;
+  }
   const unsigned drawn = result.seed ? result.seed->drawn : 0;
   const std::uint16_t seed = result.seed ? result.seed->seed : 0;
   if (!result.seed) {
@@ -383,10 +479,10 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
   result.script.name = UnpackScriptName(source_name);
   const auto build = [&](bool utf8) {
     ScriptText s(utf8);
-    if (utf8) s.Line(msg::UnpackUtf8Comment());
-    s.Line(msg::UnpackScriptComment(source_name, report.bytes.size()));
+    if (utf8) s.Line(msg::UnpackUtf8Comment(CommentText(result.script.name)));
+    s.Line(msg::UnpackScriptComment(CommentText(source_name), report.bytes.size()));
     if (result.seed) {
-      s.Line(msg::UnpackRebuildComment(seed, result.script.name));
+      s.Line(msg::UnpackRebuildComment(seed, CommentText(result.script.name)));
     } else {
       s.Line(msg::UnpackNoSeedComment());
     }
@@ -395,12 +491,15 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
   };
   result.script.bytes = build(false);
   CheckRebuild(report, result.script, result.images, seed, result);
-  if (options.utf8) result.script.bytes = build(true);
+  if (options.utf8) {
+    // Beside the script, under a name that no one takes for it.
+    result.reading_copy = UnpackedFile{ReadingCopyName(result.script.name), build(true)};
+  }
   return result;
 }
 
 int RunUnpack(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
-  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--format", true}, {"--utf8", false}};
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--format", true}, {"--utf8", false}, {"--force", false}};
   ParsedArgs parsed;
   if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneResourceFile, msg::kFolderExample}, args,
                                msg::UnpackHelp(), parsed, console)) {
@@ -432,34 +531,38 @@ int RunUnpack(const std::vector<std::string>& args, FileSystem& fs, Console& con
   const UnpackResult result = Unpack(report, name, options);
 
   if (!fs.MakeFolder(folder)) {
-    console.Err(msg::CantMakeFolder(kCommand, folder, fs.LastError()));
+    // A file in the way says more than the system's "File exists".
+    if (fs.OpenRead(folder) != nullptr) {
+      console.Err(msg::NotAFolder(kCommand, folder));
+    } else {
+      console.Err(msg::CantMakeFolder(kCommand, folder, fs.LastError()));
+    }
     return kExitBadInput;
   }
   const std::string prefix = folder.back() == '/' ? folder : folder + '/';
   std::vector<const UnpackedFile*> outputs = {&result.script};
+  if (result.reading_copy) outputs.push_back(&*result.reading_copy);
   for (const UnpackedFile& image : result.images) outputs.push_back(&image);
-  for (const UnpackedFile* file : outputs) {
-    if (!WriteWholeFile(fs, prefix + file->name, file->bytes)) {
-      console.Err(msg::CantWrite(kCommand, prefix + file->name, fs.LastError()));
-      return kExitBadInput;
-    }
-  }
+  if (auto status = WriteOutputs(fs, name, prefix, outputs, parsed.Has("--force"), console)) return *status;
 
   std::vector<std::string> image_names;
   for (const UnpackedFile& image : result.images) image_names.push_back(image.name);
-  console.Out(msg::UnpackWrote(prefix + result.script.name, image_names, options.utf8));
+  console.Out(msg::UnpackWrote(prefix + result.script.name, result.reading_copy ? result.reading_copy->name : "",
+                               image_names));
   for (const std::string& note : result.notes) console.Out(note);
   if (report.used_chars == 0) {
     // Nothing is drawn: there is no seed to report.
   } else if (result.seed) {
     console.Out(msg::UnpackSeedFound(result.seed->seed, result.seed->drawn));
   } else {
+    if (result.seed_search_stopped) console.Out(msg::UnpackSearchStopped(kSeedSearchDraws));
     console.Out(msg::UnpackNoSeed(result.seeded));
   }
   if (!result.rebuild_refused.empty()) {
     console.Out(msg::UnpackRefused(result.rebuild_refused));
   } else if (result.exact) {
-    console.Out(msg::UnpackExact(folder, result.script.name, result.seed ? result.seed->seed : 0, options.utf8));
+    const std::uint16_t seed = result.seed ? result.seed->seed : 0;
+    console.Out(msg::UnpackExact(RebuildCommands(folder, result.script.name, seed), seed));
   } else {
     console.Out(msg::UnpackInexact());
     console.Out(DiffText("stored", "rebuilt", result.differences));

@@ -20,7 +20,7 @@ enum class ImageFormat { kIg, kPck, kMag };
 
 struct UnpackOptions {
   ImageFormat format = ImageFormat::kPck;  // preferred format of the images
-  bool utf8 = false;                       // write the script as UTF-8, for reading only
+  bool utf8 = false;                       // also write a UTF-8 copy of the script, for reading only
   std::uint32_t seeds = 0x10000;           // how many seeds the search tries (fewer when fuzzing)
 };
 
@@ -31,9 +31,11 @@ struct UnpackedFile {
 };
 
 struct UnpackResult {
-  UnpackedFile script;                // NAME.zrc, as written (CP932 with CR LF, or UTF-8)
+  UnpackedFile script;                // NAME.zrc, CP932 with CR LF
+  std::optional<UnpackedFile> reading_copy;  // NAME.utf8.txt, the script as UTF-8 (--utf8)
   std::vector<UnpackedFile> images;   // c1p1.pck ..., in the order the script names them
   std::optional<SeedMatch> seed;      // the seed that reproduces the drawn values
+  bool seed_search_stopped = false;   // the search gave up before trying every seed
   std::vector<std::string> notes;     // blocks written in another format than the preferred one
   std::vector<std::string> seeded;    // seeded fields that depend on the seed when none matched
   bool exact = false;                 // compiling the script gives the input byte for byte

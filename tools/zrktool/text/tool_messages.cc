@@ -139,17 +139,20 @@ std::string ConvertHelp() {
 }
 
 std::string UnpackHelp() {
-  return "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8]\n"
+  return "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"
          "\n"
          "Writes DIR/NAME.zrc and one image file per distinct pattern block (c1p1.pck for the\n"
          "block character 1 shows first, and so on), such that zrkmake NAME.zrc, run in DIR,\n"
          "rebuilds FILE.zrk byte for byte whenever a script can express it. The folder is made\n"
          "when it does not exist. The script names only the keys that differ from their defaults.\n"
+         "Files that exist in DIR are not replaced without --force, and a symbolic link in DIR is\n"
+         "never followed (with --force the link itself is replaced).\n"
          "\n"
          "The seed is searched: for every 16-bit seed and every choice of the characters whose\n"
          "position may have been drawn, zrkmake's placement and motion draws are replayed until\n"
          "they give the stored values; the positions so drawn are left out of the script and the\n"
-         "command that rebuilds the file (SOURCE_DATE_EPOCH=N zrkmake NAME.zrc) is printed.\n"
+         "command that rebuilds the file (SOURCE_DATE_EPOCH=N zrkmake NAME.zrc) is printed, quoted\n"
+         "for the shell. The search draws at most 8388608 positions in all, then gives up.\n"
          "The result is compiled in memory and compared with FILE.zrk; every difference that\n"
          "remains (what no script can express) is listed field by field.\n"
          "\n"
@@ -159,11 +162,13 @@ std::string UnpackHelp() {
          "Options:\n"
          "  -o DIR                   the folder to write into (required)\n"
          "  --format i_g|pck|mag     the image format (default pck)\n"
-         "  --utf8                   write the script as UTF-8 with LF line ends, for reading only;\n"
-         "                           zrkmake reads scripts as CP932 (the default, with CR LF)\n"
+         "  --utf8                   also write NAME.utf8.txt, the script as UTF-8 with LF line\n"
+         "                           ends, for reading only (zrkmake reads NAME.zrc, in CP932)\n"
+         "  --force                  replace files that exist in DIR\n"
          "\n"
          "Exit status: 0 when the files were written, also when differences remain; 1 when the\n"
-         "input is not a resource file or an output cannot be written; 2 for bad usage.\n";
+         "input is not a resource file or an output cannot be written (or would replace a file\n"
+         "without --force, or the input); 2 for bad usage.\n";
 }
 
 std::string DiffHelp() {
@@ -441,8 +446,9 @@ std::string DiffLooseBytes(std::uint64_t count, std::uint64_t first_offset) {
          N(static_cast<std::int64_t>(first_offset));
 }
 
-std::string UnpackUtf8Comment() {
-  return "; UTF-8 copy for reading only: zrkmake reads scripts as CP932; unpack without --utf8 to rebuild.";
+std::string UnpackUtf8Comment(std::string_view script) {
+  return "; UTF-8 copy for reading only: zrkmake reads scripts as CP932 and compiles " + std::string(script) +
+         " beside it.";
 }
 
 std::string UnpackScriptComment(std::string_view source, std::uint64_t size) {
@@ -462,8 +468,32 @@ std::string CantMakeFolder(std::string_view command, std::string_view folder, st
          " (nothing was written)\n";
 }
 
-std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8) {
-  std::string s = "wrote " + Name(script) + (utf8 ? " (UTF-8, for reading only)" : "") + " and " +
+std::string NotAFolder(std::string_view command, std::string_view name) {
+  return Prefix(command) + Name(name) + " is a file, not a folder (nothing was written)\n";
+}
+
+std::string OutputIsInput(std::string_view command, std::string_view name) {
+  return Prefix(command) + "will not write " + Name(name) + ": it is the input file (nothing was written)\n";
+}
+
+std::string UnpackWouldReplace(std::span<const std::string> names) {
+  std::string s = Prefix("unpack") + "these files exist and are kept (give --force to replace them):";
+  for (std::size_t i = 0; i < names.size(); ++i) s += (i == 0 ? " " : ", ") + Name(names[i]);
+  return s + " (nothing was written)\n";
+}
+
+std::string UnpackPartlyWritten(std::string_view name, std::string_view reason, std::span<const std::string> written,
+                                std::span<const std::string> unwritten) {
+  std::string s = Prefix("unpack") + "cannot write " + Name(name) + ": " + std::string(reason) + "; written:";
+  for (std::size_t i = 0; i < written.size(); ++i) s += (i == 0 ? " " : ", ") + Name(written[i]);
+  s += "; not written:";
+  for (std::size_t i = 0; i < unwritten.size(); ++i) s += (i == 0 ? " " : ", ") + Name(unwritten[i]);
+  return s + "\n";
+}
+
+std::string UnpackWrote(std::string_view script, std::string_view reading_copy, std::span<const std::string> images) {
+  std::string s = "wrote " + Name(script) +
+                  (reading_copy.empty() ? "" : ", " + Name(reading_copy) + " (UTF-8, for reading only)") + " and " +
                   N(static_cast<std::int64_t>(images.size())) + (images.size() == 1 ? " image" : " images");
   for (std::size_t i = 0; i < images.size(); ++i) s += (i == 0 ? ": " : ", ") + Name(images[i]);
   return s + "\n";
@@ -495,11 +525,22 @@ std::string UnpackRefused(std::string_view zrkmake_output) {
          (zrkmake_output.empty() || zrkmake_output.back() == '\n' ? "" : "\n");
 }
 
-std::string UnpackExact(std::string_view folder, std::string_view script, std::uint16_t seed, bool utf8) {
-  std::string s = "the script rebuilds the file byte for byte:  cd " + std::string(folder) +
-                  " && SOURCE_DATE_EPOCH=" + N(seed) + " zrkmake " + std::string(script) + "\n";
-  if (utf8) s += "(after unpacking again without --utf8)\n";
-  return s;
+std::string UnpackExact(std::span<const std::pair<std::string, std::string>> commands, std::uint16_t seed) {
+  const std::string s = "the script rebuilds the file byte for byte";
+  if (commands.empty()) {
+    return s + " with SOURCE_DATE_EPOCH=" + N(seed) +
+           " (no command is shown: a name holds characters that the shell cannot take)\n";
+  }
+  if (commands.size() == 1 && commands[0].first.empty()) return s + ":  " + commands[0].second + "\n";
+  std::string out = s + ":\n";
+  for (const auto& [shell, line] : commands) {
+    out += "  in " + shell + ":" + std::string(shell.size() < 12 ? 12 - shell.size() : 1, ' ') + line + "\n";
+  }
+  return out;
+}
+
+std::string UnpackSearchStopped(std::uint64_t draws) {
+  return "the seed search gave up after drawing " + N(static_cast<std::int64_t>(draws)) + " positions\n";
 }
 
 std::string UnpackInexact() {

@@ -100,17 +100,24 @@ std::string DiffFileSize(std::uint64_t a, std::uint64_t b);
 std::string DiffLooseBytes(std::uint64_t count, std::uint64_t first_offset);
 
 // unpack: the script's comment lines, and what the command reports.
-std::string UnpackUtf8Comment();
+std::string UnpackUtf8Comment(std::string_view script);
 std::string UnpackScriptComment(std::string_view source, std::uint64_t size);
 std::string UnpackRebuildComment(std::uint16_t seed, std::string_view script);
 std::string UnpackNoSeedComment();
 std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason);
-std::string UnpackWrote(std::string_view script, std::span<const std::string> images, bool utf8);
+std::string NotAFolder(std::string_view command, std::string_view name);
+std::string OutputIsInput(std::string_view command, std::string_view name);
+std::string UnpackWouldReplace(std::span<const std::string> names);
+std::string UnpackPartlyWritten(std::string_view name, std::string_view reason, std::span<const std::string> written,
+                                std::span<const std::string> unwritten);
+std::string UnpackWrote(std::string_view script, std::string_view reading_copy, std::span<const std::string> images);
 std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width);
 std::string UnpackSeedFound(std::uint16_t seed, unsigned drawn);
 std::string UnpackNoSeed(std::span<const std::string> seeded);
 std::string UnpackRefused(std::string_view zrkmake_output);
-std::string UnpackExact(std::string_view folder, std::string_view script, std::uint16_t seed, bool utf8);
+// `commands`: each as its shell ("" when there is one) and the line.
+std::string UnpackExact(std::span<const std::pair<std::string, std::string>> commands, std::uint16_t seed);
+std::string UnpackSearchStopped(std::uint64_t draws);
 std::string UnpackInexact();
 
 // What the command line errors say is expected.
