@@ -85,6 +85,10 @@ void MapOrdered(const RgbaView& picture, const SetPalette& palette, int n, Index
 // kept in sixteenths of an 8-bit step and passed on as 7, 3, 5 and 1 sixteenths.
 void MapDiffused(const RgbaView& picture, const SetPalette& palette, int strength, IndexedImage& out) {
   const int w = picture.width;
+  // An error larger than 3/8 of the distance between neighbouring colours is an edge or a
+  // colour the palette lacks, not a shade between two entries: passing all of it on only
+  // smears it into the next pixels.
+  const int limit = std::max(Spread(palette), 1) * 6;
   // Two rows of error with a cell of margin on each side, three channels per cell.
   std::vector<int> here(static_cast<std::size_t>(3 * (w + 2)));
   std::vector<int> below(here.size());
@@ -106,7 +110,7 @@ void MapDiffused(const RgbaView& picture, const SetPalette& palette, int strengt
       const std::uint16_t word = palette.words[colour];
       const int shown[3] = {Level(word, 4) * 16, Level(word, 8) * 16, Level(word, 0) * 16};
       for (int c = 0; c < 3; ++c) {
-        const int error = (value[c] - shown[c]) * strength / 1000;
+        const int error = std::clamp(value[c] - shown[c], -limit, limit) * strength / 1000;
         const int ahead = error * 7 / 16;
         const int behind = error * 3 / 16;
         const int under = error * 5 / 16;
