@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static const char* const kOutputs[] = {"out.i_g", "out.pck", "out.mag"};
   const std::string output = kOutputs[data[0] % 3];
-  const bool mag = data[0] % 3 == 2;
   std::vector<std::uint8_t> png(data + 1, data + size);
   if ((data[0] & 4) == 0) FixCrcs(png);
 
@@ -108,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(number < 8, "a block holds colour numbers 0..7");
     if (low_indexes) Require(number == picture.pixels[i], "a palette picture of indexes 0..7 keeps them");
     if (colour == 0x10000u) Require(number == 0, "transparent pixels are colour 0");
+    // (Kept indexes may give one colour two numbers, as the picture had them.)
     auto [it, added] = number_of.emplace(colour, number);
-    Require(it->second == number, "one colour, one number");
+    Require(low_indexes || it->second == number, "one colour, one number");
     if (!low_indexes && colour != 0x10000u && opaque.size() <= 7) {
       auto [back_it, back_added] = colour_of.emplace(number, colour);
       Require(back_it->second == colour, "different colours, different numbers");
