@@ -619,42 +619,76 @@ TEST(ToolConvertMessages, DitheringIsSaidAndTheSetIsDeterministic) {
   }
 }
 
-TEST(ToolConvertRoundTrip, TheCompiledSetRendersInTheColoursConverted) {
-  MemoryFileSystem fs;
-  fs.files["a.png"] = Photo(24, 10, 3);
-  fs.files["b.png"] = Photo(24, 10, 4);
-  const ToolRun r = RunIn(RunConvert, fs, {"a.png", "b.png", "--format", "pck", "-o", "art", "--dither", "fs"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::uint16_t> words = Words(r.out);
-  ASSERT_EQ(words.size(), 16u);
-  // The printed lines, pasted into a script as they stand.
-  fs.files["set.zrc"] = test::Bytes("CharNo=1\n" + r.out.substr(r.out.find("FileName1")) +
-                                    "Char1Pattern1=FileName1\nChar1Pattern2=FileName2\n" +
-                                    r.out.substr(0, r.out.find('\n') + 1));
-  BufferConsole compiler;
-  DriverInput input;
-  input.args = {"set.zrc"};
-  input.source_date_epoch = "7";
-  ASSERT_EQ(RunZrkmake(input, fs, compiler), 0) << compiler.out;
-  const ToolRun render = RunIn(RunRender, fs, {"set.zrk", "-o", "sheet.png"});
-  ASSERT_EQ(render.status, 0) << render.err;
-  const test::RgbPixels sheet = test::DecodeRgb(fs.files["sheet.png"]);
-  ASSERT_EQ(sheet.width, 1 + 2 * 25);
-  const std::vector<std::uint8_t> a = Indexes(fs, "art/a.pck");
-  const std::vector<std::uint8_t> b = Indexes(fs, "art/b.pck");
-  ASSERT_EQ(a.size(), 240u);
-  std::size_t differ = 0;
-  std::set<std::uint8_t> used;
-  for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 24; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y * 24 + x);
-      used.insert(a[at]);
-      differ += sheet.At(1 + x, 1 + y) != WordColour(words[a[at]]);
-      differ += sheet.At(1 + 25 + x, 1 + y) != WordColour(words[b[at]]);
+// A width x height RGB picture of six colours on the grid, in diagonal stripes.
+Bytes Stripes(int width, int height, int seed) {
+  static constexpr std::uint8_t kColours[6][3] = {{0, 0, 0}, {255, 255, 255}, {204, 34, 34},
+                                                  {34, 170, 68}, {255, 204, 0}, {51, 85, 204}};
+  Bytes rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto& c = kColours[(x / 3 + y / 2 + seed) % 6];
+      rgb.insert(rgb.end(), {c[0], c[1], c[2]});
     }
   }
-  EXPECT_EQ(differ, 0u);
-  EXPECT_EQ(used.size(), 8u);
+  return test::SimplePng(width, height, test::kPngRgb, rgb);
+}
+
+TEST(ToolConvertRoundTrip, TheCompiledSetRendersInTheColoursConverted) {
+  struct Case {
+    const char* name;
+    Bytes a, b;
+    std::vector<std::string> options;
+    bool drawn;  // the pictures' colours fit: the sheet shows exactly the colours drawn
+  } cases[] = {
+      {"pixel art", Stripes(24, 10, 0), Stripes(24, 10, 3), {}, true},
+      {"photographs, dithered", Photo(24, 10, 3), Photo(24, 10, 4), {"--dither", "fs"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files["a.png"] = c.a;
+    fs.files["b.png"] = c.b;
+    std::vector<std::string> args = {"a.png", "b.png", "--format", "pck", "-o", "art"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = RunIn(RunConvert, fs, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::uint16_t> words = Words(r.out);
+    ASSERT_EQ(words.size(), 16u);
+    // The printed lines, pasted into a script as they stand.
+    fs.files["set.zrc"] = test::Bytes("CharNo=1\n" + r.out.substr(r.out.find("FileName1")) +
+                                      "Char1Pattern1=FileName1\nChar1Pattern2=FileName2\n" +
+                                      r.out.substr(0, r.out.find('\n') + 1));
+    BufferConsole compiler;
+    DriverInput input;
+    input.args = {"set.zrc"};
+    input.source_date_epoch = "7";
+    ASSERT_EQ(RunZrkmake(input, fs, compiler), 0) << compiler.out;
+    const ToolRun render = RunIn(RunRender, fs, {"set.zrk", "-o", "sheet.png"});
+    ASSERT_EQ(render.status, 0) << render.err;
+    const test::RgbPixels sheet = test::DecodeRgb(fs.files["sheet.png"]);
+    ASSERT_EQ(sheet.width, 1 + 2 * 25);
+    const std::vector<std::uint8_t> a = Indexes(fs, "art/a.pck");
+    const std::vector<std::uint8_t> b = Indexes(fs, "art/b.pck");
+    const test::RgbPixels drawn_a = test::DecodeRgb(c.a);
+    const test::RgbPixels drawn_b = test::DecodeRgb(c.b);
+    ASSERT_EQ(a.size(), 240u);
+    std::size_t differ = 0;
+    std::set<std::uint8_t> used;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y * 24 + x);
+        used.insert(a[at]);
+        differ += sheet.At(1 + x, 1 + y) != WordColour(words[a[at]]);
+        differ += sheet.At(1 + 25 + x, 1 + y) != WordColour(words[b[at]]);
+        if (c.drawn) {
+          differ += sheet.At(1 + x, 1 + y) != drawn_a.At(x, y);
+          differ += sheet.At(1 + 25 + x, 1 + y) != drawn_b.At(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(used.size(), c.drawn ? 6u : 8u);
+  }
 }
 
 TEST(ToolConvertPalette, EverySourceGivesTheSamePalette) {
