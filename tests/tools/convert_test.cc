@@ -792,6 +792,8 @@ TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
        "zrktool convert: 9 pictures given; a script names at most 8 image files" + see},
       {"two pictures of one name", {"a.png", "x/a.png", "--format", "pck"},
        "zrktool convert: a.pck: two pictures would be written to this one output\n"},
+      {"the preview to standard output", {"a.png", "--format", "pck", "--preview", "-"},
+       "zrktool convert: --preview '-': must be a PNG file name (standard output carries the script lines)" + see},
       {"the preview over an input", {"a.png", "--format", "pck", "--preview", "a.png"},
        "zrktool convert: a.png: the output is one of the inputs (nothing was written)\n"},
   };

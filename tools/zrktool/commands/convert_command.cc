@@ -369,6 +369,11 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (!options) return status;
   const bool plain = !parsed.Has("--palette") && !parsed.Has("--colors") && !parsed.Has("--keep");
 
+  // Standard output carries the script lines, so the preview goes to a file.
+  if (parsed.Has("--preview") && parsed.Value("--preview") == kStandardOutput) {
+    console.Err(msg::BadOptionValue(kCommand, "--preview", kStandardOutput, msg::kPreviewFile));
+    return kExitUsage;
+  }
   // No output may be an input, the preview or another output.
   std::vector<std::string> written = outputs;
   if (parsed.Has("--preview")) written.push_back(parsed.Value("--preview"));

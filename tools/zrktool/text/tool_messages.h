@@ -161,6 +161,7 @@ inline constexpr char kX1Range[] = "a whole number 0..639";
 inline constexpr char kPngPictures[] = "PNG pictures (with --format) or a PNG file and an output image";
 inline constexpr char kOnePaletteSource[] = "one palette source";
 inline constexpr char kColoursRange[] = "a whole number 1..8";
+inline constexpr char kPreviewFile[] = "a PNG file name (standard output carries the script lines)";
 inline constexpr char kKeepForm[] = "I=0xGRB with I 0..7 and GRB three hexadecimal digits";
 inline constexpr char kDitherKinds[] = "none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0";
 
