@@ -31,7 +31,8 @@ bool WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) 
 }
 
 // R, G, B, A per pixel of a PNG file; empty when it cannot be read.
-std::vector<std::uint8_t> LoadRgba(const std::string& name, int& width, int& height, PngPicture* keep = nullptr) {
+std::vector<std::uint8_t> LoadRgba(const std::string& name, int& width, int& height,
+                                   PngPicture* keep = nullptr) {
   PngPicture p;
   std::string reason;
   if (zrk::tool::ReadPng(ReadFile(name), 4096, p, reason) != zrk::tool::PngStatus::kOk) {
@@ -43,7 +44,8 @@ std::vector<std::uint8_t> LoadRgba(const std::string& name, int& width, int& hei
   if (keep) *keep = p;
   if (!p.indexed) return p.pixels;
   std::vector<std::uint8_t> rgba;
-  for (std::uint8_t i : p.pixels) rgba.insert(rgba.end(), {p.palette[i].r, p.palette[i].g, p.palette[i].b, 255});
+  for (std::uint8_t i : p.pixels)
+    rgba.insert(rgba.end(), {p.palette[i].r, p.palette[i].g, p.palette[i].b, 255});
   return rgba;
 }
 
@@ -78,10 +80,13 @@ struct Lcg {
   }
 };
 
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::min(255.0, std::clamp(v, 0.0, 255.0) + 0.5)); }
+std::uint8_t Clamp(double v) {
+  return static_cast<std::uint8_t>(std::min(255.0, std::clamp(v, 0.0, 255.0) + 0.5));
+}
 
 void Save(const std::string& name, int w, int h, const std::vector<std::uint8_t>& rgb) {
-  if (!WriteFile(name, zrk::tool::EncodeRgbPng(w, h, rgb))) std::fprintf(stderr, "cannot write %s\n", name.c_str());
+  if (!WriteFile(name, zrk::tool::EncodeRgbPng(w, h, rgb)))
+    std::fprintf(stderr, "cannot write %s\n", name.c_str());
 }
 
 // A photograph-like picture: soft blobs of a few hues with fine noise on top.
@@ -122,15 +127,18 @@ int Make(const std::string& dir) {
       const double d1 = std::hypot(x - 90.0, y - 100.0), d2 = std::hypot(x - 170.0, y - 150.0);
       if (d1 < 60) r = 230, g = 90, b = 80;
       if (d2 < 55) r = 80, g = 140, b = 220;
-      const double line = std::min({std::fabs(d1 - 60), std::fabs(d2 - 55), std::fabs((x - y) * 0.7071 + 20)});
+      const double line =
+          std::min({std::fabs(d1 - 60), std::fabs(d2 - 55), std::fabs((x - y) * 0.7071 + 20)});
       const double ink = std::clamp(1.6 - line, 0.0, 1.0);
-      rgb.insert(rgb.end(), {Clamp(r * (1 - ink) + 30 * ink), Clamp(g * (1 - ink) + 25 * ink), Clamp(b * (1 - ink) + 40 * ink)});
+      rgb.insert(rgb.end(), {Clamp(r * (1 - ink) + 30 * ink), Clamp(g * (1 - ink) + 25 * ink),
+                             Clamp(b * (1 - ink) + 40 * ink)});
     }
   }
   Save(dir + "/lineart.png", s, s, rgb);
   // Pixel art that fits: six colours on the grid in 8 x 8 blocks.
   rgb.clear();
-  const std::uint8_t colours[6][3] = {{0, 0, 0}, {255, 255, 255}, {204, 34, 34}, {34, 170, 68}, {255, 204, 0}, {51, 85, 204}};
+  const std::uint8_t colours[6][3] = {{0, 0, 0},     {255, 255, 255}, {204, 34, 34},
+                                      {34, 170, 68}, {255, 204, 0},   {51, 85, 204}};
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
       const int c = ((x / 8) * 3 + (y / 8) * 5 + (x / 8) * (y / 8)) % 6;
@@ -139,7 +147,8 @@ int Make(const std::string& dir) {
   }
   Save(dir + "/pixelart.png", 64, 64, rgb);
   // A set of three pictures of different hues, which share one palette.
-  for (int i = 0; i < 3; ++i) Save(dir + "/set" + std::to_string(i + 1) + ".png", s, s, Photo(s, s, 11 + i, 1.9 * i));
+  for (int i = 0; i < 3; ++i)
+    Save(dir + "/set" + std::to_string(i + 1) + ".png", s, s, Photo(s, s, 11 + i, 1.9 * i));
   return 0;
 }
 
@@ -186,7 +195,8 @@ int Remap(const std::string& from, const std::string& in, const std::string& out
     for (std::size_t k = 1; k < labs.size(); ++k) {
       if (Delta(x, labs[k]) < Delta(x, labs[best])) best = k;
     }
-    rgb.insert(rgb.end(), {palette_png.palette[best].r, palette_png.palette[best].g, palette_png.palette[best].b});
+    rgb.insert(rgb.end(),
+               {palette_png.palette[best].r, palette_png.palette[best].g, palette_png.palette[best].b});
   }
   Save(out, w, h, rgb);
   return 0;
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
   if (what == "make" && argc == 3) return Make(argv[2]);
   if (what == "error" && argc >= 4 && argc % 2 == 0) return Error(argc - 2, argv + 2);
   if (what == "remap" && argc == 5) return Remap(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr, "usage: quantize_pictures make DIR | error SRC OUT [SRC OUT...] | remap FROM IN OUT\n");
+  std::fprintf(stderr,
+               "usage: quantize_pictures make DIR | error SRC OUT [SRC OUT...] | remap FROM IN OUT\n");
   return 2;
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<std::uint16_t, 16> rest = zrk::kDefaultPalette.Entry;
   if (data[3] & 1) {
     std::array<std::uint16_t, 16> given{};
-    for (int i = 0; i < 16; ++i) given[i] = static_cast<std::uint16_t>((data[3] * 131 + data[4] * i * 17) & 0xFFFF);
+    for (int i = 0; i < 16; ++i)
+      given[i] = static_cast<std::uint16_t>((data[3] * 131 + data[4] * i * 17) & 0xFFFF);
     options.given = given;
     rest = given;
   }
@@ -52,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(palette.colours >= 1 && palette.colours <= options.colours, "1..colours numbers in use");
   for (std::uint16_t w : palette.words) Require(w <= 0xFFF, "the palette lies on the grid");
   for (int i = 0; i < palette.colours; ++i) {
-    if (options.keep[i]) Require(palette.words[i] == (*options.keep[i] & 0xFFF), "a kept entry stays");
-    else if (options.given) Require(palette.words[i] == ((*options.given)[i] & 0xFFF), "a given entry stays");
+    if (options.keep[i])
+      Require(palette.words[i] == (*options.keep[i] & 0xFFF), "a kept entry stays");
+    else if (options.given)
+      Require(palette.words[i] == ((*options.given)[i] & 0xFFF), "a given entry stays");
   }
   bool all_entries = true;
   for (int w = 0; w < zrk::kGridColours; ++w) {

@@ -105,7 +105,8 @@ void MapDiffused(const RgbaView& picture, const SetPalette& palette, int strengt
       for (int c = 0; c < 3; ++c) {
         value[c] = std::clamp(p[c] * 16 + here[static_cast<std::size_t>(3 * (x + 1) + c)], 0, 255 * 16);
       }
-      const std::uint8_t colour = Lookup(palette, (value[0] + 8) / 16, (value[1] + 8) / 16, (value[2] + 8) / 16);
+      const std::uint8_t colour =
+          Lookup(palette, (value[0] + 8) / 16, (value[1] + 8) / 16, (value[2] + 8) / 16);
       out.pixels[at] = colour;
       const std::uint16_t word = palette.words[colour];
       const int shown[3] = {Level(word, 4) * 16, Level(word, 8) * 16, Level(word, 0) * 16};

@@ -137,7 +137,8 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
       }
     }
     centres.push_back(points[pick].lab);
-    for (std::size_t i = 0; i < n; ++i) reach[i] = std::min(reach[i], Distance2(points[i].lab, centres.back()));
+    for (std::size_t i = 0; i < n; ++i)
+      reach[i] = std::min(reach[i], Distance2(points[i].lab, centres.back()));
   }
 
   std::vector<int> owner(n, -2);

@@ -64,8 +64,8 @@ struct QuantizeOptions {
 
 // A palette chosen for a histogram, and the colour number of every grid colour.
 struct SetPalette {
-  std::array<std::uint16_t, 16> words{};  // entries 0 .. colours - 1 chosen, the rest `rest`
-  int colours = 1;                        // colour numbers in use: 0 .. colours - 1
+  std::array<std::uint16_t, 16> words{};             // entries 0 .. colours - 1 chosen, the rest `rest`
+  int colours = 1;                                   // colour numbers in use: 0 .. colours - 1
   std::array<std::uint8_t, kGridColours> nearest{};  // the entry nearest to each grid colour
   bool exact = false;  // every colour of the set is an entry: nothing is merged or moved
 };

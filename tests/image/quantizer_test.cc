@@ -52,7 +52,8 @@ Result Quantize(const std::vector<Pic>& set, const QuantizeOptions& options) {
   for (const Pic& p : set) AddToHistogram({p.width, p.height, p.rgba}, h);
   Result r;
   r.palette = ChoosePalette(h, options, options.given ? *options.given : kDefaultPalette.Entry);
-  for (const Pic& p : set) r.pixels.push_back(MapPicture({p.width, p.height, p.rgba}, r.palette, options).pixels);
+  for (const Pic& p : set)
+    r.pixels.push_back(MapPicture({p.width, p.height, p.rgba}, r.palette, options).pixels);
   return r;
 }
 
@@ -74,8 +75,7 @@ TEST(Quantizer, SetsShareOnePaletteInTheOrderOfFirstPixels) {
       // White edges; 0x0F0 first in the first picture and in both, 0x00F only in the second.
       {"a colour keeps its number across the set",
        {Of(3, 3, {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x0F0, 0xFFF, 0xFFF, 0xFFF, 0xFFF}),
-        Of(3, 3, {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x00F, 0xFFF, 0xFFF, 0x0F0, 0xFFF}),
-        Of(2, 1, {0x0F0, 0xF00})},
+        Of(3, 3, {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x00F, 0xFFF, 0xFFF, 0x0F0, 0xFFF}), Of(2, 1, {0x0F0, 0xF00})},
        {},
        {{0, 0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 2, 0, 0, 1, 0}, {1, 3}},
        {0xFFF, 0x0F0, 0x00F, 0xF00}},
@@ -116,8 +116,9 @@ TEST(Quantizer, SetsShareOnePaletteInTheOrderOfFirstPixels) {
       EXPECT_EQ(r.palette.words[5], 0xF00);
       EXPECT_EQ(r.palette.words[2], kDefaultPalette.Entry[2]);
     } else {
-      EXPECT_EQ(std::vector<std::uint16_t>(r.palette.words.begin(), r.palette.words.begin() + r.palette.colours),
-                c.want_words);
+      EXPECT_EQ(
+          std::vector<std::uint16_t>(r.palette.words.begin(), r.palette.words.begin() + r.palette.colours),
+          c.want_words);
     }
   }
 }
@@ -130,7 +131,8 @@ Pic Gradient(int width, int height, std::uint32_t seed) {
       seed = seed * 1103515245u + 12345u;
       const int n = static_cast<int>((seed >> 16) % 9) - 4;
       const auto c = [&](int v) { return static_cast<std::uint8_t>(std::clamp(v + n, 0, 255)); };
-      p.rgba.insert(p.rgba.end(), {c(x * 255 / width), c(y * 255 / height), c((x + y) * 128 / (width + height)), 255});
+      p.rgba.insert(p.rgba.end(),
+                    {c(x * 255 / width), c(y * 255 / height), c((x + y) * 128 / (width + height)), 255});
     }
   }
   return p;
@@ -216,7 +218,8 @@ std::vector<std::uint8_t> FlatGrey(int side, std::uint8_t level, Dither dither, 
 
 TEST(Dither, PatternsOfAFlatGrey) {
   // bayer2 on a middle grey: the chequerboard of its matrix 0 2 / 3 1.
-  EXPECT_EQ(FlatGrey(4, 136, Dither::kBayer2), (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0}));
+  EXPECT_EQ(FlatGrey(4, 136, Dither::kBayer2),
+            (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0}));
   // Without dithering the grey is all of its nearest colour, white (L 0.63).
   EXPECT_EQ(FlatGrey(4, 136, Dither::kNone), std::vector<std::uint8_t>(16, 1));
   EXPECT_EQ(FlatGrey(4, 136, Dither::kFloydSteinberg, 0), std::vector<std::uint8_t>(16, 1));
@@ -224,17 +227,19 @@ TEST(Dither, PatternsOfAFlatGrey) {
   const std::vector<std::uint8_t> fs = FlatGrey(32, 136, Dither::kFloydSteinberg);
   EXPECT_NEAR(static_cast<double>(std::count(fs.begin(), fs.end(), 1)), 1024.0 * 136 / 255, 24.0);
   // An ordered pattern repeats with its matrix and mixes both colours in every tile.
-  for (const auto& [dither, n] : {std::pair{Dither::kBayer2, 2}, std::pair{Dither::kBayer4, 4},
-                                  std::pair{Dither::kBayer8, 8}}) {
+  for (const auto& [dither, n] :
+       {std::pair{Dither::kBayer2, 2}, std::pair{Dither::kBayer4, 4}, std::pair{Dither::kBayer8, 8}}) {
     SCOPED_TRACE(n);
     const std::vector<std::uint8_t> grey = FlatGrey(32, 136, dither);
     for (int y = 0; y + n < 32; ++y) {
       for (int x = 0; x + n < 32; ++x) {
         ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)], grey[static_cast<std::size_t>(y * 32 + x + n)]);
-        ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)], grey[static_cast<std::size_t>((y + n) * 32 + x)]);
+        ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)],
+                  grey[static_cast<std::size_t>((y + n) * 32 + x)]);
       }
     }
-    const auto white = std::count(grey.begin(), grey.begin() + n, 1) + std::count(grey.begin() + 32, grey.begin() + 32 + n, 1);
+    const auto white = std::count(grey.begin(), grey.begin() + n, 1) +
+                       std::count(grey.begin() + 32, grey.begin() + 32 + n, 1);
     EXPECT_GT(white, 0);
     EXPECT_LT(white, 2 * n);
   }

@@ -91,8 +91,9 @@ void ReportColours(const ColourHistogram& histogram, const SetPalette& palette, 
   for (int c = 0; c < palette.colours; ++c) {
     auto& sources = takes[static_cast<std::size_t>(c)];
     if (sources.empty() || (sources.size() == 1 && sources[0].word == palette.words[c])) continue;
-    std::stable_sort(sources.begin(), sources.end(),
-                     [](const msg::SourceColour& a, const msg::SourceColour& b) { return a.pixels > b.pixels; });
+    std::stable_sort(
+        sources.begin(), sources.end(),
+        [](const msg::SourceColour& a, const msg::SourceColour& b) { return a.pixels > b.pixels; });
     out.push_back(msg::ColourTakes(kCommand, c, palette.words[c], sources));
   }
 }
@@ -238,7 +239,8 @@ ConvertedSet ConvertPictures(std::string_view command, std::span<const std::stri
       }
     }
   }
-  if (options.dither != Dither::kNone && !palette.exact) out.warnings.push_back(msg::DitherNote(command, dither_name));
+  if (options.dither != Dither::kNone && !palette.exact)
+    out.warnings.push_back(msg::DitherNote(command, dither_name));
   return out;
 }
 
@@ -298,8 +300,8 @@ Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& se
 
 int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
   static constexpr OptionSpec kOptions[] = {
-      {"--x1", true},      {"--format", true}, {"-o", true},        {"--palette", true},
-      {"--colors", true},  {"--keep", true, true}, {"--dither", true}, {"--preview", true},
+      {"--x1", true},     {"--format", true},     {"-o", true},       {"--palette", true},
+      {"--colors", true}, {"--keep", true, true}, {"--dither", true}, {"--preview", true},
   };
   ParsedArgs parsed;
   if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
@@ -317,8 +319,10 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   ImageKind kind = ImageKind::kUnknown;
   if (set_form) {
     const std::string format = parsed.Value("--format");
-    kind = format == "pck" ? ImageKind::kPck : format == "i_g" ? ImageKind::kIg : format == "mag" ? ImageKind::kMag
-                                                                                               : ImageKind::kUnknown;
+    kind = format == "pck"   ? ImageKind::kPck
+           : format == "i_g" ? ImageKind::kIg
+           : format == "mag" ? ImageKind::kMag
+                             : ImageKind::kUnknown;
     if (kind == ImageKind::kUnknown) {
       console.Err(msg::BadOptionValue(kCommand, "--format", format, msg::kFormats));
       return kExitUsage;
@@ -332,7 +336,8 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
       return kExitUsage;
     }
     inputs = parsed.positional;
-    for (const std::string& input : inputs) outputs.push_back(OutputFor(input, parsed.Value("-o"), "." + format));
+    for (const std::string& input : inputs)
+      outputs.push_back(OutputFor(input, parsed.Value("-o"), "." + format));
   } else {
     if (parsed.Has("-o")) {
       console.Err(msg::FolderNeedsFormat(kCommand));
@@ -442,7 +447,8 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   }
   console.Out(msg::SetPaletLine(set.words));
   if (set_form) {
-    for (std::size_t i = 0; i < outputs.size(); ++i) console.Out(msg::FileNameLine(static_cast<int>(i + 1), outputs[i]));
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+      console.Out(msg::FileNameLine(static_cast<int>(i + 1), outputs[i]));
   }
   return kExitOk;
 }

@@ -44,7 +44,8 @@ int RunPalette(const std::vector<std::string>& args, FileSystem& fs, Console& co
       const auto c = [&](int shift) { return static_cast<std::uint8_t>(((words[i] >> shift) & 15) * 17); };
       colours[i] = {c(4), c(8), c(0)};
     }
-    const int status = WritePngOutput(fs, console, kCommand, parsed.Value("-o"), EncodeIndexedPng(swatch, colours));
+    const int status =
+        WritePngOutput(fs, console, kCommand, parsed.Value("-o"), EncodeIndexedPng(swatch, colours));
     if (status != kExitOk) return status;
     if (parsed.Value("-o") == kStandardOutput) return kExitOk;
   }
