@@ -184,7 +184,8 @@ test('convert refuses what the native tool refuses, with its message', { skip },
     { what: 'more image data than the rows', png: withImageData(small, Uint8Array.from([...rows, 0, 0])) },
     { what: 'less image data than the rows', png: withImageData(small, rows.subarray(0, 7)) },
     { what: 'not a PNG', png: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 9]) },
-    { what: 'too many indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x) },
+    // Nine indexes are reduced to the eight colours a block carries, as by the native tool.
+    { what: 'nine indexes for IG', png: indexedPng(9, 2, 4, greys(16), (x) => x), ok: true },
     { what: '256 x 1', png: indexedPng(256, 1, 8, greys(2), () => 0) },
   ];
   for (const c of cases) {
