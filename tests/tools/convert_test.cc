@@ -729,25 +729,30 @@ TEST(ToolConvertPalette, EverySourceGivesTheSamePalette) {
     // Grey v has OKLab L 0, .178, .252, .321, .387, .45, .51, .569, .627 for v = 0..8.
     EXPECT_EQ(Indexes(fs, "grey.pck"), (std::vector<std::uint8_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
   }
+  // The compiler's own words follow, as UTF-8 lines.
   struct Case {
     const char* source;
     std::string want_err;
-    bool compiler;  // the compiler's own message follows
   } failures[] = {
-      {"none.zrc", "zrktool palette: none.zrc: zrkmake cannot take a palette from it; it says:\n", true},
-      {"bad.zrc", "zrktool palette: bad.zrc: zrkmake cannot take a palette from it; it says:\n", true},
-      {"none.mag", "zrktool palette: none.mag: zrkmake cannot take a palette from it; it says:\n", true},
-      {"grey.png", "zrktool palette: grey.png: not a palette PNG: a grey or RGB picture has no palette to take\n",
-       false},
-      {"0x000,0x00F", "zrktool palette: '0x000,0x00F': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes "
-                      "them; zrkmake says:\n", true},
+      {"none.zrc",
+       "zrktool palette: none.zrc: zrkmake cannot take a palette from it; it says:\nCan't open [none.zrc]\n"
+       "Usage : zrkmake [filename.zrc]\n"},
+      {"bad.zrc",
+       "zrktool palette: bad.zrc: zrkmake cannot take a palette from it; it says:\n"
+       "\u30d1\u30ec\u30c3\u30c8\u306e\u6570\u304c\u9055\u3044\u307e\u3059\n"
+       "Error bad.zrc 2 : \u69cb\u6587\u304c\u7570\u5e38\u3067\u3059\n"},
+      {"none.mag",
+       "zrktool palette: none.mag: zrkmake cannot take a palette from it; it says:\nCan't open [none.mag]\n"},
+      {"grey.png", "zrktool palette: grey.png: not a palette PNG: a grey or RGB picture has no palette to take\n"},
+      {"0x000,0x00F",
+       "zrktool palette: '0x000,0x00F': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes them; zrkmake "
+       "says:\n\u30d1\u30ec\u30c3\u30c8\u306e\u6570\u304c\u9055\u3044\u307e\u3059\n"},
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.source);
     const ToolRun r = RunIn(RunPalette, fs, {c.source});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.substr(0, c.want_err.size()), c.want_err);
-    EXPECT_EQ(r.err.size() > c.want_err.size(), c.compiler);
+    EXPECT_EQ(r.err, c.want_err);
     EXPECT_EQ(r.out, "");
   }
 }

@@ -9,6 +9,7 @@
 #include "script/script_reader.h"
 #include "zrktool/commands/picture_input.h"
 #include "zrktool/io/exit_status.h"
+#include "zrktool/text/cp932_text.h"
 #include "zrktool/text/tool_messages.h"
 
 namespace zrk::tool {
@@ -22,6 +23,13 @@ std::string Lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return s;
+}
+
+// What the compiler printed, as UTF-8 lines.
+std::string CompilerSaid(const BufferConsole& compiler) {
+  std::string text = Cp932ToUtf8(compiler.out + compiler.err);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
 }
 
 }  // namespace
@@ -43,25 +51,25 @@ std::optional<int> ReadPaletteSource(std::string_view command, const std::string
     }
     return std::nullopt;
   }
-  // The compiler's messages are its own bytes; they follow our line as they stand.
+  // The compiler's messages (CP932) follow our line, as UTF-8 like all of the tool's text.
   BufferConsole compiler;
   ResourceSet set;
   InitResourceSet(set);
   if (extension == ".zrc") {
     if (ReadScript(set, source, fs, compiler) != 0) {
       console.Err(msg::PaletteScriptFailed(command, source));
-      console.Err(compiler.out + compiler.err);
+      console.Err(CompilerSaid(compiler));
       return kExitBadInput;
     }
   } else if (extension == ".mag") {
     if (LoadMagPalette(set, source, fs, compiler) != 0) {
       console.Err(msg::PaletteScriptFailed(command, source));
-      console.Err(compiler.out + compiler.err);
+      console.Err(CompilerSaid(compiler));
       return kExitBadInput;
     }
   } else if (ApplyScriptLine(set, "SetPalet=" + source, fs, compiler) != 0) {
     console.Err(msg::PaletteValuesFailed(command, source));
-    console.Err(compiler.out + compiler.err);
+    console.Err(CompilerSaid(compiler));
     return kExitBadInput;
   }
   words = set.Header.SetPalet.Entry;

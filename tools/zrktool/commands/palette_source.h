@@ -17,8 +17,9 @@ namespace zrk::tool {
 // Reads the sixteen 0x0GRB entries of `source`: a name ending in .zrc is a script, read as
 // zrkmake reads it (its SetPalet before any plane exchange); .mag a MAG file; .png a palette
 // PNG (entries past its palette take the default palette's, components snapped to the grid);
-// anything else the value of a "SetPalet=" line. Returns the exit status after printing why
-// when the source cannot be read.
+// anything else the value of a "SetPalet=" line. Names in a script are found from the current
+// folder, as zrkmake finds them. Returns the exit status after printing why (and, as UTF-8,
+// what zrkmake says) when the source cannot be read.
 std::optional<int> ReadPaletteSource(std::string_view command, const std::string& source, FileSystem& fs,
                                      Console& console, std::array<std::uint16_t, 16>& words);
 
