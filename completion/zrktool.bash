@@ -26,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert unpack diff --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff --help --version" -- "$cur")
     return 0
   fi
 
@@ -38,7 +38,12 @@ _zrktool() {
       options="-o --palette --scale --screen --help" valued="-o --palette --scale" inputs=("zrk") output="png"
       ;;
     show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
-    convert) options="--x1 --help" valued="--x1" inputs=("png" "i_g|pck|mag") ;;
+    convert)
+      options="--format -o --palette --colors --keep --dither --preview --x1 --help"
+      valued="--format -o --palette --colors --keep --dither --preview --x1"
+      inputs=("png" "png|i_g|pck|mag" "png" "png" "png" "png" "png" "png") output=""
+      ;;
+    palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;
     unpack) options="-o --format --utf8 --force --help" valued="-o --format" inputs=("zrk") output="" ;;
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
     *) return 0 ;;
@@ -52,7 +57,25 @@ _zrktool() {
       return 0
       ;;
     --palette)
-      mapfile -t COMPREPLY < <(compgen -W "set ret" -- "$cur")
+      if [[ $command == convert ]]; then
+        _zrktool_files "$cur" "zrc|mag|png"
+        compopt -o filenames 2>/dev/null
+      else
+        mapfile -t COMPREPLY < <(compgen -W "set ret" -- "$cur")
+      fi
+      return 0
+      ;;
+    --preview)
+      _zrktool_files "$cur" "png"
+      compopt -o filenames 2>/dev/null
+      return 0
+      ;;
+    --dither)
+      mapfile -t COMPREPLY < <(compgen -W "none bayer2 bayer4 bayer8 fs" -- "$cur")
+      return 0
+      ;;
+    --colors)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8" -- "$cur")
       return 0
       ;;
     --format)
@@ -63,7 +86,7 @@ _zrktool() {
       mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8" -- "$cur")
       return 0
       ;;
-    --width | --height | --x1)
+    --width | --height | --x1 | --keep)
       return 0
       ;;
   esac

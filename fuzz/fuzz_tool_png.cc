@@ -2,7 +2,7 @@
 // format (IG, PCK or MAG) and, when its bit 2 is clear, has the target put right the CRC of
 // every chunk, so that mutations reach past libpng's CRC check; the rest is the PNG. A picture that reads must be whole and
 // within the limits; one that converts must come back through `show` with the colours it
-// was given (as colour numbers 0..7, which is what a block holds).
+// was given (as colour numbers 0..7, which is what a block holds), on the 4096-colour grid.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,16 +17,9 @@
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/commands/show_command.h"
+#include "image/quantizer.h"
 
 namespace {
-
-// One colour of an RGBA picture as the tool tells colours apart: every fully transparent
-// pixel is the same colour.
-std::uint32_t Colour(const std::uint8_t* rgba) {
-  if (rgba[3] == 0) return 0;
-  return (std::uint32_t{rgba[0]} << 24) | (std::uint32_t{rgba[1]} << 16) | (std::uint32_t{rgba[2]} << 8) |
-         rgba[3];
-}
 
 // Rewrites the CRC of every whole chunk after the signature.
 void FixCrcs(std::vector<std::uint8_t>& png) {
@@ -48,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static const char* const kOutputs[] = {"out.i_g", "out.pck", "out.mag"};
   const std::string output = kOutputs[data[0] % 3];
-  const bool mag = data[0] % 3 == 2;
   std::vector<std::uint8_t> png(data + 1, data + size);
   if ((data[0] & 4) == 0) FixCrcs(png);
 
@@ -90,18 +82,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the shown picture reads");
   Require(back.indexed && back.width == picture.width && back.height == picture.height,
           "the shown picture has the picture's size");
-  // The picture's colours map to colour numbers one way: the same colour to the same
-  // number, and, where at most 8 colours fit, different colours to different numbers.
+  // The picture's colours map to colour numbers one way: the same grid colour to the same
+  // number, transparency to 0; a palette picture of indexes 0..7 keeps them; and where the
+  // opaque colours fit beside the background, different colours take different numbers.
   std::map<std::uint32_t, std::uint8_t> number_of;
   std::map<std::uint8_t, std::uint32_t> colour_of;
+  bool low_indexes = picture.indexed;
+  for (std::uint8_t index : picture.pixels) low_indexes = low_indexes && index < 8;
+  std::map<std::uint32_t, int> opaque;
+  const auto key = [&](std::size_t i) -> std::uint32_t {
+    if (picture.indexed) {
+      const zrk::Rgb& c = picture.palette[picture.pixels[i]];
+      return zrk::SnapToGrid(c.r, c.g, c.b);
+    }
+    const std::uint8_t* p = picture.pixels.data() + 4 * i;
+    return p[3] == 0 ? 0x10000u : zrk::SnapToGrid(p[0], p[1], p[2]);
+  };
   for (std::size_t i = 0; i < back.pixels.size(); ++i) {
-    const std::uint32_t colour = picture.indexed ? picture.pixels[i] : Colour(picture.pixels.data() + 4 * i);
+    if (key(i) != 0x10000u) ++opaque[key(i)];
+  }
+  for (std::size_t i = 0; i < back.pixels.size(); ++i) {
+    const std::uint32_t colour = key(i);
     const std::uint8_t number = back.pixels[i];
     Require(number < 8, "a block holds colour numbers 0..7");
-    if (picture.indexed) Require(number == (picture.pixels[i] & 7), "a palette index keeps its low three bits");
+    if (low_indexes) Require(number == picture.pixels[i], "a palette picture of indexes 0..7 keeps them");
+    if (colour == 0x10000u) Require(number == 0, "transparent pixels are colour 0");
+    // (Kept indexes may give one colour two numbers, as the picture had them.)
     auto [it, added] = number_of.emplace(colour, number);
-    Require(it->second == number, "one colour, one number");
-    if (!picture.indexed && !mag) {
+    Require(low_indexes || it->second == number, "one colour, one number");
+    if (!low_indexes && colour != 0x10000u && opaque.size() <= 7) {
       auto [back_it, back_added] = colour_of.emplace(number, colour);
       Require(back_it->second == colour, "different colours, different numbers");
     }

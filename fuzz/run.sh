@@ -15,7 +15,7 @@ seconds=$1
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(script_line script ig pck mag mag_palette pipeline ig_reference pck_reference mag_reference unpack diff
+  targets=(script_line script ig pck mag mag_palette pipeline quantizer ig_reference pck_reference mag_reference unpack diff
            tool_resource tool_png)
 fi
 
@@ -27,7 +27,7 @@ cmake --build --preset fuzz -- -j"${FUZZ_BUILD_JOBS:-8}" >/dev/null
 # A resource file longer than 33078 bytes is refused unread, so the report's target needs
 # a little more than that.
 declare -A max_len=([script_line]=512 [script]=4096 [ig]=8192 [pck]=8192 [mag]=16384 [mag_palette]=4096
-                    [pipeline]=32768 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384
+                    [pipeline]=32768 [quantizer]=8192 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384
                     [unpack]=16384 [diff]=16384 [tool_resource]=34000 [tool_png]=16384)
 # The differential targets read the seeds of the image targets.
 declare -A seeds=([ig_reference]=ig [pck_reference]=pck [mag_reference]=mag)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "base/byte_stream.h"
 #include "base/resource_set.h"
@@ -15,6 +17,9 @@
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/commands/show_command.h"
+#include "zrktool/commands/palette_command.h"
+#include "zrktool/commands/render_command.h"
+#include "pipeline/driver.h"
 #include "platform/real_file_system.h"
 #include "platform/memory_file_system.h"
 
@@ -133,6 +138,8 @@ constexpr std::uint8_t R[] = {255, 0, 0};
 constexpr std::uint8_t G[] = {0, 255, 0};
 constexpr std::uint8_t B[] = {0, 0, 255};
 constexpr std::uint8_t W[] = {255, 255, 255};
+constexpr std::uint8_t kBlack[] = {0, 0, 0};
+constexpr std::uint8_t kGrey[] = {119, 119, 119};
 
 Bytes RgbRows(std::initializer_list<const std::uint8_t*> pixels) {
   Bytes out;
@@ -195,13 +202,6 @@ Bytes GreyLevels(int count) {
   return test::SimplePng(count, 1, test::kPngGray, levels);
 }
 
-// A palette PNG of `entries` entries whose pixels use indexes 0 .. used - 1.
-Bytes UsingIndexes(int used, int entries) {
-  IndexedImage image = test::Picture(used, 1, {});
-  for (int i = 0; i < used; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i));
-  return test::PalettePng(image, entries);
-}
-
 TEST(ToolConvertLimits, RefusedPicturesLeaveNoOutput) {
   const Bytes good = GreyLevels(3);
   const Bytes cut(good.begin(), good.end() - 20);
@@ -212,30 +212,6 @@ TEST(ToolConvertLimits, RefusedPicturesLeaveNoOutput) {
     int want_status;
     std::string want_err;  // empty: accepted
   } cases[] = {
-      {"9 colours for IG",
-       GreyLevels(9),
-       {"in.png", "out.i_g"},
-       1,
-       "zrktool convert: in.png: the picture has 9 colours; IG images can hold at most 8\n"},
-      {"9 colours for MAG", GreyLevels(9), {"in.png", "out.mag"}, 0, ""},
-      {"16 colours for MAG", GreyLevels(16), {"in.png", "out.mag"}, 0, ""},
-      {"17 colours for MAG",
-       GreyLevels(17),
-       {"in.png", "out.mag"},
-       1,
-       "zrktool convert: in.png: the picture has 17 colours; MAG images can hold at most 16\n"},
-      {"8 indexes for PCK", UsingIndexes(8, 16), {"in.png", "out.pck"}, 0, ""},
-      {"9 indexes for PCK",
-       UsingIndexes(9, 16),
-       {"in.png", "out.pck"},
-       1,
-       "zrktool convert: in.png: the picture uses 9 palette indexes; PCK images can hold at most 8\n"},
-      {"9 indexes for MAG", UsingIndexes(9, 16), {"in.png", "out.mag"}, 0, ""},
-      {"17 palette entries",
-       UsingIndexes(2, 17),
-       {"in.png", "out.mag"},
-       1,
-       "zrktool convert: in.png: the palette has 17 entries; at most 16 can be kept\n"},
       {"256 wide",
        test::SimplePng(256, 1, test::kPngGray, Bytes(256)),
        {"in.png", "out.pck"},
@@ -309,9 +285,10 @@ TEST(ToolConvertPalette, SetPaletLineAndMagPaletteHoldTheFourBitColours) {
   const Bytes map = {0x12, 0x34, 0x56, 0xFF, 0x80, 0x0F, 0xC0, 0xC0, 0xC0};
   MemoryFileSystem fs;
   fs.files["in.png"] = test::SimplePng(3, 1, test::kPngRgbColormap, {0, 1, 2}, map);
-  // 0x0GRB from the high four bits; entries 3..15 are the default palette's.
+  // 0x0GRB of the nearest grid colours (0x0F = 15 is nearer 17 than 0, 0xC0 = 192 nearer
+  // 187 than 204); entries 3..15 are the default palette's.
   const std::string want =
-      "SetPalet=0x315,0x8F0,0xCCC,0x0FF,0xF00,0xF0F,0xFF0,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xC0C,"
+      "SetPalet=0x315,0x8F1,0xBBB,0x0FF,0xF00,0xF0F,0xFF0,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xC0C,"
       "0xCCC\n";
   for (const char* output : {"out.mag", "out.i_g", "out.pck"}) {
     SCOPED_TRACE(output);
@@ -329,22 +306,30 @@ TEST(ToolConvertPalette, SetPaletLineAndMagPaletteHoldTheFourBitColours) {
   EXPECT_EQ(header.Palette[0], 0x33);  // G of entry 0
   EXPECT_EQ(header.Palette[1], 0x11);  // R
   EXPECT_EQ(header.Palette[2], 0x55);  // B
-  EXPECT_EQ(MagPaletteWord(header, 1), 0x8F0);
+  EXPECT_EQ(MagPaletteWord(header, 1), 0x8F1);
+  EXPECT_EQ(MagPaletteWord(header, 2), 0xBBB);
 }
 
-TEST(ToolConvertPalette, WarnsWhenTwoIndexesShareTheirLowBits) {
-  MemoryFileSystem fs;
-  fs.files["in.png"] = test::PalettePng(test::Picture(3, 1, {1, 9, 2}), 16);
-  const ToolRun r = RunIn(RunConvert, fs, {"in.png", "out.i_g"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "zrktool convert: warning: palette indexes 1 and 9 both become colour 1 (IG images keep the low "
-            "three bits)\n");
+TEST(ToolConvertPalette, IndexesBeyondSevenMoveToColoursABlockShows) {
+  // Index 9 cannot be kept (a block keeps three bits), so the picture goes by its colours:
+  // the first edge colour (index 1's) becomes 0, index 9's colour 1, index 2 stays.
+  for (const char* output : {"out.i_g", "out.pck", "out.mag"}) {
+    SCOPED_TRACE(output);
+    MemoryFileSystem fs;
+    fs.files["in.png"] = test::PalettePng(test::Picture(3, 1, {1, 9, 2}), 16);
+    const ToolRun r = RunIn(RunConvert, fs, {"in.png", output});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "zrktool convert: in.png: palette index 1 (0xE14) becomes colour 0 (0xE14)\n"
+              "zrktool convert: in.png: palette index 9 (0xA99) becomes colour 1 (0xA99)\n");
+    EXPECT_EQ(r.out.substr(0, 33), "SetPalet=0xE14,0xA99,0xE29,0x0FF,");
+  }
 }
 
-// The 16-entry palette of PalettePng reduced to four bits per channel, as a MAG holds it.
+// The 16-entry palette of PalettePng on the grid (each component the nearest v * 17), as a
+// MAG holds it.
 Rgb Reduced(int i) {
-  const auto r4 = [](int v) { return static_cast<std::uint8_t>((v >> 4) * 17); };
+  const auto r4 = [](int v) { return static_cast<std::uint8_t>((v + 8) / 17 * 17); };
   return {r4(i * 16 + 5), r4(255 - i * 9), r4((i * 73) & 0xFF)};
 }
 
@@ -353,14 +338,14 @@ TEST(ToolConvertRoundTrip, ShowGivesBackTheIndexes) {
     const char* output;
     int width, height;
     int x1;     // MAG only; -1 leaves the option out
-    bool high;  // IG and PCK: use the indexes 8..15 instead of 0..7
+    bool high;  // use the indexes 8..15 instead of 0..7: they go by their colours
   };
   std::vector<Case> cases = {
       {"r.i_g", 1, 1, -1, false},   {"r.i_g", 13, 5, -1, false},     {"r.i_g", 8, 8, -1, false},
       {"r.i_g", 255, 3, -1, false}, {"r.i_g", 9, 2, -1, true},       {"r.pck", 7, 3, -1, false},
       {"r.pck", 37, 37, -1, false}, {"r.pck", 3, 255, -1, false},    {"r.pck", 20, 4, -1, true},
       {"r.mag", 1, 1, -1, false},   {"r.mag", 255, 255, 385, false}, {"r.mag", 1, 1, 639, false},
-      {"r.mag", 100, 3, 13, false}, {"r.mag", 64, 100, 8, false},
+      {"r.mag", 100, 3, 13, false}, {"r.mag", 64, 100, 8, false},  {"r.mag", 30, 7, -1, true},
   };
   // Every alignment of the left edge within a byte, for a width that is not a multiple of 8.
   for (int x1 = 0; x1 <= 8; ++x1) cases.push_back({"r.mag", 13, 4, x1, false});
@@ -370,9 +355,7 @@ TEST(ToolConvertRoundTrip, ShowGivesBackTheIndexes) {
     const bool mag = std::string(c.output) == "r.mag";
     IndexedImage image =
         test::RandomImage(c.width, c.height, static_cast<std::uint32_t>(c.width * 31 + c.height + c.x1));
-    if (!mag) {
-      for (std::uint8_t& p : image.pixels) p = static_cast<std::uint8_t>(c.high ? p | 8 : p & 7);
-    }
+    for (std::uint8_t& p : image.pixels) p = static_cast<std::uint8_t>(c.high ? p | 8 : p & 7);
     MemoryFileSystem fs;
     fs.files["in.png"] = test::PalettePng(image, 16);
     std::vector<std::string> args = {"in.png", c.output};
@@ -388,9 +371,20 @@ TEST(ToolConvertRoundTrip, ShowGivesBackTheIndexes) {
     ASSERT_TRUE(back.indexed);
     ASSERT_EQ(back.width, c.width);
     ASSERT_EQ(back.height, c.height);
+    // Every pixel shows the colour drawn, in the palette printed; indexes 0..7 are kept.
+    const std::string& line = convert.out;
+    ASSERT_EQ(line.substr(0, 9), "SetPalet=");
     std::size_t differ = 0;
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) differ += back.pixels[i] != (image.pixels[i] & 7);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      const Rgb drawn = Reduced(image.pixels[i]);
+      const std::string word = line.substr(9 + 6 * back.pixels[i], 5);
+      char want[8];
+      std::snprintf(want, sizeof want, "0x%X%X%X", drawn.g / 17, drawn.r / 17, drawn.b / 17);
+      differ += word != want;
+      if (!c.high) differ += back.pixels[i] != image.pixels[i];
+    }
     EXPECT_EQ(differ, 0u);
+    if (c.high) continue;
     // A MAG shows in its own palette, the others in the default palette.
     ASSERT_EQ(back.palette.size(), 16u);
     for (int i = 0; i < 16; ++i) {
@@ -442,6 +436,401 @@ TEST(ToolShowSize, BlockAtAGivenSizeIsCutOrPaddedWithZeros) {
         EXPECT_EQ(shown.pixels.At(x, y), x < 10 && y < 3 ? 7 : 0) << x << "," << y;
     }
   }
+}
+
+// The colour numbers of an image that convert wrote, as the compiler builds its block.
+std::vector<std::uint8_t> Indexes(MemoryFileSystem& fs, const std::string& name) {
+  ShownImage shown;
+  if (ShowImage("show", fs, name, std::nullopt, std::nullopt, shown)) return {};
+  return shown.pixels.pixels;
+}
+
+// The sixteen words of a SetPalet line.
+std::vector<std::uint16_t> Words(const std::string& out) {
+  std::vector<std::uint16_t> words;
+  if (out.rfind("SetPalet=", 0) != 0) return words;
+  for (std::size_t at = 9; words.size() < 16 && at + 5 <= out.size(); at += 6) {
+    words.push_back(static_cast<std::uint16_t>(std::stoul(out.substr(at + 2, 3), nullptr, 16)));
+  }
+  return words;
+}
+
+std::uint32_t WordColour(std::uint16_t word) {
+  return (std::uint32_t{((word >> 4) & 15) * 17u} << 16) | (std::uint32_t{((word >> 8) & 15) * 17u} << 8) |
+         ((word & 15) * 17u);
+}
+
+// A 4 x 3 picture on a white ground with one colour in the middle and `other` beside it.
+Bytes Figure(const std::uint8_t* middle, const std::uint8_t* other) {
+  return test::SimplePng(4, 3, test::kPngRgb, RgbRows({W, W, W, W, W, middle, other, W, W, W, W, W}));
+}
+
+// A width x height RGB picture of many colours: a gradient with a pattern over it.
+Bytes Photo(int width, int height, int seed) {
+  Bytes rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int n = ((x * 7 + y * 13 + seed * 5) % 11) * 3;
+      rgb.insert(rgb.end(), {static_cast<std::uint8_t>((x * 255 / width + n) % 256),
+                             static_cast<std::uint8_t>((y * 255 / height + seed * 40) % 256),
+                             static_cast<std::uint8_t>(((x + y) * 100 / (width + height) + n + seed * 70) % 256)});
+    }
+  }
+  return test::SimplePng(width, height, test::kPngRgb, rgb);
+}
+
+TEST(ToolConvertSet, OneColourNumberPerColourAcrossTheSet) {
+  // The same three colours drawn in every kind of PNG: the 1-, 2-, 4- and 8-bit palette
+  // forms (in a palette order of their own), grey, RGB and RGBA.
+  const Bytes map = {0, 0, 0, 255, 255, 255, 119, 119, 119, 1, 2, 3};
+  const std::vector<std::uint16_t> grey_indexes = {1, 1, 1, 1, 1, 0, 2, 1, 1, 1, 1, 1};
+  struct Case {
+    const char* name;
+    Bytes png;
+  } kinds[] = {
+      {"palette at 2 bits", test::PngOf(4, 3, test::kPngRgbColormap, 2, grey_indexes, map)},
+      {"palette at 4 bits", test::PngOf(4, 3, test::kPngRgbColormap, 4, grey_indexes, map)},
+      {"palette at 8 bits", test::PngOf(4, 3, test::kPngRgbColormap, 8, grey_indexes, map)},
+      {"grey", test::SimplePng(4, 3, test::kPngGray, {255, 255, 255, 255, 255, 0, 119, 255, 255, 255, 255, 255})},
+      {"rgb", test::SimplePng(4, 3, test::kPngRgb, RgbRows({W, W, W, W, W, kBlack, kGrey, W, W, W, W, W}))},
+      {"rgba", test::SimplePng(4, 3, test::kPngRgba,
+                               {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                255, 255, 255, 255, 0, 0, 0, 255, 119, 119, 119, 200, 255, 255, 255, 255,
+                                255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255})},
+  };
+  MemoryFileSystem fs;
+  // The first picture brings red and blue, then every kind black and grey; a 1-bit palette
+  // picture of black on white comes last.
+  fs.files["first.png"] = Figure(R, B);
+  std::vector<std::string> args = {"first.png"};
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    ASSERT_FALSE(kinds[i].png.empty()) << kinds[i].name;
+    args.push_back("k" + std::to_string(i) + ".png");
+    fs.files[args.back()] = kinds[i].png;
+  }
+  fs.files["bits.png"] = test::PngOf(4, 3, test::kPngRgbColormap, 1, {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1},
+                                     {0, 0, 0, 255, 255, 255});
+  args.push_back("bits.png");
+  args.insert(args.end(), {"--format", "pck", "-o", "art"});
+  const ToolRun r = RunIn(RunConvert, fs, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Colours that fit lose nothing, but the palette pictures' indexes move to the set's numbers.
+  std::string moved;
+  for (const char* name : {"k0", "k1", "k2"}) {
+    moved += "zrktool convert: " + std::string(name) + ".png: palette index 0 (0x000) becomes colour 3 (0x000)\n"
+             "zrktool convert: " + name + ".png: palette index 1 (0xFFF) becomes colour 0 (0xFFF)\n"
+             "zrktool convert: " + name + ".png: palette index 2 (0x777) becomes colour 4 (0x777)\n";
+  }
+  moved += "zrktool convert: bits.png: palette index 0 (0x000) becomes colour 3 (0x000)\n"
+           "zrktool convert: bits.png: palette index 1 (0xFFF) becomes colour 0 (0xFFF)\n";
+  EXPECT_EQ(r.err, moved);
+  // White from the edges, then the colours in the order of their first pixels; 5..15 are
+  // the default palette's.
+  std::string want =
+      "SetPalet=0xFFF,0x0F0,0x00F,0x000,0x777,0xF0F,0xFF0,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xC0C,0xCCC\n"
+      "FileName1=art/first.pck\n";
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    want += "FileName" + std::to_string(i + 2) + "=art/k" + std::to_string(i) + ".pck\n";
+  }
+  want += "FileName8=art/bits.pck\n";
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(Indexes(fs, "art/first.pck"), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0}));
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i].name);
+    EXPECT_EQ(Indexes(fs, "art/k" + std::to_string(i) + ".pck"),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0}));
+  }
+  EXPECT_EQ(Indexes(fs, "art/bits.pck"), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0}));
+}
+
+// Nine grey levels, each on the grid: 0x000 (twice, the most common on the edge), 0x111,
+// ... 0x888.
+Bytes NineGreys() {
+  return test::SimplePng(10, 1, test::kPngGray, {0, 0, 17, 34, 51, 68, 85, 102, 119, 136});
+}
+
+TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
+  struct Case {
+    const char* name;
+    std::map<std::string, Bytes> files;
+    std::vector<std::string> args;
+    std::string want_err;
+  } cases[] = {
+      {"nine greys reduced",
+       {{"g.png", NineGreys()}},
+       {"g.png", "--format", "FORMAT"},
+       "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
+       "zrktool convert: colour 7 (0x787) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
+      {"a palette picture of nine indexes",
+       {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
+       {"p.png", "--format", "FORMAT"},
+       "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
+       // Indexes 1 and 4 share colour 1; the indexes after 4 move down.
+       "zrktool convert: colour 1 (0xD42) shows 2 source colours, 2 pixels: 0xD42 (1), 0xE14 (1)\n"
+       "zrktool convert: p.png: palette index 4 (0xD42) becomes colour 1 (0xD42)\n"
+       "zrktool convert: p.png: palette index 5 (0xC56) becomes colour 4 (0xC56)\n"
+       "zrktool convert: p.png: palette index 6 (0xC6B) becomes colour 5 (0xC6B)\n"
+       "zrktool convert: p.png: palette index 7 (0xB7F) becomes colour 6 (0xB7F)\n"
+       "zrktool convert: p.png: palette index 8 (0xB84) becomes colour 7 (0xB84)\n"},
+      {"a given palette",
+       {{"f.png", Figure(R, kGrey)}},
+       {"f.png", "--format", "FORMAT", "--palette",
+        "0x000,0xFFF,0x0F0,0x00F,0xF00,0x888,0x0FF,0xFF0,0,0,0,0,0,0,0,0"},
+       "zrktool convert: warning: the pictures' 3 colours on the 4096-colour grid are mapped to the 8 colours of "
+       "the given palette\n"
+       // White and red are entries; only the grey moves.
+       "zrktool convert: colour 5 (0x888) shows 1 source colour, 1 pixel: 0x777 (1)\n"},
+      {"colours that fit say nothing", {{"f.png", Figure(R, kGrey)}}, {"f.png", "--format", "FORMAT"}, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"pck", "i_g", "mag"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + format);
+      MemoryFileSystem fs;
+      for (const auto& [name, bytes] : c.files) fs.files[name] = bytes;
+      std::vector<std::string> args = c.args;
+      for (std::string& a : args) {
+        if (a == "FORMAT") a = format;
+      }
+      const ToolRun r = RunIn(RunConvert, fs, args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, c.want_err);
+    }
+  }
+}
+
+TEST(ToolConvertMessages, DitheringIsSaidAndTheSetIsDeterministic) {
+  for (const char* dither : {"fs", "fs=0.5", "bayer2", "bayer4", "bayer8"}) {
+    SCOPED_TRACE(dither);
+    std::vector<std::vector<Bytes>> runs;
+    for (int run = 0; run < 2; ++run) {
+      MemoryFileSystem fs;
+      fs.files["a.png"] = Photo(40, 30, 1);
+      fs.files["b.png"] = Photo(21, 17, 2);
+      const ToolRun r =
+          RunIn(RunConvert, fs, {"a.png", "b.png", "--format", "mag", "--dither", dither, "--preview", "p.png"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string last = r.err.substr(r.err.rfind("zrktool convert: "));
+      EXPECT_EQ(last, "zrktool convert: dithered with " + std::string(dither) +
+                          ": a source colour's pixels mix neighbouring colour numbers; the counts above are before "
+                          "dithering\n");
+      runs.push_back({fs.files["a.mag"], fs.files["b.mag"], fs.files["p.png"], test::Bytes(r.out)});
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+  }
+}
+
+// A width x height RGB picture of six colours on the grid, in diagonal stripes.
+Bytes Stripes(int width, int height, int seed) {
+  static constexpr std::uint8_t kColours[6][3] = {{0, 0, 0}, {255, 255, 255}, {204, 34, 34},
+                                                  {34, 170, 68}, {255, 204, 0}, {51, 85, 204}};
+  Bytes rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto& c = kColours[(x / 3 + y / 2 + seed) % 6];
+      rgb.insert(rgb.end(), {c[0], c[1], c[2]});
+    }
+  }
+  return test::SimplePng(width, height, test::kPngRgb, rgb);
+}
+
+TEST(ToolConvertRoundTrip, TheCompiledSetRendersInTheColoursConverted) {
+  struct Case {
+    const char* name;
+    Bytes a, b;
+    std::vector<std::string> options;
+    bool drawn;  // the pictures' colours fit: the sheet shows exactly the colours drawn
+  } cases[] = {
+      {"pixel art", Stripes(24, 10, 0), Stripes(24, 10, 3), {}, true},
+      {"photographs, dithered", Photo(24, 10, 3), Photo(24, 10, 4), {"--dither", "fs"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files["a.png"] = c.a;
+    fs.files["b.png"] = c.b;
+    std::vector<std::string> args = {"a.png", "b.png", "--format", "pck", "-o", "art"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = RunIn(RunConvert, fs, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::uint16_t> words = Words(r.out);
+    ASSERT_EQ(words.size(), 16u);
+    // The printed lines, pasted into a script as they stand.
+    fs.files["set.zrc"] = test::Bytes("CharNo=1\n" + r.out.substr(r.out.find("FileName1")) +
+                                      "Char1Pattern1=FileName1\nChar1Pattern2=FileName2\n" +
+                                      r.out.substr(0, r.out.find('\n') + 1));
+    BufferConsole compiler;
+    DriverInput input;
+    input.args = {"set.zrc"};
+    input.source_date_epoch = "7";
+    ASSERT_EQ(RunZrkmake(input, fs, compiler), 0) << compiler.out;
+    const ToolRun render = RunIn(RunRender, fs, {"set.zrk", "-o", "sheet.png"});
+    ASSERT_EQ(render.status, 0) << render.err;
+    const test::RgbPixels sheet = test::DecodeRgb(fs.files["sheet.png"]);
+    ASSERT_EQ(sheet.width, 1 + 2 * 25);
+    const std::vector<std::uint8_t> a = Indexes(fs, "art/a.pck");
+    const std::vector<std::uint8_t> b = Indexes(fs, "art/b.pck");
+    const test::RgbPixels drawn_a = test::DecodeRgb(c.a);
+    const test::RgbPixels drawn_b = test::DecodeRgb(c.b);
+    ASSERT_EQ(a.size(), 240u);
+    std::size_t differ = 0;
+    std::set<std::uint8_t> used;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y * 24 + x);
+        used.insert(a[at]);
+        differ += sheet.At(1 + x, 1 + y) != WordColour(words[a[at]]);
+        differ += sheet.At(1 + 25 + x, 1 + y) != WordColour(words[b[at]]);
+        if (c.drawn) {
+          differ += sheet.At(1 + x, 1 + y) != drawn_a.At(x, y);
+          differ += sheet.At(1 + 25 + x, 1 + y) != drawn_b.At(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(used.size(), c.drawn ? 6u : 8u);
+  }
+}
+
+TEST(ToolConvertPalette, EverySourceGivesTheSamePalette) {
+  // Greys in 0..7, colours in 8..15.
+  const std::string values = "0x000,0x222,0x444,0x666,0x888,0xAAA,0xCCC,0xFFF,0x00F,0x0F0,0xF00,0x0FF,0xF0F,0xFF0,0x123,0x888";
+  // The MAG of a palette PNG written from those values.
+  std::array<Rgb, 16> colours{};
+  const std::vector<std::uint16_t> words = {0x000, 0x222, 0x444, 0x666, 0x888, 0xAAA, 0xCCC, 0xFFF,
+                                            0x00F, 0x0F0, 0xF00, 0x0FF, 0xF0F, 0xFF0, 0x123, 0x888};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t c = WordColour(words[i]);
+    colours[i] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+  }
+  MemoryFileSystem fs;
+  fs.files["pal.mag"] = EncodeMag(test::Picture(1, 1, {0}), colours, 0);
+  fs.files["pal.png"] = EncodeIndexedPng(test::Picture(1, 1, {0}), colours);
+  fs.files["numbers.zrc"] = test::Bytes("CharNo=1\nSetPalet=" + values + "\nXChangePlane=B\n");
+  fs.files["named.zrc"] = test::Bytes("CharNo=1\r\nSetPalet=pal.mag\r\n");
+  fs.files["grey.png"] = NineGreys();
+  fs.files["bad.zrc"] = test::Bytes("CharNo=1\nSetPalet=0x000,0x001\n");
+  const std::string line = "SetPalet=" + values + "\n";
+  for (const std::string& source : {std::string("numbers.zrc"), std::string("named.zrc"), std::string("pal.mag"),
+                                    std::string("pal.png"), values}) {
+    SCOPED_TRACE(source);
+    const ToolRun shown = RunIn(RunPalette, fs, {source, "-o", "swatch.png"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out.substr(0, line.size()), line);
+    EXPECT_EQ(shown.out.substr(line.size(), 22), " 0  0x000  #000000\n 1 ");
+    EXPECT_EQ(shown.out.substr(shown.out.size() - 19), "15  0x888  #888888\n");
+    const test::RgbPixels swatch = test::DecodeRgb(fs.files["swatch.png"]);
+    ASSERT_EQ(swatch.width, 128);
+    ASSERT_EQ(swatch.height, 32);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(swatch.At((i % 8) * 16 + 8, (i / 8) * 16 + 8), WordColour(words[i])) << i;
+    // Converting against it: each colour to its nearest entry of 0..7, the line unchanged.
+    const ToolRun converted = RunIn(RunConvert, fs, {"grey.png", "--format", "pck", "--palette", source});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.out, line + "FileName1=grey.pck\n");
+    // Grey v has OKLab L 0, .178, .252, .321, .387, .45, .51, .569, .627 for v = 0..8.
+    EXPECT_EQ(Indexes(fs, "grey.pck"), (std::vector<std::uint8_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
+  }
+  // The compiler's own words follow, as UTF-8 lines.
+  struct Case {
+    const char* source;
+    std::string want_err;
+  } failures[] = {
+      {"none.zrc",
+       "zrktool palette: none.zrc: zrkmake cannot take a palette from it; it says:\nCan't open [none.zrc]\n"
+       "Usage : zrkmake [filename.zrc]\n"},
+      {"bad.zrc",
+       "zrktool palette: bad.zrc: zrkmake cannot take a palette from it; it says:\n"
+       "\u30d1\u30ec\u30c3\u30c8\u306e\u6570\u304c\u9055\u3044\u307e\u3059\n"
+       "Error bad.zrc 2 : \u69cb\u6587\u304c\u7570\u5e38\u3067\u3059\n"},
+      {"none.mag",
+       "zrktool palette: none.mag: zrkmake cannot take a palette from it; it says:\nCan't open [none.mag]\n"},
+      {"grey.png", "zrktool palette: grey.png: not a palette PNG: a grey or RGB picture has no palette to take\n"},
+      {"0x000,0x00F",
+       "zrktool palette: '0x000,0x00F': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes them; zrkmake "
+       "says:\n\u30d1\u30ec\u30c3\u30c8\u306e\u6570\u304c\u9055\u3044\u307e\u3059\n"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.source);
+    const ToolRun r = RunIn(RunPalette, fs, {c.source});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.want_err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
+  MemoryFileSystem fs;
+  fs.files["a.png"] = Photo(30, 20, 5);
+  const ToolRun kept = RunIn(RunConvert, fs, {"a.png", "--format", "i_g", "--keep", "0=0x123", "--keep=6=F0F", "--colors", "7"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  const std::vector<std::uint16_t> words = Words(kept.out);
+  ASSERT_EQ(words.size(), 16u);
+  EXPECT_EQ(words[0], 0x123);
+  EXPECT_EQ(words[6], 0xF0F);
+  EXPECT_EQ(words[7], kDefaultPalette.Entry[7]);
+  for (std::uint8_t p : Indexes(fs, "a.i_g")) ASSERT_LT(p, 7);
+
+  const std::string see = " (see zrktool convert --help)\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string want_err;
+  } cases[] = {
+      {"colors 0", {"a.png", "--format", "pck", "--colors", "0"},
+       "zrktool convert: --colors '0': must be a whole number 1..8" + see},
+      {"keep 8", {"a.png", "--format", "pck", "--keep", "8=0x000"},
+       "zrktool convert: --keep '8=0x000': must be I=0xGRB with I 0..7 and GRB three hexadecimal digits" + see},
+      {"keep not hex", {"a.png", "--format", "pck", "--keep", "1=0xGGG"},
+       "zrktool convert: --keep '1=0xGGG': must be I=0xGRB with I 0..7 and GRB three hexadecimal digits" + see},
+      {"keep past colors", {"a.png", "--format", "pck", "--colors", "4", "--keep", "5=0x000"},
+       "zrktool convert: --keep 5 lies beyond the 4 colour numbers of --colors 4" + see},
+      {"dither unknown", {"a.png", "--format", "pck", "--dither", "fs2"},
+       "zrktool convert: --dither 'fs2': must be none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0" + see},
+      {"strength above 1", {"a.png", "--format", "pck", "--dither=fs=1.5"},
+       "zrktool convert: --dither 'fs=1.5': must be none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0" + see},
+      {"format unknown", {"a.png", "--format", "png"},
+       "zrktool convert: --format 'png': must be i_g, pck or mag" + see},
+      {"a folder without a format", {"a.png", "b.pck", "-o", "dir"},
+       "zrktool convert: -o DIR applies with --format" + see},
+      {"a set without a format", {"a.png", "a.png", "b.pck"},
+       "zrktool convert: several pictures need --format pck, i_g or mag" + see},
+      {"nine pictures", {"a.png", "a.png", "a.png", "a.png", "a.png", "a.png", "a.png", "a.png", "a.png", "--format", "pck"},
+       "zrktool convert: 9 pictures given; a script names at most 8 image files" + see},
+      {"two pictures of one name", {"a.png", "x/a.png", "--format", "pck"},
+       "zrktool convert: a.pck: two pictures would be written to this one output\n"},
+      {"the preview to standard output", {"a.png", "--format", "pck", "--preview", "-"},
+       "zrktool convert: --preview '-': must be a PNG file name (standard output carries the script lines)" + see},
+      {"the preview over an input", {"a.png", "--format", "pck", "--preview", "a.png"},
+       "zrktool convert: a.png: the output is one of the inputs (nothing was written)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t files = fs.files.size();
+    const ToolRun r = RunIn(RunConvert, fs, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.want_err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fs.files.size(), files);
+  }
+}
+
+TEST(ToolConvertPreview, SourceBesideTheResultScaledInThePaletteUsed) {
+  MemoryFileSystem fs;
+  fs.files["a.png"] = Figure(R, B);
+  fs.files["b.png"] = test::SimplePng(2, 2, test::kPngRgba, {0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255});
+  const ToolRun r = RunIn(RunConvert, fs, {"a.png", "b.png", "--format", "pck", "--preview", "p.png", "--palette",
+                                           "0x000,0x080,0xFFF,0x00F,0,0,0,0,0,0,0,0,0,0,0,0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const test::RgbPixels p = test::DecodeRgb(fs.files["p.png"]);
+  // Scale 4 (128 / 4 is more than 4): margins of 4, the source at x 4, the result at 24.
+  ASSERT_EQ(p.width, 3 * 4 + 2 * 16);
+  ASSERT_EQ(p.height, 4 + 12 + 4 + 8 + 4);
+  EXPECT_EQ(p.At(0, 0), 0x404040u);
+  EXPECT_EQ(p.At(4 + 4 + 1, 4 + 4 + 2), 0xFF0000u);   // source red at (1, 1)
+  EXPECT_EQ(p.At(24 + 4 + 1, 4 + 4 + 2), 0x880000u);  // shown as entry 1, 0x080
+  EXPECT_EQ(p.At(24 + 8 + 3, 4 + 7), 0x0000FFu);      // blue stays blue
+  EXPECT_EQ(p.At(24 + 0, 4), 0xFFFFFFu);              // white
+  EXPECT_EQ(p.At(4 + 1, 20 + 1), 0x404040u);          // b's transparent pixel, in the ground
+  EXPECT_EQ(p.At(24 + 1, 20 + 1), 0x000000u);         // which is colour 0
 }
 
 }  // namespace

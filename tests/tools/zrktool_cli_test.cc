@@ -84,8 +84,8 @@ TEST_F(ZrktoolCli, BadInputGivesOneLineStatusOneAndNoOutput) {
       {{"convert", "none.png", "o.pck"},
        "zrktool convert: cannot open none.png: No such file or directory\n"},
       {{"convert", "not.png", "o.mag"}, "zrktool convert: not.png: not a PNG file\n"},
-      {{"convert", "many.png", "o.pck"},
-       "zrktool convert: many.png: the picture has 9 colours; PCK images can hold at most 8\n"},
+      {{"convert", "many.png", "o.pck", "--palette", "p.png"},
+       "zrktool convert: p.png: not a palette PNG: a grey or RGB picture has no palette to take\n"},
       {{"convert", "big.png", "o.i_g"},
        "zrktool convert: big.png: the image is 300 x 2 pixels; the limit is 255 x 255\n"},
       {{"convert", "p.png", "no/such/o.mag"},
@@ -180,7 +180,8 @@ TEST_F(ZrktoolCli, HelpGoesToStandardOutput) {
       {{"unpack", "--help"}, "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"},
       {{"diff", "-h"}, "Usage: zrktool diff A.zrk B.zrk [--json]\n"},
       {{"show", "--help"}, "Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"},
-      {{"convert", "x", "--help"}, "Usage: zrktool convert IN.png OUT.{i_g,pck,mag} [--x1 N]\n"},
+      {{"convert", "x", "--help"}, "Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"},
+      {{"palette", "-h"}, "Usage: zrktool palette SOURCE [-o SWATCH.png]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -4,10 +4,11 @@
 # - zrkmake over every whole-compile input of the fuzz corpus (fuzz/corpus/pipeline: a
 #   script and four images, see fuzz/fuzz_pipeline.cc) and over the bundled example;
 # - zrkmake through a symbolic link at the output name;
-# - zrktool info (text and --json), render, show and convert on the tool tests' inputs
-#   (the bundled example's images and resource file), also under names in UTF-8 that CP932
-#   cannot spell; PNGs are compared by what they show (palette, indexes or samples), since
-#   the two editions' encoders compress differently.
+# - zrktool info (text and --json), render, show, convert (with its options) and palette on
+#   the tool tests' inputs (the bundled example's images and resource file, and truecolor
+#   pictures made here), also under names in UTF-8 that CP932 cannot spell; PNGs are
+#   compared by what they show (palette, indexes or samples), since the two editions'
+#   encoders compress differently.
 # Usage: tests/windows/compare_editions.sh [LINUX_BUILD [WINDOWS_BUILD]]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -168,6 +169,34 @@ for picture in palette sheet; do
     cp "$work/pictures/$picture.png" "$work/$name/linux/in.png"
     tool_case "$name" convert in.png "out.$ext"
   done
+done
+# convert with options: a set on one palette, reduced, dithered, against given palettes, with
+# a preview; and palette. The truecolor pictures come from a small generator of their own.
+python3 - "$work/pictures" <<'PY'
+import struct, sys, zlib
+def png(name, width, height, pixel):
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(f"{sys.argv[1]}/{name}", "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+png("gradient.png", 64, 48, lambda x, y: (x * 4, (x + y) * 2, y * 5))
+png("noise.png", 50, 40, lambda x, y: ((x * 37 + y * 11) % 256, (x * y * 7) % 256, (x * 5 + y * 29) % 256))
+PY
+for case in "set-fs:convert gradient.png noise.png sheet.png --format pck -o out --dither fs --preview p.png" \
+    "set-half:convert noise.png gradient.png --format i_g --dither fs=0.5" \
+    "bayer-mag:convert gradient.png --format mag -o m --dither bayer4 --colors 6 --keep 0=0x000 --keep 5=0xF0F" \
+    "bayer8:convert noise.png out.pck --dither bayer8" \
+    "given-zrc:convert gradient.png noise.png --format pck --palette demo.zrc --dither bayer2" \
+    "given-values:convert noise.png --format mag --palette 0x000,0x00F,0x0F0,0x0FF,0xF00,0xF0F,0xFF0,0xFFF,0,0,0,0,0,0,0,0" \
+    "palette-zrc:palette demo.zrc -o swatch.png" "palette-mag:palette ghost1.mag"; do
+  name="convert-${case%%:*}"
+  read -r -a args <<<"${case#*:}"
+  setup "$name"
+  cp "$work/pictures/gradient.png" "$work/pictures/noise.png" "$work/pictures/sheet.png" examples/demo.zrc \
+    "$work/$name/linux/"
+  tool_case "$name" "${args[@]}"
 done
 # unpack into a new folder, and diff
 setup unpack && tool_case unpack unpack demo.zrk -o out

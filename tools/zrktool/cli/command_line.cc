@@ -38,7 +38,7 @@ std::optional<std::string> ParseArgs(std::string_view command, const std::vector
       if (s.name == name) option = &s;
     }
     if (option == nullptr) return msg::UnknownOption(command, name);
-    if (out.Has(name)) return msg::RepeatedOption(command, name);
+    if (out.Has(name) && !option->repeatable) return msg::RepeatedOption(command, name);
     std::string value;
     if (equals != std::string::npos) {
       if (!option->takes_value) return msg::OptionTakesNoValue(command, name);
@@ -47,6 +47,7 @@ std::optional<std::string> ParseArgs(std::string_view command, const std::vector
       if (i + 1 >= args.size()) return msg::MissingValue(command, name);
       value = args[++i];
     }
+    if (option->repeatable) out.repeated[name].push_back(value);
     out.values.emplace(name, std::move(value));
   }
   return std::nullopt;

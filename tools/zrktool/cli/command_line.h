@@ -18,6 +18,7 @@ namespace zrk::tool {
 struct OptionSpec {
   std::string_view name;
   bool takes_value = false;
+  bool repeatable = false;  // may be given more than once; every value is kept in order
 };
 
 // The command line after the subcommand's name, sorted into its parts.
@@ -25,6 +26,8 @@ struct ParsedArgs {
   std::vector<std::string> positional;
   std::map<std::string, std::string, std::less<>> values;  // option name -> value ("" when it has none)
   bool help = false;                                       // -h or --help was given
+  // The values of a repeatable option in the order given; `values` holds the first.
+  std::map<std::string, std::vector<std::string>, std::less<>> repeated;
 
   bool Has(std::string_view name) const { return values.find(name) != values.end(); }
   // The value of an option, or `fallback` when it was not given.

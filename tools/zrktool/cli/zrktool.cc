@@ -5,6 +5,7 @@
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/commands/diff_command.h"
 #include "zrktool/commands/info_command.h"
+#include "zrktool/commands/palette_command.h"
 #include "zrktool/commands/render_command.h"
 #include "zrktool/commands/show_command.h"
 #include "zrktool/text/tool_messages.h"
@@ -23,6 +24,7 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "render") return RunRender(rest, fs, console);
   if (command == "show") return RunShow(rest, fs, console);
   if (command == "convert") return RunConvert(rest, fs, console);
+  if (command == "palette") return RunPalette(rest, fs, console);
   if (command == "unpack") return RunUnpack(rest, fs, console);
   if (command == "diff") return RunDiff(rest, fs, console);
   if (command == "--version") {

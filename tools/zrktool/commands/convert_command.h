@@ -1,11 +1,13 @@
-// zrktool convert: a PNG picture as an IG, PCK or MAG image, and the SetPalet line that
-// gives its colours.
+// zrktool convert: PNG pictures as IG, PCK or MAG images on one palette, reduced and
+// dithered where they need it, and the script lines that name them and give their colours.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -13,11 +15,27 @@
 #include "base/file_system.h"
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
+#include "image/quantizer.h"
 #include "zrktool/png/png_io.h"
 
 namespace zrk::tool {
 
-// A picture as colour numbers, with its palette reduced to 4 bits per channel.
+// A set of pictures as colour numbers 0..7 on one palette.
+struct ConvertedSet {
+  std::vector<IndexedImage> images;       // one per picture, in order
+  std::array<std::uint16_t, 16> words{};  // the palette as 0x0GRB words
+  std::vector<std::string> warnings;      // what became of the colours, lines for the error stream
+};
+
+// Converts `pictures` (named `names` in the messages) against one palette: a set of palette
+// pictures that share their palette and use indexes 0..7 only keeps them, unless `options`
+// asks for a palette of its own (`plain` false); any other set is mapped by colour.
+// `dither_name` is the --dither value, for the messages.
+ConvertedSet ConvertPictures(std::string_view command, std::span<const std::string> names,
+                             std::span<const PngPicture> pictures, const QuantizeOptions& options, bool plain,
+                             std::string_view dither_name);
+
+// A picture as colour numbers, with its palette on the 4096-colour grid.
 struct IndexedPicture {
   IndexedImage image;
   std::array<Rgb, 16> palette{};          // each component a multiple of 17
@@ -25,12 +43,22 @@ struct IndexedPicture {
   std::vector<std::string> warnings;      // lines for the error stream
 };
 
-// Gives every pixel of `picture` a colour number for an image of `kind`: a palette PNG
-// keeps its indexes, any other is indexed by its colours (index 0 for the most common
-// colour of the border, the rest in order of first appearance). Returns the error line
-// when the picture has more colours (or palette entries) than the format holds.
+// One picture converted on its own with the default options, as `convert IN OUT` does:
+// index 0 for the most common colour of the border, the rest in order of first appearance,
+// reduced to 8 colours when it has more. The format does not change the result; nothing is
+// refused (the result is kept for the callers that expect an error line).
 std::optional<std::string> IndexPicture(std::string_view command, const std::string& name,
                                         const PngPicture& picture, ImageKind kind, IndexedPicture& out);
+
+// The preview of a converted set: each picture on a row of its own, the source on the left and
+// its colour numbers in `words` on the right, both scaled by the same whole factor, as R, G, B.
+struct Preview {
+  int width = 0;
+  int height = 0;
+  int scale = 1;
+  std::vector<std::uint8_t> rgb;
+};
+Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& set);
 
 // Runs `zrktool convert` with the arguments after "convert"; returns the exit status.
 int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& console);

@@ -48,7 +48,9 @@ std::string MainHelp() {
          "  unpack FILE.zrk -o DIR              a script and images that rebuild a resource file\n"
          "  diff A.zrk B.zrk [--json]           the header fields and pixels in which two files differ\n"
          "  show IMAGE -o OUT.png               an IG, PCK or MAG image as zrkmake builds its block\n"
-         "  convert IN.png OUT.{i_g,pck,mag}    a PNG picture as an image that zrkmake reads\n"
+         "  convert A.png ... --format pck      PNG pictures as images on one palette (reduced, dithered)\n"
+         "  convert IN.png OUT.{i_g,pck,mag}    one PNG picture as an image that zrkmake reads\n"
+         "  palette SOURCE [-o SWATCH.png]      a palette (script, MAG, PNG or values) as text and swatch\n"
          "\n"
          "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
          "version.\n"
@@ -116,26 +118,69 @@ std::string ShowHelp() {
 }
 
 std::string ConvertHelp() {
-  return "Usage: zrktool convert IN.png OUT.{i_g,pck,mag} [--x1 N]\n"
+  return "Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"
+         "       zrktool convert IN.png OUT.{i_g,pck,mag} [OPTIONS]\n"
          "\n"
-         "Writes a PNG picture as an IG, PCK or MAG image, chosen by the output's extension, and\n"
-         "then prints the SetPalet= line (sixteen 0xGRB values) that gives the picture's colours.\n"
+         "Converts a set of PNG pictures against ONE palette, so that a colour gets the same colour\n"
+         "number in every picture, and writes one IG, PCK or MAG image per picture (DIR/NAME.EXT,\n"
+         "NAME the picture's name without .png). It then prints the SetPalet= line and, for a set,\n"
+         "the FileNameN= lines to paste into the script. The second form converts one picture into\n"
+         "the named output and prints the SetPalet= line.\n"
          "\n"
-         "A palette PNG keeps its indexes; its palette may have at most 16 entries, and an IG or\n"
-         "PCK image may use at most 8 of them (blocks carry colour numbers 0..7: an index keeps its\n"
-         "low three bits). A grey, RGB or RGBA PNG is indexed by the tool: index 0 is the most\n"
-         "common colour of the border, the others follow in order of first appearance (rows from\n"
-         "the top, left to right); fully transparent pixels count as one colour. It may have at\n"
-         "most 8 colours for IG and PCK and 16 for MAG. Palette entries are reduced to 4 bits per\n"
-         "channel; entries the picture does not define take the default palette's colours.\n"
-         "Pictures larger than 255 x 255 are refused.\n"
+         "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
+         "as 17 x v; every source colour is first moved to its nearest grid colour. A block carries\n"
+         "colour numbers 0..7, so every output uses at most 8 colours (the plane exchange of the\n"
+         "script moves palette entries as zrkmake compiles). Colour 0 is the background: the most\n"
+         "common colour on the pictures' edges (black when that is transparency; the colour seen\n"
+         "first wins a tie), and fully transparent pixels become colour 0. A set of no more colours\n"
+         "than there are numbers keeps every colour and is never dithered; a larger set is reduced\n"
+         "to the colours that keep the perceptual (OKLab) error of all its pixels small. The other\n"
+         "entries are in the order of the first pixel (pictures in the order given, rows from the\n"
+         "top, left to right) that takes them; entries 8..15, and those not used, are the default\n"
+         "palette's. The same pictures and options give the same bytes.\n"
+         "A set of palette PNGs that share one palette and use only indexes 0..7 keeps its indexes\n"
+         "and palette (unless --palette, --colors or --keep is given).\n"
+         "\n"
+         "Whenever colours are merged or moved, the error stream says which source colours became\n"
+         "which colour number and how many pixels they cover, and which palette indexes of a\n"
+         "palette PNG moved to another colour number. Pictures larger than 255 x 255 are refused.\n"
          "\n"
          "Options:\n"
-         "  --x1 N    MAG only: the left edge stored in the MAG header, 0..639 (default 0);\n"
-         "            N + width may not exceed 640\n"
+         "  --format pck|i_g|mag  the format of the outputs (required for a set)\n"
+         "  -o DIR                the folder to write the outputs into (default: the current one)\n"
+         "  --palette SOURCE      map to an existing palette instead of choosing one: a script\n"
+         "                        (.zrc: its SetPalet as zrkmake reads it, a MAG named there\n"
+         "                        included), a MAG file, a palette PNG, or the sixteen 0xGRB\n"
+         "                        values of a SetPalet= line; each colour takes its nearest entry\n"
+         "                        of 0..7 (of 0..N-1 with --colors N); a script's names are\n"
+         "                        found from the current folder, as zrkmake finds them\n"
+         "  --colors N            use at most N colour numbers, N 1..8 (default 8)\n"
+         "  --keep I=0xGRB        keep entry I (0..7) at that colour; may be repeated\n"
+         "  --dither KIND         none (the default), bayer2, bayer4 or bayer8 (ordered), or fs\n"
+         "                        (Floyd-Steinberg, serpentine) with an optional strength fs=S,\n"
+         "                        S 0.0..1.0 (default 1.0); a set whose colours fit is not dithered\n"
+         "  --preview FILE.png    also write each picture beside its conversion, scaled up\n"
+         "                        crisply, in the palette of the result\n"
+         "  --x1 N                MAG only: the left edge stored in the MAG header, 0..639\n"
+         "                        (default 0); N + width may not exceed 640\n"
          "\n"
-         "Exit status: 0 when the image was written; 1 for a picture that cannot be read or has\n"
-         "too many colours, or an output that cannot be written; 2 for bad usage.\n";
+         "Exit status: 0 when the images were written; 1 for a picture or palette source that\n"
+         "cannot be read, or an output that cannot be written; 2 for bad usage.\n";
+}
+
+std::string PaletteHelp() {
+  return "Usage: zrktool palette SOURCE [-o SWATCH.png]\n"
+         "\n"
+         "Prints a palette as the SetPalet= line and one line per entry (number, 0xGRB word and\n"
+         "the #RRGGBB colour it shows, each channel v as 17 x v). SOURCE is what convert --palette\n"
+         "takes: a script (.zrc), a MAG file, a palette PNG, or sixteen 0xGRB values.\n"
+         "\n"
+         "Options:\n"
+         "  -o SWATCH.png    also write a swatch: entries 0..7 (the colours a block carries) in\n"
+         "                   the top row and 8..15 below, 16 x 16 pixels each (- for standard output)\n"
+         "\n"
+         "Exit status: 0 when the palette was read; 1 for a source that cannot be read; 2 for bad\n"
+         "usage.\n";
 }
 
 std::string UnpackHelp() {
@@ -382,6 +427,115 @@ std::string IndexesShareColour(std::string_view command, int first, int second, 
   return Prefix(command) + "warning: palette indexes " + N(first) + " and " + N(second) +
          " both become colour " + N(first & 7) + " (" + std::string(format) +
          " images keep the low three bits)\n";
+}
+
+namespace {
+
+std::string Word(std::uint16_t word) {
+  char hex[12];
+  std::snprintf(hex, sizeof hex, "0x%03X", static_cast<unsigned>(word & 0xFFF));
+  return hex;
+}
+
+std::string Pixels(std::uint64_t count) {
+  return N(static_cast<std::int64_t>(count)) + (count == 1 ? " pixel" : " pixels");
+}
+
+}  // namespace
+
+std::string FileNameLine(int number, std::string_view name) {
+  return "FileName" + N(number) + "=" + std::string(name) + "\n";
+}
+
+std::string TooManyPictures(std::string_view command, std::size_t count) {
+  return Prefix(command) + N(static_cast<std::int64_t>(count)) +
+         " pictures given; a script names at most 8 image files" + SeeHelp(command);
+}
+
+std::string FolderNeedsFormat(std::string_view command) {
+  return Prefix(command) + "-o DIR applies with --format" + SeeHelp(command);
+}
+
+std::string FormatNeeded(std::string_view command) {
+  return Prefix(command) + "several pictures need --format pck, i_g or mag" + SeeHelp(command);
+}
+
+std::string KeepBeyondColours(std::string_view command, int index, int colours) {
+  return Prefix(command) + "--keep " + N(index) + " lies beyond the " + N(colours) +
+         " colour numbers of --colors " + N(colours) + SeeHelp(command);
+}
+
+std::string OutputTwice(std::string_view command, std::string_view name) {
+  return Prefix(command) + std::string(name) + ": two pictures would be written to this one output\n";
+}
+
+std::string OutputIsInput(std::string_view command, std::string_view name) {
+  return Prefix(command) + std::string(name) + ": the output is one of the inputs (nothing was written)\n";
+}
+
+std::string ColoursReduced(std::string_view command, std::size_t colours, int kept) {
+  return Prefix(command) + "warning: the pictures have " + N(static_cast<std::int64_t>(colours)) +
+         " colours on the 4096-colour grid; they are reduced to " + N(kept) + "\n";
+}
+
+std::string ColoursMapped(std::string_view command, std::size_t colours, int kept) {
+  return Prefix(command) + "warning: the pictures' " + N(static_cast<std::int64_t>(colours)) +
+         " colours on the 4096-colour grid are mapped to the " + N(kept) + " colours of the given palette\n";
+}
+
+std::string ColourTakes(std::string_view command, int colour, std::uint16_t word,
+                        std::span<const SourceColour> sources) {
+  constexpr std::size_t kListed = 6;
+  std::uint64_t total = 0;
+  for (const SourceColour& s : sources) total += s.pixels;
+  std::string s = Prefix(command) + "colour " + N(colour) + " (" + Word(word) + ") shows " +
+                  N(static_cast<std::int64_t>(sources.size())) +
+                  (sources.size() == 1 ? " source colour, " : " source colours, ") + Pixels(total) + ":";
+  std::uint64_t rest = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (i < kListed) {
+      s += (i == 0 ? " " : ", ") + Word(sources[i].word) + " (" + N(static_cast<std::int64_t>(sources[i].pixels)) + ")";
+    } else {
+      rest += sources[i].pixels;
+    }
+  }
+  if (sources.size() > kListed) {
+    s += " and " + N(static_cast<std::int64_t>(sources.size() - kListed)) + " more (" + N(static_cast<std::int64_t>(rest)) + ")";
+  }
+  return s + "\n";
+}
+
+std::string IndexMoved(std::string_view command, std::string_view name, int index, std::uint16_t word, int colour,
+                       std::uint16_t colour_word) {
+  return Prefix(command) + std::string(name) + ": palette index " + N(index) + " (" + Word(word) +
+         ") becomes colour " + N(colour) + " (" + Word(colour_word) + ")\n";
+}
+
+std::string DitherNote(std::string_view command, std::string_view dither) {
+  return Prefix(command) + "dithered with " + std::string(dither) +
+         ": a source colour's pixels mix neighbouring colour numbers; the counts above are before dithering\n";
+}
+
+std::string PreviewWrote(std::string_view name) { return "preview: " + std::string(name) + "\n"; }
+
+std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "zrkmake cannot take a palette from it; it says:");
+}
+
+std::string PaletteValuesFailed(std::string_view command, std::string_view value) {
+  return Prefix(command) + "'" + std::string(value) +
+         "': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes them; zrkmake says:\n";
+}
+
+std::string NotPalettePng(std::string_view command, std::string_view name) {
+  return About(command, name, "not a palette PNG: a grey or RGB picture has no palette to take");
+}
+
+std::string PaletteEntryLine(int index, std::uint16_t word) {
+  const auto c = [&](int shift) { return ((word >> shift) & 15) * 17; };
+  char rgb[16];
+  std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", c(4), c(8), c(0));
+  return (index < 10 ? " " : "") + N(index) + "  " + Word(word) + "  " + rgb + "\n";
 }
 
 std::string InfoBlocksHeading(std::size_t count, std::uint64_t area) {

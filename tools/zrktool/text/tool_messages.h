@@ -18,6 +18,7 @@ std::string InfoHelp();
 std::string RenderHelp();
 std::string ShowHelp();
 std::string ConvertHelp();
+std::string PaletteHelp();
 std::string UnpackHelp();
 std::string DiffHelp();
 
@@ -83,6 +84,37 @@ std::string IndexesShareColour(std::string_view command, int first, int second, 
 // The script line that sets the first palette: "SetPalet=0x000,0x00F,...\n".
 std::string SetPaletLine(std::span<const std::uint16_t> words);
 
+// convert of a set of pictures: the script lines, its usage errors, and what became of the
+// colours (lines for the error stream).
+std::string FileNameLine(int number, std::string_view name);  // "FileName1=a.pck\n"
+std::string TooManyPictures(std::string_view command, std::size_t count);
+std::string FolderNeedsFormat(std::string_view command);
+std::string FormatNeeded(std::string_view command);
+std::string KeepBeyondColours(std::string_view command, int index, int colours);
+std::string OutputTwice(std::string_view command, std::string_view name);
+std::string OutputIsInput(std::string_view command, std::string_view name);
+std::string ColoursReduced(std::string_view command, std::size_t colours, int kept);
+std::string ColoursMapped(std::string_view command, std::size_t colours, int kept);
+// One colour number and the source colours (0xGRB words on the grid, with their pixel counts,
+// the most common first) that it shows.
+struct SourceColour {
+  std::uint16_t word;
+  std::uint64_t pixels;
+};
+std::string ColourTakes(std::string_view command, int colour, std::uint16_t word,
+                        std::span<const SourceColour> sources);
+std::string IndexMoved(std::string_view command, std::string_view name, int index, std::uint16_t word, int colour,
+                       std::uint16_t colour_word);
+std::string DitherNote(std::string_view command, std::string_view dither);
+std::string PreviewWrote(std::string_view name);
+
+// Palette sources, for convert --palette and for palette.
+std::string PaletteScriptFailed(std::string_view command, std::string_view name);
+std::string PaletteValuesFailed(std::string_view command, std::string_view value);
+std::string NotPalettePng(std::string_view command, std::string_view name);
+// palette: the table of entries.
+std::string PaletteEntryLine(int index, std::uint16_t word);
+
 // The info report's sentences: the blocks heading and lines, and the check's verdict.
 std::string InfoBlocksHeading(std::size_t count, std::uint64_t area);
 std::string InfoBlockLine(std::uint32_t offset, int width, int height, std::uint32_t size,
@@ -133,6 +165,12 @@ inline constexpr char kSetOrRet[] = "set or ret";
 inline constexpr char kScaleRange[] = "a whole number 1..8";
 inline constexpr char kSideRange[] = "a whole number 1..255";
 inline constexpr char kX1Range[] = "a whole number 0..639";
+inline constexpr char kPngPictures[] = "PNG pictures (with --format) or a PNG file and an output image";
+inline constexpr char kOnePaletteSource[] = "one palette source";
+inline constexpr char kColoursRange[] = "a whole number 1..8";
+inline constexpr char kPreviewFile[] = "a PNG file name (standard output carries the script lines)";
+inline constexpr char kKeepForm[] = "I=0xGRB with I 0..7 and GRB three hexadecimal digits";
+inline constexpr char kDitherKinds[] = "none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0";
 
 // Reasons handed to libpng's error handler, which must not own memory.
 inline constexpr char kPngEndsEarly[] = "the file ends early";

@@ -1,0 +1,322 @@
+// The palette of a set: the background entry, the kept entries, and the remaining entries
+// chosen by weighted k-means in OKLab over the occupied grid colours, each centre then moved
+// to the grid colour nearest to its mean. Only +, -, * and / of doubles are used, so that the
+// same histogram gives the same palette on every system.
+#include "image/quantizer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zrk {
+
+namespace {
+
+// The sRGB transfer function at the sixteen intensities v * 17 / 255: linear light.
+constexpr double kLinear[16] = {
+    0.0,
+    0.005605391624202723,
+    0.01599629336550963,
+    0.033104766570885055,
+    0.05780543019106723,
+    0.09084171118340768,
+    0.13286832155381798,
+    0.184474994500441,
+    0.24620132670783548,
+    0.31854677812509186,
+    0.4019777798321958,
+    0.4969329950608704,
+    0.6038273388553378,
+    0.7230551289219693,
+    0.8549926081242338,
+    1.0,
+};
+
+// A cube root by Newton's method from above (0 < x <= 1), which falls with every step until
+// rounding stops it; the library's cbrt may round differently from system to system.
+double CubeRoot(double x) {
+  if (x <= 0) return 0;
+  double y = 1;
+  for (int i = 0; i < 200; ++i) {
+    const double next = (2 * y + x / (y * y)) / 3;
+    if (!(next < y)) break;
+    y = next;
+  }
+  return y;
+}
+
+using Lab = std::array<double, 3>;
+
+Lab ComputeOklab(std::uint16_t word) {
+  const double r = kLinear[(word >> 4) & 15];
+  const double g = kLinear[(word >> 8) & 15];
+  const double b = kLinear[word & 15];
+  const double l = CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+const std::array<Lab, kGridColours>& OklabTable() {
+  static const std::array<Lab, kGridColours> table = [] {
+    std::array<Lab, kGridColours> t{};
+    for (int w = 0; w < kGridColours; ++w) t[w] = ComputeOklab(static_cast<std::uint16_t>(w));
+    return t;
+  }();
+  return table;
+}
+
+double Distance2(const Lab& a, const Lab& b) {
+  const double d0 = a[0] - b[0];
+  const double d1 = a[1] - b[1];
+  const double d2 = a[2] - b[2];
+  return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// The grid colour nearest to `lab` that is not in `taken`; the lowest word wins a tie.
+std::uint16_t NearestGridColour(const Lab& lab, const std::array<bool, kGridColours>& taken) {
+  const auto& table = OklabTable();
+  double best = std::numeric_limits<double>::infinity();
+  std::uint16_t word = 0;
+  for (int w = 0; w < kGridColours; ++w) {
+    if (taken[w]) continue;
+    const double d = Distance2(lab, table[w]);
+    if (d < best) {
+      best = d;
+      word = static_cast<std::uint16_t>(w);
+    }
+  }
+  return word;
+}
+
+// The background: the most common edge colour, the one seen first on a tie; black when
+// transparency is more common on the edges than any colour.
+std::uint16_t Background(const ColourHistogram& h) {
+  std::uint64_t best_count = h.transparent_border;
+  std::uint64_t best_first = h.transparent_first;
+  std::uint16_t best = 0;
+  for (int w = 0; w < kGridColours; ++w) {
+    const std::uint64_t count = h.border[w];
+    if (count == 0) continue;
+    if (count > best_count || (count == best_count && h.first[w] < best_first)) {
+      best_count = count;
+      best_first = h.first[w];
+      best = static_cast<std::uint16_t>(w);
+    }
+  }
+  return best;
+}
+
+// One occupied grid colour.
+struct Point {
+  std::uint16_t word;
+  double weight;
+  Lab lab;
+};
+
+// Weighted k-means of `points` into `count` centres on the grid, beside the fixed centres
+// that never move. Returns the free centres' words.
+std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::vector<Lab>& fixed,
+                                   std::array<bool, kGridColours> taken, int count) {
+  const std::size_t n = points.size();
+  // Seeds: each the point with the largest weighted squared distance to every centre so far.
+  std::vector<double> reach(n, std::numeric_limits<double>::infinity());
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const Lab& f : fixed) reach[i] = std::min(reach[i], Distance2(points[i].lab, f));
+  }
+  std::vector<Lab> centres;
+  for (int k = 0; k < count; ++k) {
+    std::size_t pick = 0;
+    double best = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double score = points[i].weight * reach[i];
+      if (score > best) {
+        best = score;
+        pick = i;
+      }
+    }
+    centres.push_back(points[pick].lab);
+    for (std::size_t i = 0; i < n; ++i)
+      reach[i] = std::min(reach[i], Distance2(points[i].lab, centres.back()));
+  }
+
+  std::vector<int> owner(n, -2);
+  // Assigns each point to its nearest centre (fixed ones as -1); tells whether any changed.
+  const auto assign = [&] {
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      double best = std::numeric_limits<double>::infinity();
+      int who = -1;
+      for (const Lab& f : fixed) best = std::min(best, Distance2(points[i].lab, f));
+      for (int k = 0; k < count; ++k) {
+        const double d = Distance2(points[i].lab, centres[k]);
+        if (d < best) {
+          best = d;
+          who = k;
+        }
+      }
+      if (owner[i] != who) changed = true;
+      owner[i] = who;
+    }
+    return changed;
+  };
+  const auto means = [&] {
+    std::vector<Lab> sum(count, Lab{0, 0, 0});
+    std::vector<double> weight(count, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (owner[i] < 0) continue;
+      for (int c = 0; c < 3; ++c) sum[owner[i]][c] += points[i].weight * points[i].lab[c];
+      weight[owner[i]] += points[i].weight;
+    }
+    for (int k = 0; k < count; ++k) {
+      if (weight[k] > 0) {
+        for (int c = 0; c < 3; ++c) centres[k][c] = sum[k][c] / weight[k];
+      }
+    }
+  };
+  for (int round = 0; round < 64 && assign(); ++round) means();
+
+  // On the grid: each centre moves to the nearest grid colour that no other centre holds,
+  // and the rounds go on with centres on the grid until no point changes hands.
+  std::vector<std::uint16_t> words(count);
+  const auto snap = [&] {
+    std::array<bool, kGridColours> held = taken;
+    for (int k = 0; k < count; ++k) {
+      words[k] = NearestGridColour(centres[k], held);
+      held[words[k]] = true;
+      centres[k] = OklabTable()[words[k]];
+    }
+  };
+  snap();
+  for (int round = 0; round < 32 && assign(); ++round) {
+    means();
+    snap();
+  }
+  return words;
+}
+
+}  // namespace
+
+std::array<double, 3> GridOklab(std::uint16_t word) { return OklabTable()[word & 0xFFF]; }
+
+std::uint16_t SnapToGrid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const auto level = [](std::uint8_t v) { return (v + 8) / 17; };
+  return static_cast<std::uint16_t>((level(g) << 8) | (level(r) << 4) | level(b));
+}
+
+void AddToHistogram(const RgbaView& picture, ColourHistogram& h) {
+  const std::size_t width = static_cast<std::size_t>(std::max(picture.width, 0));
+  const std::size_t height = static_cast<std::size_t>(std::max(picture.height, 0));
+  const std::uint8_t* p = picture.rgba.data();
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x, p += 4, ++h.seen) {
+      const bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
+      if (p[3] == 0) {
+        ++h.transparent;
+        if (edge) ++h.transparent_border;
+        h.transparent_first = std::min(h.transparent_first, h.seen);
+        continue;
+      }
+      const std::uint16_t w = SnapToGrid(p[0], p[1], p[2]);
+      ++h.pixels[w];
+      if (edge) ++h.border[w];
+      h.first[w] = std::min(h.first[w], h.seen);
+    }
+  }
+}
+
+SetPalette ChoosePalette(const ColourHistogram& h, const QuantizeOptions& options,
+                         const std::array<std::uint16_t, 16>& rest) {
+  const auto& table = OklabTable();
+  const int n = std::clamp(options.colours, 1, kBlockColours);
+  SetPalette out;
+  out.words = rest;
+  for (std::uint16_t& w : out.words) w &= 0xFFF;
+  std::array<std::optional<std::uint16_t>, kBlockColours> fixed{};
+  for (int i = 0; i < n; ++i) {
+    if (options.keep[i]) {
+      fixed[i] = *options.keep[i] & 0xFFF;
+    } else if (options.given) {
+      fixed[i] = (*options.given)[i] & 0xFFF;
+    }
+  }
+  if (!fixed[0]) fixed[0] = Background(h);
+
+  std::array<bool, kBlockColours> active{};
+  std::array<bool, kGridColours> taken{};
+  std::vector<Lab> fixed_labs;
+  for (int i = 0; i < n; ++i) {
+    if (!fixed[i]) continue;
+    active[i] = true;
+    out.words[i] = *fixed[i];
+    taken[*fixed[i]] = true;
+    fixed_labs.push_back(table[*fixed[i]]);
+  }
+  std::vector<int> free_slots;
+  for (int i = 0; i < n; ++i) {
+    if (!fixed[i]) free_slots.push_back(i);
+  }
+
+  if (!free_slots.empty()) {
+    std::vector<Point> points;
+    for (int w = 0; w < kGridColours; ++w) {
+      if (h.pixels[w] > 0 && !taken[w]) {
+        points.push_back({static_cast<std::uint16_t>(w), static_cast<double>(h.pixels[w]), table[w]});
+      }
+    }
+    std::vector<std::uint16_t> chosen;
+    if (points.size() <= free_slots.size()) {
+      for (const Point& p : points) chosen.push_back(p.word);
+    } else {
+      chosen = Cluster(points, fixed_labs, taken, static_cast<int>(free_slots.size()));
+    }
+    // Each chosen colour's first pixel in the set, among the colours it takes.
+    std::vector<std::uint64_t> first(chosen.size(), ColourHistogram::kNever);
+    for (const Point& p : points) {
+      double best = std::numeric_limits<double>::infinity();
+      for (const Lab& f : fixed_labs) best = std::min(best, Distance2(p.lab, f));
+      int who = -1;
+      for (std::size_t k = 0; k < chosen.size(); ++k) {
+        const double d = Distance2(p.lab, table[chosen[k]]);
+        if (d < best) {
+          best = d;
+          who = static_cast<int>(k);
+        }
+      }
+      if (who >= 0) first[who] = std::min(first[who], h.first[p.word]);
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+      if (first[k] != ColourHistogram::kNever) order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return first[a] < first[b]; });
+    for (std::size_t j = 0; j < order.size(); ++j) {
+      out.words[free_slots[j]] = chosen[order[j]];
+      active[free_slots[j]] = true;
+    }
+  }
+  out.colours = 1;
+  for (int i = 0; i < n; ++i) {
+    if (active[i]) out.colours = i + 1;
+  }
+
+  out.exact = true;
+  for (int w = 0; w < kGridColours; ++w) {
+    double best = std::numeric_limits<double>::infinity();
+    int who = 0;
+    for (int i = 0; i < out.colours; ++i) {
+      if (!active[i]) continue;
+      const double d = Distance2(table[w], table[out.words[i]]);
+      if (d < best) {
+        best = d;
+        who = i;
+      }
+    }
+    out.nearest[w] = static_cast<std::uint8_t>(who);
+    if (h.pixels[w] > 0 && out.words[who] != w) out.exact = false;
+  }
+  return out;
+}
+
+}  // namespace zrk

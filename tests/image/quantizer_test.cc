@@ -1,0 +1,281 @@
+// The quantiser and the ditherers: one palette for a set, a given palette, kept entries,
+// transparency, reduction, the order of the entries, determinism and the dither patterns.
+#include "image/quantizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "base/resource_set.h"
+#include "image/dither.h"
+
+namespace zrk {
+namespace {
+
+using Rgba = std::vector<std::uint8_t>;
+
+// An opaque pixel of a grid colour.
+void Put(Rgba& out, std::uint16_t word) {
+  const auto c = [&](int shift) { return static_cast<std::uint8_t>(((word >> shift) & 15) * 17); };
+  out.insert(out.end(), {c(4), c(8), c(0), 255});
+}
+
+// A picture of grid colours (0xFFFF for a transparent pixel).
+struct Pic {
+  int width = 0;
+  int height = 0;
+  Rgba rgba;
+};
+
+Pic Of(int width, int height, std::initializer_list<int> words) {
+  Pic p{width, height, {}};
+  for (int w : words) {
+    if (w < 0) {
+      p.rgba.insert(p.rgba.end(), {9, 9, 9, 0});
+    } else {
+      Put(p.rgba, static_cast<std::uint16_t>(w));
+    }
+  }
+  return p;
+}
+
+constexpr int kClear = -1;
+
+struct Result {
+  SetPalette palette;
+  std::vector<std::vector<std::uint8_t>> pixels;
+};
+
+Result Quantize(const std::vector<Pic>& set, const QuantizeOptions& options) {
+  ColourHistogram h;
+  for (const Pic& p : set) AddToHistogram({p.width, p.height, p.rgba}, h);
+  Result r;
+  r.palette = ChoosePalette(h, options, options.given ? *options.given : kDefaultPalette.Entry);
+  for (const Pic& p : set)
+    r.pixels.push_back(MapPicture({p.width, p.height, p.rgba}, r.palette, options).pixels);
+  return r;
+}
+
+TEST(Quantizer, SetsShareOnePaletteInTheOrderOfFirstPixels) {
+  QuantizeOptions keep_red;
+  keep_red.keep[5] = 0xF00;
+  QuantizeOptions given;
+  given.given = std::array<std::uint16_t, 16>{0x000, 0xFFF, 0x0F0, 0x00F, 0xF00, 0x888, 0x444, 0xCCC,
+                                              0x111, 0x222, 0x333, 0x444, 0x555, 0x666, 0x777, 0x999};
+  QuantizeOptions two;
+  two.colours = 2;
+  struct Case {
+    const char* name;
+    std::vector<Pic> set;
+    QuantizeOptions options;
+    std::vector<std::vector<std::uint8_t>> want_pixels;
+    std::vector<std::uint16_t> want_words;  // entries 0 .. colours - 1
+  } cases[] = {
+      // White edges; 0x0F0 first in the first picture and in both, 0x00F only in the second.
+      {"a colour keeps its number across the set",
+       {Of(3, 3, {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x0F0, 0xFFF, 0xFFF, 0xFFF, 0xFFF}),
+        Of(3, 3, {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x00F, 0xFFF, 0xFFF, 0x0F0, 0xFFF}), Of(2, 1, {0x0F0, 0xF00})},
+       {},
+       {{0, 0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 2, 0, 0, 1, 0}, {1, 3}},
+       {0xFFF, 0x0F0, 0x00F, 0xF00}},
+      // Without a colour of the edges that beats it, transparency makes entry 0 black; the
+      // transparent pixels are 0 also where the edge colour is another.
+      {"transparent pixels are colour 0",
+       {Of(3, 2, {kClear, kClear, 0x0F0, kClear, 0x00F, kClear}), Of(2, 2, {0xF00, 0xF00, 0xF00, kClear})},
+       {},
+       {{0, 0, 1, 0, 2, 0}, {3, 3, 3, 0}},
+       {0x000, 0x0F0, 0x00F, 0xF00}},
+      {"a kept entry stays where it is put",
+       {Of(2, 2, {0xFFF, 0x0F0, 0xF00, 0xFFF})},
+       keep_red,
+       {{0, 1, 5, 0}},
+       {0xFFF, 0x0F0, 0x000, 0x000, 0x000, 0xF00}},
+      // Each colour takes its nearest entry of 0..7; entries 8..15 are never used.
+      {"a given palette is used as it stands",
+       {Of(5, 1, {0x0E0, 0xEEE, 0x999, 0x111, 0x00D})},
+       given,
+       {{2, 1, 5, 0, 3}},
+       {0x000, 0xFFF, 0x0F0, 0x00F, 0xF00, 0x888, 0x444, 0xCCC}},
+      // Two numbers: the background and the one colour that serves the rest best.
+      {"reduced to two",
+       {Of(4, 1, {0x000, 0xF00, 0xE00, 0x000})},
+       two,
+       {{0, 1, 1, 0}},
+       {0x000, 0xE20}},  // nearer both in OKLab than either of them
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = Quantize(c.set, c.options);
+    EXPECT_EQ(r.pixels, c.want_pixels);
+    ASSERT_EQ(r.palette.colours, static_cast<int>(c.want_words.size()));
+    if (std::string(c.name) == "a kept entry stays where it is put") {
+      // Entries between the chosen ones and the kept one keep the default palette.
+      EXPECT_EQ(r.palette.words[0], 0xFFF);
+      EXPECT_EQ(r.palette.words[1], 0x0F0);
+      EXPECT_EQ(r.palette.words[5], 0xF00);
+      EXPECT_EQ(r.palette.words[2], kDefaultPalette.Entry[2]);
+    } else {
+      EXPECT_EQ(
+          std::vector<std::uint16_t>(r.palette.words.begin(), r.palette.words.begin() + r.palette.colours),
+          c.want_words);
+    }
+  }
+}
+
+// A picture of many colours: a smooth gradient with a little noise.
+Pic Gradient(int width, int height, std::uint32_t seed) {
+  Pic p{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = static_cast<int>((seed >> 16) % 9) - 4;
+      const auto c = [&](int v) { return static_cast<std::uint8_t>(std::clamp(v + n, 0, 255)); };
+      p.rgba.insert(p.rgba.end(),
+                    {c(x * 255 / width), c(y * 255 / height), c((x + y) * 128 / (width + height)), 255});
+    }
+  }
+  return p;
+}
+
+TEST(Quantizer, ReductionIsDeterministicOnTheGridAndBetterThanThePlainOrder) {
+  const std::vector<Pic> set = {Gradient(40, 30, 1), Gradient(25, 25, 2)};
+  for (int colours = 1; colours <= kBlockColours; ++colours) {
+    SCOPED_TRACE(colours);
+    QuantizeOptions options;
+    options.colours = colours;
+    const Result a = Quantize(set, options);
+    const Result b = Quantize(set, options);
+    EXPECT_EQ(a.palette.words, b.palette.words);
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_EQ(a.palette.colours, colours);
+    EXPECT_FALSE(a.palette.exact);
+    std::map<std::uint16_t, int> distinct;
+    for (int i = 0; i < a.palette.colours; ++i) ++distinct[a.palette.words[i]];
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(colours)) << "each entry a colour of its own";
+    for (const auto& pixels : a.pixels) {
+      for (std::uint8_t p : pixels) ASSERT_LT(p, colours);
+    }
+  }
+  // The chosen eight beat the first eight colours seen by far: summed OKLab error.
+  ColourHistogram h;
+  for (const Pic& p : set) AddToHistogram({p.width, p.height, p.rgba}, h);
+  const SetPalette chosen = ChoosePalette(h, {}, kDefaultPalette.Entry);
+  std::vector<std::pair<std::uint64_t, std::uint16_t>> by_first;
+  for (int w = 0; w < kGridColours; ++w) {
+    if (h.pixels[w] > 0) by_first.push_back({h.first[w], static_cast<std::uint16_t>(w)});
+  }
+  std::sort(by_first.begin(), by_first.end());
+  const auto error = [&](const std::vector<std::uint16_t>& words) {
+    double total = 0;
+    for (int w = 0; w < kGridColours; ++w) {
+      if (h.pixels[w] == 0) continue;
+      double best = 1e9;
+      for (std::uint16_t e : words) {
+        const auto x = GridOklab(static_cast<std::uint16_t>(w));
+        const auto y = GridOklab(e);
+        best = std::min(best, (x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) +
+                                  (x[2] - y[2]) * (x[2] - y[2]));
+      }
+      total += best * static_cast<double>(h.pixels[w]);
+    }
+    return total;
+  };
+  std::vector<std::uint16_t> first_eight;
+  for (int i = 0; i < 8; ++i) first_eight.push_back(by_first[static_cast<std::size_t>(i)].second);
+  const double ours = error(std::vector<std::uint16_t>(chosen.words.begin(), chosen.words.begin() + 8));
+  EXPECT_LT(ours * 4, error(first_eight));
+}
+
+TEST(Quantizer, SnapAndOklabFollowTheSeventeenScale) {
+  EXPECT_EQ(SnapToGrid(0, 0, 0), 0x000);
+  EXPECT_EQ(SnapToGrid(255, 255, 255), 0xFFF);
+  // 0xC0 = 192 lies nearer 11 * 17 = 187 than 12 * 17 = 204; 8 is the last value of 0.
+  EXPECT_EQ(SnapToGrid(192, 8, 9), 0x0B1);
+  EXPECT_EQ(SnapToGrid(17 * 3, 17 * 7, 17 * 9), 0x739);
+  const auto white = GridOklab(0xFFF);
+  EXPECT_NEAR(white[0], 1.0, 1e-6);
+  EXPECT_NEAR(white[1], 0.0, 1e-6);
+  EXPECT_NEAR(GridOklab(0x000)[0], 0.0, 1e-12);
+  // Pure red of sRGB: L 0.628, a 0.225, b 0.126.
+  const auto red = GridOklab(0x0F0);
+  EXPECT_NEAR(red[0], 0.6280, 1e-3);
+  EXPECT_NEAR(red[1], 0.2249, 1e-3);
+  EXPECT_NEAR(red[2], 0.1258, 1e-3);
+}
+
+// Black and white as the given palette, and a flat grey picture.
+std::vector<std::uint8_t> FlatGrey(int side, std::uint8_t level, Dither dither, int strength = 1000) {
+  QuantizeOptions options;
+  options.given = std::array<std::uint16_t, 16>{0x000, 0xFFF};
+  options.colours = 2;
+  options.dither = dither;
+  options.strength = strength;
+  Pic p{side, side, {}};
+  for (int i = 0; i < side * side; ++i) p.rgba.insert(p.rgba.end(), {level, level, level, 255});
+  return Quantize({p}, options).pixels[0];
+}
+
+TEST(Dither, PatternsOfAFlatGrey) {
+  // bayer2 on a middle grey: the chequerboard of its matrix 0 2 / 3 1.
+  EXPECT_EQ(FlatGrey(4, 136, Dither::kBayer2),
+            (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0}));
+  // Without dithering the grey is all of its nearest colour, white (L 0.63).
+  EXPECT_EQ(FlatGrey(4, 136, Dither::kNone), std::vector<std::uint8_t>(16, 1));
+  EXPECT_EQ(FlatGrey(4, 136, Dither::kFloydSteinberg, 0), std::vector<std::uint8_t>(16, 1));
+  // Error diffusion keeps the mean: about 136 of 255 white over a 32 x 32 area.
+  const std::vector<std::uint8_t> fs = FlatGrey(32, 136, Dither::kFloydSteinberg);
+  EXPECT_NEAR(static_cast<double>(std::count(fs.begin(), fs.end(), 1)), 1024.0 * 136 / 255, 24.0);
+  // An ordered pattern repeats with its matrix and mixes both colours in every tile.
+  for (const auto& [dither, n] :
+       {std::pair{Dither::kBayer2, 2}, std::pair{Dither::kBayer4, 4}, std::pair{Dither::kBayer8, 8}}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::uint8_t> grey = FlatGrey(32, 136, dither);
+    for (int y = 0; y + n < 32; ++y) {
+      for (int x = 0; x + n < 32; ++x) {
+        ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)], grey[static_cast<std::size_t>(y * 32 + x + n)]);
+        ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)],
+                  grey[static_cast<std::size_t>((y + n) * 32 + x)]);
+      }
+    }
+    const auto white = std::count(grey.begin(), grey.begin() + n, 1) +
+                       std::count(grey.begin() + 32, grey.begin() + 32 + n, 1);
+    EXPECT_GT(white, 0);
+    EXPECT_LT(white, 2 * n);
+  }
+}
+
+TEST(Dither, ColoursThatFitAreNeverDithered) {
+  const Pic art = Of(4, 2, {0x000, 0xF00, 0xF00, 0x0F0, 0x00F, 0xFF0, 0xFFF, 0x000});
+  for (Dither d : {Dither::kBayer2, Dither::kBayer4, Dither::kBayer8, Dither::kFloydSteinberg}) {
+    SCOPED_TRACE(static_cast<int>(d));
+    QuantizeOptions options;
+    options.dither = d;
+    const Result r = Quantize({art}, options);
+    EXPECT_TRUE(r.palette.exact);
+    EXPECT_EQ(r.pixels[0], (std::vector<std::uint8_t>{0, 1, 1, 2, 3, 4, 5, 0}));
+  }
+}
+
+TEST(Dither, TransparentPixelsStayColourZero) {
+  Pic p = Gradient(16, 16, 5);
+  for (std::size_t i = 0; i < p.rgba.size(); i += 4 * 3) p.rgba[i + 3] = 0;
+  for (Dither d : {Dither::kNone, Dither::kBayer4, Dither::kFloydSteinberg}) {
+    SCOPED_TRACE(static_cast<int>(d));
+    QuantizeOptions options;
+    options.dither = d;
+    options.keep[0] = 0xFFF;  // no colour of the gradient is near it
+    const Result r = Quantize({p}, options);
+    // Without dithering no gradient colour comes near the kept white of entry 0.
+    for (std::size_t i = 0; i < r.pixels[0].size(); ++i) {
+      if (i % 3 == 0) {
+        EXPECT_EQ(r.pixels[0][i], 0) << i;
+      } else if (d == Dither::kNone) {
+        EXPECT_NE(r.pixels[0][i], 0) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zrk
