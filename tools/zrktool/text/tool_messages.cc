@@ -470,7 +470,7 @@ std::string OutputTwice(std::string_view command, std::string_view name) {
 }
 
 std::string OutputIsInput(std::string_view command, std::string_view name) {
-  return Prefix(command) + std::string(name) + ": the output is one of the inputs (nothing was written)\n";
+  return Prefix(command) + Name(name) + ": the output is one of the inputs (nothing was written)\n";
 }
 
 std::string ColoursReduced(std::string_view command, std::size_t colours, int kept) {
@@ -624,10 +624,6 @@ std::string CantMakeFolder(std::string_view command, std::string_view folder, st
 
 std::string NotAFolder(std::string_view command, std::string_view name) {
   return Prefix(command) + Name(name) + " is a file, not a folder (nothing was written)\n";
-}
-
-std::string OutputIsInput(std::string_view command, std::string_view name) {
-  return Prefix(command) + "will not write " + Name(name) + ": it is the input file (nothing was written)\n";
 }
 
 std::string UnpackWouldReplace(std::span<const std::string> names) {

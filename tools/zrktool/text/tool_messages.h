@@ -138,7 +138,6 @@ std::string UnpackRebuildComment(std::uint16_t seed, std::string_view script);
 std::string UnpackNoSeedComment();
 std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason);
 std::string NotAFolder(std::string_view command, std::string_view name);
-std::string OutputIsInput(std::string_view command, std::string_view name);
 std::string UnpackWouldReplace(std::span<const std::string> names);
 std::string UnpackPartlyWritten(std::string_view name, std::string_view reason, std::span<const std::string> written,
                                 std::span<const std::string> unwritten);
