@@ -19,6 +19,7 @@
 #include "base/pattern_block.h"
 #include "image/image_file.h"
 #include "image/mag_header.h"
+#include "image/pixel_planes.h"
 
 namespace zrk {
 namespace {
@@ -54,23 +55,9 @@ constexpr std::array<CopySource, 16> kCopySources = {{{0, 0},
                                                        {0, 16}}};
 
 // A unit holds the nibbles of planes B, R and G in bits 0-3, 8-11 and 16-19, the leftmost
-// pixel in the top bit of each nibble, so that (left unit << 4) | right unit is the page byte
-// of all three planes at once. For one pixel byte (two colour numbers) this table gives the
-// two lower bits of each nibble; the unit of bytes p0, p1 is (t[p0] << 2) | t[p1].
-constexpr std::array<std::uint32_t, 256> MakePairBits() {
-  std::array<std::uint32_t, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    const int left = v >> 4;
-    const int right = v & 15;
-    std::uint32_t bits = 0;
-    for (int plane = 0; plane < 3; ++plane) {
-      bits |= static_cast<std::uint32_t>(((left >> plane & 1) << 1) | (right >> plane & 1)) << (8 * plane);
-    }
-    table[v] = bits;
-  }
-  return table;
-}
-constexpr std::array<std::uint32_t, 256> kPairBits = MakePairBits();
+// pixel in the top bit of each nibble, so that (left unit << 4) | right unit is the plane
+// bytes of a page byte (PlaneBytes). The unit of pixel bytes p0, p1 is
+// (PairPlaneBits(p0) << 2) | PairPlaneBits(p1).
 
 // One of the three streams of the file, as far as the file holds it; bytes past its end
 // read as 0xFF.
@@ -190,10 +177,10 @@ struct Literals {
       if (end - p < 2) {
         const std::uint8_t p0 = p < end ? *p++ : 0xFF;
         const std::uint8_t p1 = p < end ? *p++ : 0xFF;
-        return (kPairBits[p0] << 2) | kPairBits[p1];
+        return (PairPlaneBits(p0) << 2) | PairPlaneBits(p1);
       }
     }
-    const std::uint32_t unit = (kPairBits[p[0]] << 2) | kPairBits[p[1]];
+    const std::uint32_t unit = (PairPlaneBits(p[0]) << 2) | PairPlaneBits(p[1]);
     p += 2;
     return unit;
   }

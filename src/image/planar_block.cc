@@ -104,10 +104,4 @@ bool HasAllPixels(const IndexedImage& image) {
   return image.pixels.size() >= count;
 }
 
-void PackPlaneRow(const IndexedImage& image, int y, int p, std::uint8_t* row) {
-  for (int x = 0; x < image.width; ++x) {
-    if ((image.At(x, y) >> p) & 1) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-  }
-}
-
 }  // namespace zrk
