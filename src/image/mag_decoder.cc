@@ -67,6 +67,10 @@ class MagStream {
 
   std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
 
+  // Whether the next `n` bytes are all in the file, and then where they are.
+  bool Holds(std::size_t n) const { return next_ <= bytes_.size() && bytes_.size() - next_ >= n; }
+  const std::uint8_t* Here() const { return bytes_.data() + next_; }
+
   void Skip(std::size_t n) { next_ += n; }
 
   // Whether every further byte reads as 0xFF.
@@ -227,6 +231,33 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
   line_literals = literals;
 }
 
+// Eight bytes as a big-endian word and back, each one load or store.
+std::uint64_t LoadBigEndian(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
+}
+void StoreBigEndian(std::uint8_t* p, std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
+// Writes `n` bytes of the bit string `from` (which holds n + 1 bytes) shifted left by 1 to 7
+// bits into `to`. A row of eight bytes or more ends with a move of its last eight bytes,
+// which may write some bytes a second time, with the same values.
+void ShiftRow(const std::uint8_t* from, int n, int shift, std::uint8_t* to) {
+  auto eight = [&](int j) {
+    StoreBigEndian(to + j, (LoadBigEndian(from + j) << shift) | (from[j + 8] >> (8 - shift)));
+  };
+  if (n < 8) {
+    for (int j = 0; j < n; ++j) to[j] = static_cast<std::uint8_t>((from[j] << shift) | (from[j + 1] >> (8 - shift)));
+    return;
+  }
+  for (int j = 0; j + 8 < n; j += 8) eight(j);
+  eight(n - 8);
+}
+
 // Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
 // left by `shift` bits; the unit pair behind the last kept byte is the zero tail. Kept apart
 // from the decoding, this loop has no dependence from byte to byte, so the compiler runs it
@@ -242,14 +273,19 @@ void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_
   if constexpr (!kShifted) {
     for (int j = 0; j < filled; ++j, t += 2) put(j, (t[0] << 4) | t[1]);
   } else {
-    // Each block byte takes bits from two page bytes: the page bytes are put together once,
-    // into a buffer that the block rows cannot overlap, so the second loop needs no check
-    // that it does not write its own input.
-    std::array<std::uint32_t, kPageBytes + 1> v;
-    for (int j = 0; j <= filled; ++j) v[j] = (t[2 * j] << 4) | t[2 * j + 1];
-    const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
-    const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
-    for (int j = 0; j < filled; ++j) put(j, ((v[j] << shift) & high) | ((v[j + 1] >> (8 - shift)) & low));
+    // Each block byte takes bits from two page bytes. The page bytes go into rows of their
+    // own first, with the byte behind the last one, and the block rows take those eight
+    // bytes at a time as big-endian words shifted left, the next byte's top bits shifted in.
+    std::array<std::array<std::uint8_t, kPageBytes + 1>, 3> line;
+    for (int j = 0; j <= filled; ++j) {
+      const std::uint32_t v = (t[2 * j] << 4) | t[2 * j + 1];
+      line[0][j] = static_cast<std::uint8_t>(v);
+      line[1][j] = static_cast<std::uint8_t>(v >> 8);
+      line[2][j] = static_cast<std::uint8_t>(v >> 16);
+    }
+    ShiftRow(line[0].data(), filled, shift, plane_b);
+    ShiftRow(line[1].data(), filled, shift, plane_r);
+    ShiftRow(line[2].data(), filled, shift, plane_g);
   }
 }
 
@@ -303,10 +339,22 @@ void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, FlagABits& flag_a, 
     }
     // The top `run` bits belong to flag bytes x to x + run - 1.
     std::uint64_t bits = flag_a.Window() & ~(~std::uint64_t{0} >> run);
-    while (bits != 0) {
-      const int i = std::countl_zero(bits);
-      flags[x + i] ^= flag_b.Next();
-      bits ^= std::uint64_t{1} << (63 - i);
+    if (flag_b.Holds(static_cast<std::size_t>(run))) {
+      // Read without a check per byte: the run takes at most `run` flag B bytes.
+      const std::uint8_t* b = flag_b.Here();
+      std::size_t used = 0;
+      while (bits != 0) {
+        const int i = std::countl_zero(bits);
+        flags[x + i] ^= b[used++];
+        bits ^= std::uint64_t{1} << (63 - i);
+      }
+      flag_b.Skip(used);
+    } else {
+      while (bits != 0) {
+        const int i = std::countl_zero(bits);
+        flags[x + i] ^= flag_b.Next();
+        bits ^= std::uint64_t{1} << (63 - i);
+      }
     }
     flag_a.Skip(static_cast<std::uint64_t>(run));
     x += run;
