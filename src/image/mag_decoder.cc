@@ -243,15 +243,23 @@ void StoreBigEndian(std::uint8_t* p, std::uint64_t w) {
   std::memcpy(p, &w, 8);
 }
 
-// Writes `n` bytes of the bit string `from` (which holds n + 1 bytes) shifted left by 1 to 7
-// bits into `to`. A row of eight bytes or more ends with a move of its last eight bytes,
-// which may write some bytes a second time, with the same values.
-void ShiftRow(const std::uint8_t* from, int n, int shift, std::uint8_t* to) {
+// Writes `n` bytes of each of the three bit strings `from` (which hold n + 1 bytes each),
+// shifted left by 1 to 7 bits, into the rows `to`. A row of eight bytes or more ends with a
+// move of its last eight bytes, which may write some bytes a second time, with the same values.
+void ShiftRows(const std::array<std::array<std::uint8_t, kPageBytes + 1>, 3>& from, int n, int shift,
+               std::uint8_t* const (&to)[3]) {
   auto eight = [&](int j) {
-    StoreBigEndian(to + j, (LoadBigEndian(from + j) << shift) | (from[j + 8] >> (8 - shift)));
+    for (int p = 0; p < 3; ++p) {
+      const std::uint8_t* f = from[p].data() + j;
+      StoreBigEndian(to[p] + j, (LoadBigEndian(f) << shift) | (f[8] >> (8 - shift)));
+    }
   };
   if (n < 8) {
-    for (int j = 0; j < n; ++j) to[j] = static_cast<std::uint8_t>((from[j] << shift) | (from[j + 1] >> (8 - shift)));
+    for (int p = 0; p < 3; ++p) {
+      for (int j = 0; j < n; ++j) {
+        to[p][j] = static_cast<std::uint8_t>((from[p][j] << shift) | (from[p][j + 1] >> (8 - shift)));
+      }
+    }
     return;
   }
   for (int j = 0; j + 8 < n; j += 8) eight(j);
@@ -283,9 +291,8 @@ void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_
       line[1][j] = static_cast<std::uint8_t>(v >> 8);
       line[2][j] = static_cast<std::uint8_t>(v >> 16);
     }
-    ShiftRow(line[0].data(), filled, shift, plane_b);
-    ShiftRow(line[1].data(), filled, shift, plane_r);
-    ShiftRow(line[2].data(), filled, shift, plane_g);
+    std::uint8_t* const rows[3] = {plane_b, plane_r, plane_g};
+    ShiftRows(line, filled, shift, rows);
   }
 }
 
@@ -341,12 +348,15 @@ void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, FlagABits& flag_a, 
     std::uint64_t bits = flag_a.Window() & ~(~std::uint64_t{0} >> run);
     if (flag_b.Holds(static_cast<std::size_t>(run))) {
       // Read without a check per byte: the run takes at most `run` flag B bytes.
+      // The window is shifted past each set bit, `at` counting the flag bytes passed.
       const std::uint8_t* b = flag_b.Here();
       std::size_t used = 0;
+      int at = x;
       while (bits != 0) {
         const int i = std::countl_zero(bits);
-        flags[x + i] ^= b[used++];
-        bits ^= std::uint64_t{1} << (63 - i);
+        at += i;
+        flags[at++] ^= b[used++];
+        bits = (bits << i) << 1;
       }
       flag_b.Skip(used);
     } else {

@@ -82,13 +82,25 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
   const std::uint64_t last = RowOffset(layout, 2, rows - 1);  // the steps are not negative
   const std::span<const std::uint8_t> whole = file.From(first);
   if (last - first + static_cast<std::uint64_t>(take) <= whole.size()) {
-    for (int p = 0; p < 3; ++p) {
-      std::uint8_t* row = out.data() + base + static_cast<std::size_t>(p) * block_height * block_row_bytes;
-      const std::uint8_t* from = whole.data() + static_cast<std::size_t>(RowOffset(layout, p, 0) - first);
-      for (int r = 0; r < rows; ++r, row += block_row_bytes, from += layout.row_step) {
-        CopyRow(row, from, static_cast<std::size_t>(take));
-        if (edge >= 0) row[edge] &= layout.edge_mask;
+    const std::size_t n = static_cast<std::size_t>(take);
+    auto copy_rows = [&](auto copy_row) {
+      for (int p = 0; p < 3; ++p) {
+        std::uint8_t* row = out.data() + base + static_cast<std::size_t>(p) * block_height * block_row_bytes;
+        const std::uint8_t* from = whole.data() + static_cast<std::size_t>(RowOffset(layout, p, 0) - first);
+        for (int r = 0; r < rows; ++r, row += block_row_bytes, from += layout.row_step) {
+          copy_row(row, from);
+          if (edge >= 0) row[edge] &= layout.edge_mask;
+        }
       }
+    };
+    // The row size is chosen once, outside the loop: rows of 8 to 16 bytes are two moves.
+    if (n >= 8 && n <= 16) {
+      copy_rows([n](std::uint8_t* to, const std::uint8_t* from) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+      });
+    } else {
+      copy_rows([n](std::uint8_t* to, const std::uint8_t* from) { CopyRow(to, from, n); });
     }
     return;
   }
