@@ -144,15 +144,15 @@ class PageLines {
 // the unit itself back into the page store, counted along the page memory, lines `stride`
 // units apart. 0 stands for a literal unit: no copy has its source in its own place.
 struct UnitSources {
-  std::ptrdiff_t left = 0;
-  std::ptrdiff_t right = 0;
+  std::int32_t left = 0;  // the page holds at most 16 + 400 lines of 160 units
+  std::int32_t right = 0;
 };
 using SourceTable = std::array<UnitSources, 256>;
 
 SourceTable MakeSourceTable(int stride) {
-  std::array<std::ptrdiff_t, 16> back{};
+  std::array<std::int32_t, 16> back{};
   for (int flag = 1; flag < 16; ++flag) {
-    back[flag] = -(static_cast<std::ptrdiff_t>(kCopySources[flag].lines_up) * stride + kCopySources[flag].units_left);
+    back[flag] = -(kCopySources[flag].lines_up * stride + kCopySources[flag].units_left);
   }
   SourceTable table;
   for (int left = 0; left < 16; ++left) {
@@ -312,7 +312,7 @@ class FlagABits {
     const std::uint64_t at = used_ / 8;
     std::uint64_t w = 0;
     if (at + 8 <= bytes_.size()) {
-      for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | bytes_[at + i];
+      w = LoadBigEndian(bytes_.data() + at);
     } else {
       for (std::uint64_t i = 0; i < 8; ++i) w = (w << 8) | (at + i < bytes_.size() ? bytes_[at + i] : 0xFF);
     }
@@ -348,17 +348,17 @@ void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, FlagABits& flag_a, 
     std::uint64_t bits = flag_a.Window() & ~(~std::uint64_t{0} >> run);
     if (flag_b.Holds(static_cast<std::size_t>(run))) {
       // Read without a check per byte: the run takes at most `run` flag B bytes.
-      // The window is shifted past each set bit, `at` counting the flag bytes passed.
-      const std::uint8_t* b = flag_b.Here();
-      std::size_t used = 0;
-      int at = x;
+      // The window is shifted past each set bit, `at` following it along the flag bytes.
+      const std::uint8_t* const start = flag_b.Here();
+      const std::uint8_t* b = start;
+      std::uint8_t* at = flags.data() + x;
       while (bits != 0) {
         const int i = std::countl_zero(bits);
         at += i;
-        flags[at++] ^= b[used++];
+        *at++ ^= *b++;
         bits = (bits << i) << 1;
       }
-      flag_b.Skip(used);
+      flag_b.Skip(static_cast<std::size_t>(b - start));
     } else {
       while (bits != 0) {
         const int i = std::countl_zero(bits);
