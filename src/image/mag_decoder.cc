@@ -416,12 +416,7 @@ void DecodeLines(const MagGeometry& g, int lines, int bytes, FlagABits& flag_a, 
 }
 
 // The header as the decoder finds it: from the first byte of the file, signature included.
-std::uint64_t FindHeader(const FileBytes& file, MagHeader& header) {
-  ByteStream in(file.From(0));
-  const std::uint64_t header_at = SkipToMagHeader(in);
-  header = ReadMagHeader(in);
-  return header_at;
-}
+std::uint64_t FindHeader(const FileBytes& file, MagHeader& header) { return FindMagHeader(file.From(0), header); }
 
 // Where a stream starts: a 32-bit sum of the header position and the stream's offset.
 std::uint64_t StreamStart(std::uint64_t header_at, std::uint32_t offset) {
