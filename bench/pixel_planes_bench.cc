@@ -1,6 +1,7 @@
 // The packing of pixels into plane bytes, each way it can be done: the routines in use (a
 // 64-bit multiply for colour numbers one a byte, a table per pixel pair byte for MAG pixels)
-// beside the other way for each input, on 32 KB of random pixels.
+// beside the other way for each input, on 32 KB of random pixels; and the 4-pixel units of
+// the MAG decoder both ways.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,6 +46,33 @@ PlaneBytes PlanesOfPairsByMultiply(const std::uint8_t* pairs) {
   return planes;
 }
 
+// The MAG decoder converts one 4-pixel unit (two pixel pair bytes) at a time, into the
+// nibbles of the planes: by the pair table, or by the same folding as above.
+std::uint32_t UnitByTable(const std::uint8_t* pairs) { return (PairPlaneBits(pairs[0]) << 2) | PairPlaneBits(pairs[1]); }
+std::uint32_t UnitByMultiply(const std::uint8_t* pairs) {
+  const std::uint32_t w = (static_cast<std::uint32_t>(pairs[0]) << 8) | pairs[1];
+  std::uint32_t unit = 0;
+  for (int p = 0; p < 3; ++p) {
+    const std::uint32_t x = (w >> p) & 0x1111u;
+    const std::uint32_t y = (x | (x >> 3)) & 0x0303u;
+    unit |= ((y | (y >> 6)) & 0x0Fu) << (8 * p);
+  }
+  return unit;
+}
+
+template <std::uint32_t (*kUnit)(const std::uint8_t*)>
+void Units(benchmark::State& state) {
+  const std::vector<std::uint8_t> pixels = RandomBytes(32768, 0xFF);
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 2 <= pixels.size(); i += 2) sum += kUnit(pixels.data() + i);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 32768);
+}
+void BM_UnitsByTable(benchmark::State& state) { Units<UnitByTable>(state); }
+void BM_UnitsByMultiply(benchmark::State& state) { Units<UnitByMultiply>(state); }
+
 template <PlaneBytes (*kPack)(const std::uint8_t*)>
 void Pack(benchmark::State& state, std::uint8_t mask) {
   const std::vector<std::uint8_t> pixels = RandomBytes(32768, mask);
@@ -68,6 +96,7 @@ bool SameResults() {
   for (std::size_t i = 0; i < 4096; i += 8) {
     if (PlanesOfColours(&colours[i]) != PlanesOfColoursByPairs(&colours[i])) return false;
     if (PlanesOfPairs(&pairs[i]) != PlanesOfPairsByMultiply(&pairs[i])) return false;
+    if (UnitByTable(&pairs[i]) != UnitByMultiply(&pairs[i])) return false;
   }
   return true;
 }
@@ -80,6 +109,8 @@ BENCHMARK(BM_ColoursByMultiply);
 BENCHMARK(BM_ColoursByPairTable);
 BENCHMARK(BM_PairsByTable);
 BENCHMARK(BM_PairsByMultiply);
+BENCHMARK(BM_UnitsByTable);
+BENCHMARK(BM_UnitsByMultiply);
 
 }  // namespace
 }  // namespace zrk
