@@ -39,7 +39,7 @@ report() {  # name, zrkmake figure, other figure, limit (- for none), unit[, oth
   local verdict=ok target="target <= $4x"
   if [ "$4" = - ]; then
     verdict="" target="no target"
-  elif awk -v r="$ratio" -v l="$4" 'BEGIN { exit !(r > l) }'; then
+  elif awk -v a="$2" -v b="$3" -v l="$4" 'BEGIN { exit !(a > l * b) }'; then  # unrounded
     verdict=MISSED failed=1
   fi
   printf '%-22s zrkmake %10s  %-13s %10s  %5sx (%s) %s\n' "$1" "$2$5" "${6:-cat}" "$3$5" "$ratio" "$target" "$verdict"
