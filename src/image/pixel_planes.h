@@ -1,6 +1,7 @@
 // Colour numbers and the three bit planes of a pattern block: plane B holds bit 0 of each
 // colour number, R bit 1 and G bit 2, eight pixels to a byte with the leftmost pixel in the
-// top bit. Every reader and writer of planes converts through these routines.
+// top bit. The IG and PCK writers, the MAG decoder and the pictures that zrktool makes of
+// blocks all convert through these routines.
 #pragma once
 
 #include <array>
