@@ -208,12 +208,18 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
                  Literals<kChecked>& line_literals) {
   // Worked on in a local copy, which stays in registers across the stores into the page.
   Literals<kChecked> literals = line_literals;
+  const std::ptrdiff_t line_up = sources[0x44].left;  // one line up, no unit left
   auto decode = [&](std::uint8_t f, std::uint32_t* u) {
     if (f == 0x11) {
       // The commonest flag byte by far: both units repeat the unit before them.
       const std::uint32_t unit = u[-1];
       u[0] = unit;
       u[1] = unit;
+      return;
+    }
+    if (f == 0x44) {
+      // The next commonest: both units copy the two of the line above, in one move.
+      std::memcpy(u, u + line_up, 2 * sizeof(std::uint32_t));
       return;
     }
     const UnitSources s = sources[f];
