@@ -1,9 +1,9 @@
-// Times two commands as whole processes, run by turns: PAIRS pairs, each one run of A next
-// to one run of B, the order swapping from pair to pair so that neither gains from going
-// first. A run is timed from just before its spawn to just after the wait that reaps it,
-// with the monotonic clock and nothing else in between; standard output goes to /dev/null.
-//   paired_runs PAIRS A [ARG...] -- B [ARG...]
-// Prints the median of each, in microseconds: "A_MEDIAN B_MEDIAN".
+// Times two or more commands as whole processes, run by turns: ROUNDS rounds, each one run
+// of every command, the order turning from round to round so that none gains from its place.
+// A run is timed from just before its spawn to just after the wait that reaps it, with the
+// monotonic clock and nothing else in between; standard output goes to /dev/null.
+//   paired_runs ROUNDS A [ARG...] -- B [ARG...] [-- C [ARG...]]...
+// Prints the median of each, in microseconds: "A_MEDIAN B_MEDIAN ...".
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,44 +43,51 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int split = 0;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 0;
+  std::vector<std::vector<char*>> commands(1);
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) split = i;
+    if (std::strcmp(argv[i], "--") == 0) {
+      commands.emplace_back();
+    } else {
+      commands.back().push_back(argv[i]);
+    }
   }
-  const int pairs = argc > 1 ? std::atoi(argv[1]) : 0;
-  if (pairs < 1 || split < 3 || split + 1 >= argc) {
-    std::fprintf(stderr, "usage: paired_runs PAIRS A [ARG...] -- B [ARG...]\n");
+  bool usable = rounds >= 1 && commands.size() >= 2;
+  for (std::vector<char*>& c : commands) {
+    usable = usable && !c.empty();
+    c.push_back(nullptr);
+  }
+  if (!usable) {
+    std::fprintf(stderr, "usage: paired_runs ROUNDS A [ARG...] -- B [ARG...] [-- C [ARG...]]...\n");
     return 2;
   }
-  std::vector<char*> a(argv + 2, argv + split);
-  std::vector<char*> b(argv + split + 1, argv + argc);
-  a.push_back(nullptr);
-  b.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
   // One untimed run of each first: the binaries and the inputs are in the page cache then.
-  if (TimeOnce(a.data(), &actions) < 0 || TimeOnce(b.data(), &actions) < 0) {
-    std::fprintf(stderr, "paired_runs: a command failed\n");
-    return 1;
+  for (const std::vector<char*>& c : commands) {
+    if (TimeOnce(c.data(), &actions) < 0) {
+      std::fprintf(stderr, "paired_runs: %s failed\n", c[0]);
+      return 1;
+    }
   }
-  std::vector<double> times_a;
-  std::vector<double> times_b;
-  for (int i = 0; i < pairs; ++i) {
-    const bool a_first = i % 2 == 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool run_a = (turn == 0) == a_first;
-      const double t = TimeOnce(run_a ? a.data() : b.data(), &actions);
+  const std::size_t n = commands.size();
+  std::vector<std::vector<double>> times(n);
+  for (int round = 0; round < rounds; ++round) {
+    // Every command takes every place in turn; with two that is the order swapping.
+    for (std::size_t turn = 0; turn < n; ++turn) {
+      const std::size_t which = (turn + static_cast<std::size_t>(round)) % n;
+      const double t = TimeOnce(commands[which].data(), &actions);
       if (t < 0) {
-        std::fprintf(stderr, "paired_runs: a command failed\n");
+        std::fprintf(stderr, "paired_runs: %s failed\n", commands[which][0]);
         return 1;
       }
-      (run_a ? times_a : times_b).push_back(t);
+      times[which].push_back(t);
     }
   }
   posix_spawn_file_actions_destroy(&actions);
-  std::printf("%.0f %.0f\n", Median(times_a), Median(times_b));
+  for (std::size_t i = 0; i < n; ++i) std::printf(i + 1 < n ? "%.0f " : "%.0f\n", Median(times[i]));
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/pattern_block.h"
 #include "image/image_file.h"
+#include "image/pixel_planes.h"
 #include "image/planar_block.h"
 
 namespace zrk {
@@ -137,10 +138,11 @@ std::vector<std::uint8_t> EncodeIg(const IndexedImage& image) {
   AppendSizeField(file, h);
   const std::size_t body = file.size();
   file.resize(body + static_cast<std::size_t>(3) * h * row_bytes, 0);
-  for (int p = 0; p < 3; ++p) {
-    for (int y = 0; y < h; ++y) {
-      PackPlaneRow(image, y, p, file.data() + body + (static_cast<std::size_t>(p) * h + y) * row_bytes);
-    }
+  const std::size_t plane_bytes = static_cast<std::size_t>(h) * row_bytes;
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row_b = file.data() + body + static_cast<std::size_t>(y) * row_bytes;
+    PackPlaneRows(image.pixels.data() + static_cast<std::size_t>(y) * w, w, row_b, row_b + plane_bytes,
+                  row_b + 2 * plane_bytes);
   }
   return file;
 }

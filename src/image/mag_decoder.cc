@@ -19,6 +19,7 @@
 #include "base/pattern_block.h"
 #include "image/image_file.h"
 #include "image/mag_header.h"
+#include "image/pixel_planes.h"
 
 namespace zrk {
 namespace {
@@ -54,23 +55,9 @@ constexpr std::array<CopySource, 16> kCopySources = {{{0, 0},
                                                        {0, 16}}};
 
 // A unit holds the nibbles of planes B, R and G in bits 0-3, 8-11 and 16-19, the leftmost
-// pixel in the top bit of each nibble, so that (left unit << 4) | right unit is the page byte
-// of all three planes at once. For one pixel byte (two colour numbers) this table gives the
-// two lower bits of each nibble; the unit of bytes p0, p1 is (t[p0] << 2) | t[p1].
-constexpr std::array<std::uint32_t, 256> MakePairBits() {
-  std::array<std::uint32_t, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    const int left = v >> 4;
-    const int right = v & 15;
-    std::uint32_t bits = 0;
-    for (int plane = 0; plane < 3; ++plane) {
-      bits |= static_cast<std::uint32_t>(((left >> plane & 1) << 1) | (right >> plane & 1)) << (8 * plane);
-    }
-    table[v] = bits;
-  }
-  return table;
-}
-constexpr std::array<std::uint32_t, 256> kPairBits = MakePairBits();
+// pixel in the top bit of each nibble, so that (left unit << 4) | right unit is the plane
+// bytes of a page byte (PlaneBytes). The unit of pixel bytes p0, p1 is
+// (PairPlaneBits(p0) << 2) | PairPlaneBits(p1).
 
 // One of the three streams of the file, as far as the file holds it; bytes past its end
 // read as 0xFF.
@@ -79,6 +66,10 @@ class MagStream {
   explicit MagStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::uint8_t Next() { return next_ < bytes_.size() ? bytes_[next_++] : 0xFF; }
+
+  // Whether the next `n` bytes are all in the file, and then where they are.
+  bool Holds(std::size_t n) const { return next_ <= bytes_.size() && bytes_.size() - next_ >= n; }
+  const std::uint8_t* Here() const { return bytes_.data() + next_; }
 
   void Skip(std::size_t n) { next_ += n; }
 
@@ -153,15 +144,15 @@ class PageLines {
 // the unit itself back into the page store, counted along the page memory, lines `stride`
 // units apart. 0 stands for a literal unit: no copy has its source in its own place.
 struct UnitSources {
-  std::ptrdiff_t left = 0;
-  std::ptrdiff_t right = 0;
+  std::int32_t left = 0;  // the page holds at most 16 + 400 lines of 160 units
+  std::int32_t right = 0;
 };
 using SourceTable = std::array<UnitSources, 256>;
 
 SourceTable MakeSourceTable(int stride) {
-  std::array<std::ptrdiff_t, 16> back{};
+  std::array<std::int32_t, 16> back{};
   for (int flag = 1; flag < 16; ++flag) {
-    back[flag] = -(static_cast<std::ptrdiff_t>(kCopySources[flag].lines_up) * stride + kCopySources[flag].units_left);
+    back[flag] = -(kCopySources[flag].lines_up * stride + kCopySources[flag].units_left);
   }
   SourceTable table;
   for (int left = 0; left < 16; ++left) {
@@ -190,10 +181,10 @@ struct Literals {
       if (end - p < 2) {
         const std::uint8_t p0 = p < end ? *p++ : 0xFF;
         const std::uint8_t p1 = p < end ? *p++ : 0xFF;
-        return (kPairBits[p0] << 2) | kPairBits[p1];
+        return (PairPlaneBits(p0) << 2) | PairPlaneBits(p1);
       }
     }
-    const std::uint32_t unit = (kPairBits[p[0]] << 2) | kPairBits[p[1]];
+    const std::uint32_t unit = (PairPlaneBits(p[0]) << 2) | PairPlaneBits(p[1]);
     p += 2;
     return unit;
   }
@@ -217,12 +208,18 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
                  Literals<kChecked>& line_literals) {
   // Worked on in a local copy, which stays in registers across the stores into the page.
   Literals<kChecked> literals = line_literals;
+  const std::ptrdiff_t line_up = sources[0x44].left;  // one line up, no unit left
   auto decode = [&](std::uint8_t f, std::uint32_t* u) {
     if (f == 0x11) {
       // The commonest flag byte by far: both units repeat the unit before them.
       const std::uint32_t unit = u[-1];
       u[0] = unit;
       u[1] = unit;
+      return;
+    }
+    if (f == 0x44) {
+      // The next commonest: both units copy the two of the line above, in one move.
+      std::memcpy(u, u + line_up, 2 * sizeof(std::uint32_t));
       return;
     }
     const UnitSources s = sources[f];
@@ -240,6 +237,41 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
   line_literals = literals;
 }
 
+// Eight bytes as a big-endian word and back, each one load or store.
+std::uint64_t LoadBigEndian(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
+}
+void StoreBigEndian(std::uint8_t* p, std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
+// Writes `n` bytes of each of the three bit strings `from` (which hold n + 1 bytes each),
+// shifted left by 1 to 7 bits, into the rows `to`. A row of eight bytes or more ends with a
+// move of its last eight bytes, which may write some bytes a second time, with the same values.
+void ShiftRows(const std::array<std::array<std::uint8_t, kPageBytes + 1>, 3>& from, int n, int shift,
+               std::uint8_t* const (&to)[3]) {
+  auto eight = [&](int j) {
+    for (int p = 0; p < 3; ++p) {
+      const std::uint8_t* f = from[p].data() + j;
+      StoreBigEndian(to[p] + j, (LoadBigEndian(f) << shift) | (f[8] >> (8 - shift)));
+    }
+  };
+  if (n < 8) {
+    for (int p = 0; p < 3; ++p) {
+      for (int j = 0; j < n; ++j) {
+        to[p][j] = static_cast<std::uint8_t>((from[p][j] << shift) | (from[p][j + 1] >> (8 - shift)));
+      }
+    }
+    return;
+  }
+  for (int j = 0; j + 8 < n; j += 8) eight(j);
+  eight(n - 8);
+}
+
 // Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
 // left by `shift` bits; the unit pair behind the last kept byte is the zero tail. Kept apart
 // from the decoding, this loop has no dependence from byte to byte, so the compiler runs it
@@ -255,14 +287,18 @@ void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_
   if constexpr (!kShifted) {
     for (int j = 0; j < filled; ++j, t += 2) put(j, (t[0] << 4) | t[1]);
   } else {
-    // Each block byte takes bits from two page bytes: the page bytes are put together once,
-    // into a buffer that the block rows cannot overlap, so the second loop needs no check
-    // that it does not write its own input.
-    std::array<std::uint32_t, kPageBytes + 1> v;
-    for (int j = 0; j <= filled; ++j) v[j] = (t[2 * j] << 4) | t[2 * j + 1];
-    const std::uint32_t high = 0x010101u * ((0xFFu << shift) & 0xFFu);
-    const std::uint32_t low = 0x010101u * (0xFFu >> (8 - shift));
-    for (int j = 0; j < filled; ++j) put(j, ((v[j] << shift) & high) | ((v[j + 1] >> (8 - shift)) & low));
+    // Each block byte takes bits from two page bytes. The page bytes go into rows of their
+    // own first, with the byte behind the last one, and the block rows take those eight
+    // bytes at a time as big-endian words shifted left, the next byte's top bits shifted in.
+    std::array<std::array<std::uint8_t, kPageBytes + 1>, 3> line;
+    for (int j = 0; j <= filled; ++j) {
+      const std::uint32_t v = (t[2 * j] << 4) | t[2 * j + 1];
+      line[0][j] = static_cast<std::uint8_t>(v);
+      line[1][j] = static_cast<std::uint8_t>(v >> 8);
+      line[2][j] = static_cast<std::uint8_t>(v >> 16);
+    }
+    std::uint8_t* const rows[3] = {plane_b, plane_r, plane_g};
+    ShiftRows(line, filled, shift, rows);
   }
 }
 
@@ -282,7 +318,7 @@ class FlagABits {
     const std::uint64_t at = used_ / 8;
     std::uint64_t w = 0;
     if (at + 8 <= bytes_.size()) {
-      for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | bytes_[at + i];
+      w = LoadBigEndian(bytes_.data() + at);
     } else {
       for (std::uint64_t i = 0; i < 8; ++i) w = (w << 8) | (at + i < bytes_.size() ? bytes_[at + i] : 0xFF);
     }
@@ -316,10 +352,25 @@ void ApplyFlagBits(std::span<std::uint8_t> flags, int bytes, FlagABits& flag_a, 
     }
     // The top `run` bits belong to flag bytes x to x + run - 1.
     std::uint64_t bits = flag_a.Window() & ~(~std::uint64_t{0} >> run);
-    while (bits != 0) {
-      const int i = std::countl_zero(bits);
-      flags[x + i] ^= flag_b.Next();
-      bits ^= std::uint64_t{1} << (63 - i);
+    if (flag_b.Holds(static_cast<std::size_t>(run))) {
+      // Read without a check per byte: the run takes at most `run` flag B bytes.
+      // The window is shifted past each set bit, `at` following it along the flag bytes.
+      const std::uint8_t* const start = flag_b.Here();
+      const std::uint8_t* b = start;
+      std::uint8_t* at = flags.data() + x;
+      while (bits != 0) {
+        const int i = std::countl_zero(bits);
+        at += i;
+        *at++ ^= *b++;
+        bits = (bits << i) << 1;
+      }
+      flag_b.Skip(static_cast<std::size_t>(b - start));
+    } else {
+      while (bits != 0) {
+        const int i = std::countl_zero(bits);
+        flags[x + i] ^= flag_b.Next();
+        bits ^= std::uint64_t{1} << (63 - i);
+      }
     }
     flag_a.Skip(static_cast<std::uint64_t>(run));
     x += run;
@@ -371,12 +422,7 @@ void DecodeLines(const MagGeometry& g, int lines, int bytes, FlagABits& flag_a, 
 }
 
 // The header as the decoder finds it: from the first byte of the file, signature included.
-std::uint64_t FindHeader(const FileBytes& file, MagHeader& header) {
-  ByteStream in(file.From(0));
-  const std::uint64_t header_at = SkipToMagHeader(in);
-  header = ReadMagHeader(in);
-  return header_at;
-}
+std::uint64_t FindHeader(const FileBytes& file, MagHeader& header) { return FindMagHeader(file.From(0), header); }
 
 // Where a stream starts: a 32-bit sum of the header position and the stream's offset.
 std::uint64_t StreamStart(std::uint64_t header_at, std::uint32_t offset) {

@@ -1,6 +1,8 @@
 // Locating and reading the MAG header; probing and palette import.
 #include "image/mag_header.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "base/byte_io.h"
@@ -38,12 +40,10 @@ std::uint64_t SkipToMagHeader(ByteStream& in) {
   return in.Position();
 }
 
-MagHeader ReadMagHeader(ByteStream& in) {
-  std::uint8_t b[80];
-  for (std::uint8_t& v : b) {
-    int c = in.Get();
-    v = c < 0 ? 0xFF : static_cast<std::uint8_t>(c);
-  }
+namespace {
+
+// The header's fields from its 80 bytes.
+MagHeader ParseMagHeader(const std::uint8_t (&b)[kMagHeaderBytes]) {
   MagHeader h;
   h.ScreenMode = b[3];
   h.X1 = static_cast<std::int16_t>(GetU16Le(b + 4));
@@ -57,6 +57,32 @@ MagHeader ReadMagHeader(ByteStream& in) {
   h.PixelSize = GetU32Le(b + 28);
   for (int i = 0; i < 48; ++i) h.Palette[i] = b[32 + i];
   return h;
+}
+
+}  // namespace
+
+MagHeader ReadMagHeader(ByteStream& in) {
+  std::uint8_t b[kMagHeaderBytes];
+  for (std::uint8_t& v : b) {
+    int c = in.Get();
+    v = c < 0 ? 0xFF : static_cast<std::uint8_t>(c);
+  }
+  return ParseMagHeader(b);
+}
+
+std::uint64_t FindMagHeader(std::span<const std::uint8_t> file, MagHeader& header) {
+  const auto searched = file.first(std::min<std::size_t>(file.size(), kMagCommentLimit));
+  const auto mark = std::find(searched.begin(), searched.end(), std::uint8_t{0x1A});
+  const std::uint64_t at = mark != searched.end() ? static_cast<std::uint64_t>(mark - searched.begin()) + 1
+                                                  : static_cast<std::uint64_t>(kMagCommentLimit);
+  std::uint8_t b[kMagHeaderBytes];
+  std::fill(std::begin(b), std::end(b), std::uint8_t{0xFF});
+  if (at < file.size()) {
+    const std::size_t n = std::min<std::size_t>(file.size() - static_cast<std::size_t>(at), kMagHeaderBytes);
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), n, b);
+  }
+  header = ParseMagHeader(b);
+  return at;
 }
 
 std::uint16_t MagPaletteWord(const MagHeader& header, int i) {

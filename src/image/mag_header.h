@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/byte_stream.h"
@@ -17,6 +18,8 @@ constexpr int kMagCommentLimit = 1024;
 // The bytes at the start of a MAG file that can hold its signature, comment, header and
 // palette: all that the probe and the palette import read.
 constexpr std::uint64_t kMagHeadBytes = 8 + kMagCommentLimit + 80;
+// The header and palette that follow the 0x1A.
+constexpr int kMagHeaderBytes = 80;
 
 // The 32 header bytes and the 48 palette bytes that follow them.
 struct MagHeader {
@@ -45,6 +48,10 @@ std::uint64_t SkipToMagHeader(ByteStream& in);
 // Reads the 80 bytes of header and palette from the current position; bytes beyond the
 // end of the file read as 0xFF.
 MagHeader ReadMagHeader(ByteStream& in);
+
+// SkipToMagHeader then ReadMagHeader from the first byte of `file`, in one pass over a span:
+// the header is returned in `header`, its offset as the result.
+std::uint64_t FindMagHeader(std::span<const std::uint8_t> file, MagHeader& header);
 
 // The 0x0GRB palette word of palette entry i (high four bits of each component).
 std::uint16_t MagPaletteWord(const MagHeader& header, int i);

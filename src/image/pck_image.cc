@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/pattern_block.h"
 #include "image/image_file.h"
+#include "image/pixel_planes.h"
 #include "image/planar_block.h"
 
 namespace zrk {
@@ -95,10 +96,9 @@ std::vector<std::uint8_t> EncodePck(const IndexedImage& image) {
   AppendU16Le(file, static_cast<std::uint16_t>(h));
   file.resize(kPckHeaderSize + static_cast<std::size_t>(3) * h * row_bytes, 0);
   for (int y = 0; y < h; ++y) {
-    for (int p = 0; p < 3; ++p) {
-      const std::size_t at = kPckHeaderSize + (static_cast<std::size_t>(3) * y + p) * row_bytes;
-      PackPlaneRow(image, y, p, file.data() + at);
-    }
+    std::uint8_t* row_b = file.data() + kPckHeaderSize + static_cast<std::size_t>(3) * y * row_bytes;
+    PackPlaneRows(image.pixels.data() + static_cast<std::size_t>(y) * w, w, row_b, row_b + row_bytes,
+                  row_b + 2 * row_bytes);
   }
   return file;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "base/pattern_block.h"
 
@@ -22,6 +23,17 @@ constexpr int kMaxBlockRowBytes = 32;
 std::uint64_t RowOffset(const PlanarLayout& layout, int p, int r) {
   return static_cast<std::uint64_t>(layout.first_row) + static_cast<std::uint64_t>(p) * layout.plane_step +
          static_cast<std::uint64_t>(r) * layout.row_step;
+}
+
+// Copies a row of 1 to kMaxBlockRowBytes bytes in 8-byte moves (the last one overlapping the
+// one before), which the compiler inlines: a call per row would cost more than the copy.
+void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+  std::memcpy(to + n - 8, from + n - 8, 8);
 }
 
 }  // namespace
@@ -65,6 +77,34 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
   // Index of the stored row's last byte when it lies inside the block row, else -1.
   const int edge = layout.row_bytes <= block_row_bytes ? layout.row_bytes - 1 : -1;
 
+  // The common case: the file holds every row the block takes, in one piece.
+  const std::uint64_t first = RowOffset(layout, 0, 0);
+  const std::uint64_t last = RowOffset(layout, 2, rows - 1);  // the steps are not negative
+  const std::span<const std::uint8_t> whole = file.From(first);
+  if (last - first + static_cast<std::uint64_t>(take) <= whole.size()) {
+    const std::size_t n = static_cast<std::size_t>(take);
+    auto copy_rows = [&](auto copy_row) {
+      for (int p = 0; p < 3; ++p) {
+        std::uint8_t* row = out.data() + base + static_cast<std::size_t>(p) * block_height * block_row_bytes;
+        const std::uint8_t* from = whole.data() + static_cast<std::size_t>(RowOffset(layout, p, 0) - first);
+        for (int r = 0; r < rows; ++r, row += block_row_bytes, from += layout.row_step) {
+          copy_row(row, from);
+          if (edge >= 0) row[edge] &= layout.edge_mask;
+        }
+      }
+    };
+    // The row size is chosen once, outside the loop: rows of 8 to 16 bytes are two moves.
+    if (n >= 8 && n <= 16) {
+      copy_rows([n](std::uint8_t* to, const std::uint8_t* from) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+      });
+    } else {
+      copy_rows([n](std::uint8_t* to, const std::uint8_t* from) { CopyRow(to, from, n); });
+    }
+    return;
+  }
+
   bool ended = false;
   std::span<const std::uint8_t> piece;
   std::uint64_t piece_at = 0;
@@ -102,12 +142,6 @@ bool HasAllPixels(const IndexedImage& image) {
   if (image.width < 0 || image.height < 0) return false;
   const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   return image.pixels.size() >= count;
-}
-
-void PackPlaneRow(const IndexedImage& image, int y, int p, std::uint8_t* row) {
-  for (int x = 0; x < image.width; ++x) {
-    if ((image.At(x, y) >> p) & 1) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-  }
 }
 
 }  // namespace zrk

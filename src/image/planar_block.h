@@ -40,8 +40,4 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
 // Whether `image` holds a colour number for each of its width x height pixels.
 bool HasAllPixels(const IndexedImage& image);
 
-// Sets in `row` the bits of plane p (bit p of each colour number) of row y of `image`,
-// leftmost pixel in the most significant bit; `row` must hold (width + 7) / 8 zeroed bytes.
-void PackPlaneRow(const IndexedImage& image, int y, int p, std::uint8_t* row);
-
 }  // namespace zrk

@@ -186,3 +186,54 @@ TEST(MagHeaderTest, LoadPaletteFailuresLeaveSetPaletAsItWas) {
 
 }  // namespace
 }  // namespace zrk
+
+namespace zrk {
+namespace {
+
+// The header found in one pass over the file's bytes is the one the stream readers find
+// from its first byte: after the first 0x1A within 1024 bytes, else 1024 bytes in, the
+// bytes past the end reading as 0xFF.
+TEST(MagHeaderTest, FindingTheHeaderInBytesAgreesWithTheStreamReaders) {
+  auto file = [](std::size_t mark, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(0x20 + (i * 7) % 0x50);
+    if (mark < size) bytes[mark] = 0x1A;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::size_t mark;  // where the 0x1A is; past the size for none
+    std::size_t size;
+    std::uint64_t at;  // where the header starts
+  };
+  const Case cases[] = {
+      {"mark after a short comment", 40, 200, 41},
+      {"mark as the first byte", 0, 100, 1},
+      {"mark as the 1024th byte", 1023, 1200, 1024},
+      {"mark as the 1025th byte is not looked for", 1024, 1200, 1024},
+      {"no mark at all", 5000, 1200, 1024},
+      {"file ends inside the header", 40, 90, 41},
+      {"file ends with the mark", 59, 60, 60},
+      {"file shorter than the comment limit, no mark", 5000, 300, 1024},
+      {"empty file", 5000, 0, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = file(c.mark, c.size);
+    ByteStream in(bytes);
+    const std::uint64_t stream_at = SkipToMagHeader(in);
+    const MagHeader from_stream = ReadMagHeader(in);
+    MagHeader found;
+    EXPECT_EQ(FindMagHeader(bytes, found), c.at);
+    EXPECT_EQ(stream_at, c.at);
+    EXPECT_EQ(found.X1, from_stream.X1);
+    EXPECT_EQ(found.Y2, from_stream.Y2);
+    EXPECT_EQ(found.ScreenMode, from_stream.ScreenMode);
+    EXPECT_EQ(found.FlagAOffset, from_stream.FlagAOffset);
+    EXPECT_EQ(found.PixelSize, from_stream.PixelSize);
+    EXPECT_EQ(test::Hex(found.Palette), test::Hex(from_stream.Palette));
+  }
+}
+
+}  // namespace
+}  // namespace zrk

@@ -2,6 +2,7 @@
 #include "zrktool/resource/pattern_pixels.h"
 
 #include "base/pattern_block.h"
+#include "image/pixel_planes.h"
 
 namespace zrk::tool {
 
@@ -12,13 +13,10 @@ IndexedImage BlockPixels(std::span<const std::uint8_t> block, int width, int hei
   image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
   const std::size_t row_bytes = static_cast<std::size_t>(BlockRowBytes(width));
   const std::size_t plane_bytes = row_bytes * height;
-  for (int p = 0; p < 3; ++p) {
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* row = block.data() + plane_bytes * p + row_bytes * y;
-      for (int x = 0; x < width; ++x) {
-        if ((row[x / 8] >> (7 - x % 8)) & 1) image.pixels[static_cast<std::size_t>(y) * width + x] |= 1 << p;
-      }
-    }
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row_b = block.data() + row_bytes * y;
+    UnpackPlaneRows(row_b, row_b + plane_bytes, row_b + 2 * plane_bytes, width,
+                    image.pixels.data() + static_cast<std::size_t>(y) * width);
   }
   return image;
 }
