@@ -156,7 +156,7 @@ constexpr std::int32_t kAnyHigh = 32767;
 
 constexpr ScriptKey kKeys[] = {
     {KeyId::kCharNo, "CharNo=", F::kGlobal, R::kNumber, 1, kMaxChars, "CharNo", "CharNoCopy",
-     "The number of characters. Required."},
+     "The number of characters, which every script must give."},
     {KeyId::kMessage, "Message=", F::kGlobal, R::kText, 0, 0, "Message", "", "A text; a longer value is cut."},
     {KeyId::kDesiner, "Desiner=", F::kGlobal, R::kText, 0, 0, "Desiner", "", "The designer's name; a longer value is cut."},
     {KeyId::kTime, "Time=", F::kGlobal, R::kWideNumber, 1, 65535, "Time", "TimeCopy",
@@ -169,11 +169,12 @@ constexpr ScriptKey kKeys[] = {
     {KeyId::kFileName, "FileName", F::kGlobal, R::kFileName, 1, kMaxPatternFiles, "", "",
      "The name of a pattern file, ending in .i_g, .pck or .mag in any case; the first 31 bytes are kept."},
     {KeyId::kPattern1, "Pattern1=FileName", F::kCharacter, R::kPatternFile, 1, kMaxPatternFiles, "", "",
-     "The character's first pattern. Required for every character up to CharNo."},
+     "The character's first pattern, which every character up to CharNo needs."},
     {KeyId::kPattern2, "Pattern2=FileName", F::kCharacter, R::kPatternFile, 1, kMaxPatternFiles, "", "",
      "The second pattern; the first one when not given."},
     {KeyId::kDispX, "DispX=", F::kCharacter, R::kNumber, 0, 640, "DispX", "",
-     "The start column; a character without it is placed at random."},
+     "The start column; a character without it is placed at random, and no two characters may overlap "
+     "(a character's rectangle counts 7 columns wider on the right)."},
     {KeyId::kDispY, "DispY=", F::kCharacter, R::kNumber, 0, kAnyHigh, "DispY", "",
      "The start line, inside the band."},
     {KeyId::kSizeX, "SizeX=", F::kCharacter, R::kNonZeroByte, 0, 0, "SizeX", "",
