@@ -198,7 +198,8 @@ std::vector<std::string> Accepted(const ScriptKey& k) {
     numeric = true;
   }
   const bool accepted = k.rule == KeyRule::kNonZeroByte ? def != 0 : def >= k.low && def <= k.high;
-  if (numeric && accepted) s.push_back("Default " + std::to_string(def) + ".");
+  // roff's minus sign, not a hyphen.
+  if (numeric && accepted) s.push_back("Default " + (def < 0 ? "\\-" + std::to_string(-def) : std::to_string(def)) + ".");
   return s;
 }
 
