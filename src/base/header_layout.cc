@@ -247,6 +247,7 @@ constexpr bool KeysAreSound() {
   return true;
 }
 static_assert(KeysAreSound(), "the key table names a missing field, or one key begins another");
+static_assert(std::size(kKeys) == static_cast<std::size_t>(KeyId::kMove2TimeAdd) + 1, "a key id has no row");
 
 }  // namespace
 

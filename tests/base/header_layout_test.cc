@@ -108,6 +108,24 @@ TEST(HeaderLayout, EachElementLandsOnItsOwnBytes) {
   }
 }
 
+TEST(HeaderLayout, TheKeyThatSetsAField) {
+  const struct {
+    const char* field;
+    const char* key;  // "" when no key sets it
+  } cases[] = {
+      {"CharNo", "CharNo="},   {"CharNoCopy", "CharNo="},      {"Time", "Time="},       {"TimeCopy", "Time="},
+      {"Message", "Message="}, {"SetPalet", "SetPalet="},      {"Pt1Time", "Pt1Time="}, {"PatternTimer", "Pt1Time="},
+      {"DispX", "DispX="},     {"Move2TimeAdd", "Move2TimeAdd="}, {"Signature", ""},      {"MessageEnd", ""},
+      {"PlaneSegment", ""},    {"VelocityX", ""},              {"MoveTimer", ""},       {"CurrentPattern", ""},
+      {"Pattern1Offset", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const ScriptKey* key = KeyForField(c.field);
+    EXPECT_EQ(key ? std::string(key->text) : "", c.key);
+  }
+}
+
 // The byte values a field can hold, as its getter reads them.
 std::vector<std::int32_t> Domain(std::uint8_t size, FieldKind kind) {
   std::vector<std::int32_t> values;
