@@ -4,22 +4,57 @@
 #include "base/header_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
+
+#include "base/byte_io.h"
 
 namespace zrk {
 
 namespace {
 
+// A member's bytes as the file holds them, little-endian: a number of one or two bytes, or
+// an array of them.
+template <typename T>
+void PutMember(const T& v, std::uint8_t* p) {
+  static_assert(sizeof(T) <= 2);
+  if constexpr (sizeof(T) == 1) {
+    p[0] = static_cast<std::uint8_t>(v);
+  } else {
+    PutU16Le(p, static_cast<std::uint16_t>(v));
+  }
+}
+template <typename T, std::size_t N>
+void PutMember(const std::array<T, N>& a, std::uint8_t* p) {
+  for (std::size_t i = 0; i < N; ++i) PutMember(a[i], p + sizeof(T) * i);
+}
+template <typename T>
+void TakeMember(T& v, const std::uint8_t* p) {
+  if constexpr (sizeof(T) == 1) {
+    v = static_cast<T>(p[0]);
+  } else {
+    v = static_cast<T>(GetU16Le(p));
+  }
+}
+template <typename T, std::size_t N>
+void TakeMember(std::array<T, N>& a, const std::uint8_t* p) {
+  for (std::size_t i = 0; i < N; ++i) TakeMember(a[i], p + sizeof(T) * i);
+}
+
 // Accessors of a member (one element) or of an array member (element i).
+#define ZRK_BYTES(Rec, member)                                           \
+  [](const Rec& r, std::uint8_t* p) { PutMember(r.member, p); },          \
+      [](Rec& r, const std::uint8_t* p) { TakeMember(r.member, p); }
 #define ZRK_ONE(Rec, member)                                                 \
   [](const Rec& r, int) -> std::int32_t { return r.member; },                \
-      [](Rec& r, int, std::int32_t v) { r.member = static_cast<decltype(r.member)>(v); }
+      [](Rec& r, int, std::int32_t v) { r.member = static_cast<decltype(r.member)>(v); }, ZRK_BYTES(Rec, member)
 #define ZRK_EACH(Rec, member)                                                              \
   [](const Rec& r, int i) -> std::int32_t { return r.member[static_cast<std::size_t>(i)]; }, \
       [](Rec& r, int i, std::int32_t v) {                                                  \
         r.member[static_cast<std::size_t>(i)] =                                            \
             static_cast<std::remove_reference_t<decltype(r.member[0])>>(v);                \
-      }
+      },                                                                                   \
+      ZRK_BYTES(Rec, member)
 
 constexpr std::uint16_t kDefaultSegments[] = {0xA800, 0xB000, 0xB000};
 constexpr std::uint16_t kDefaultOffsets[] = {0x0000, 0x0000, 0x8000};
@@ -57,7 +92,8 @@ constexpr HeaderField kHeaderFields[] = {
 // A record field: name, offset, size, kind, default, computed, meaning.
 #define ZRK_FIELD(name, offset, size, kind, value, computed, meaning) \
   {#name, offset, size, 1, K::kind, value, "", {}, computed, "", meaning, ZRK_ONE(C, name)}
-#define ZRK_RESERVED(offset, size) {"reserved", offset, size, 1, K::kHex, 0, "", {}, false, "", "always 0", nullptr, nullptr}
+#define ZRK_RESERVED(offset, size) \
+  {"reserved", offset, size, 1, K::kHex, 0, "", {}, false, "", "always 0", nullptr, nullptr, nullptr, nullptr}
 
 constexpr RecordField kRecordFields[] = {
     ZRK_FIELD(Pattern1Offset, 0, 2, kUnsigned, 0, true,
@@ -102,6 +138,7 @@ constexpr RecordField kRecordFields[] = {
 #undef ZRK_RESERVED
 #undef ZRK_ONE
 #undef ZRK_EACH
+#undef ZRK_BYTES
 
 // The fields follow each other from 0 to `end` with no gap and no overlap.
 template <typename Record, std::size_t N>
@@ -141,6 +178,22 @@ constexpr bool MembersFit(const FieldOf<Record> (&fields)[N]) {
 static_assert(MembersFit(kHeaderFields), "a header field's size or sign differs from its member");
 static_assert(MembersFit(kRecordFields), "a record field's size or sign differs from its member");
 
+// The header at its defaults, made while compiling.
+constexpr ResourceHeader MakeFreshHeader() {
+  ResourceHeader h{};
+  for (const HeaderField& f : kHeaderFields) {
+    if (f.reserved()) continue;
+    for (int i = 0; i < f.count; ++i) f.set(h, i, f.Default(i));
+  }
+  for (CharRecord& c : h.CharRecord) {
+    for (const RecordField& f : kRecordFields) {
+      if (!f.reserved()) f.set(c, 0, f.Default(0));
+    }
+  }
+  return h;
+}
+constexpr ResourceHeader kFreshHeader = MakeFreshHeader();
+
 template <typename Record, std::size_t N>
 constexpr int IndexOf(const FieldOf<Record> (&fields)[N], std::string_view name) {
   for (std::size_t i = 0; i < N; ++i) {
@@ -154,7 +207,8 @@ using F = KeyFamily;
 constexpr std::int32_t kAnyLow = -32768;
 constexpr std::int32_t kAnyHigh = 32767;
 
-constexpr ScriptKey kKeys[] = {
+// The rows with the places of their fields filled in.
+constexpr ScriptKey kKeyRows[] = {
     {KeyId::kCharNo, "CharNo=", F::kGlobal, R::kNumber, 1, kMaxChars, "CharNo", "CharNoCopy",
      "The number of characters, which every script must give."},
     {KeyId::kMessage, "Message=", F::kGlobal, R::kText, 0, 0, "Message", "", "A text; a longer value is cut."},
@@ -217,10 +271,23 @@ constexpr ScriptKey kKeys[] = {
      "Second motion set, time addend."},
 };
 
-constexpr bool NamesField(const ScriptKey& k, std::string_view name) {
-  if (name.empty()) return true;
-  return k.family == F::kGlobal ? IndexOf(kHeaderFields, name) >= 0 : IndexOf(kRecordFields, name) >= 0;
+constexpr int FieldIndex(KeyFamily family, std::string_view name) {
+  return family == F::kGlobal ? IndexOf(kHeaderFields, name) : IndexOf(kRecordFields, name);
 }
+
+constexpr std::array<ScriptKey, std::size(kKeyRows)> Resolved() {
+  std::array<ScriptKey, std::size(kKeyRows)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keys[i] = kKeyRows[i];
+    keys[i].field_index = static_cast<std::int8_t>(FieldIndex(keys[i].family, keys[i].field));
+    keys[i].copy_index = static_cast<std::int8_t>(FieldIndex(keys[i].family, keys[i].copy));
+  }
+  return keys;
+}
+constexpr std::array<ScriptKey, std::size(kKeyRows)> kKeys = Resolved();
+
+// A name is empty exactly when no field was found for it.
+constexpr bool NamesField(std::string_view name, int index) { return name.empty() ? index == -1 : index >= 0; }
 
 constexpr bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -231,12 +298,20 @@ constexpr bool StartsWithIgnoringCase(std::string_view s, std::string_view prefi
   return true;
 }
 
+// The number of global keys, which come first.
+constexpr std::size_t GlobalKeyCount() {
+  std::size_t n = 0;
+  while (n < std::size(kKeys) && kKeys[n].family == F::kGlobal) ++n;
+  return n;
+}
+
 constexpr bool KeysAreSound() {
   for (std::size_t i = 0; i < std::size(kKeys); ++i) {
     const ScriptKey& k = kKeys[i];
-    // KeyOf finds a key by its place.
+    // KeyOf finds a key by its place; the global keys come first.
     if (static_cast<std::size_t>(k.id) != i) return false;
-    if (!NamesField(k, k.field) || !NamesField(k, k.copy)) return false;
+    if ((k.family == F::kGlobal) != (i < GlobalKeyCount())) return false;
+    if (!NamesField(k.field, k.field_index) || !NamesField(k.copy, k.copy_index)) return false;
     // No key begins another of its family, so the order of the comparisons decides nothing;
     // and only "CharNo=" of the global keys begins like a character line.
     for (const ScriptKey& other : kKeys) {
@@ -252,6 +327,7 @@ static_assert(std::size(kKeys) == static_cast<std::size_t>(KeyId::kMove2TimeAdd)
 }  // namespace
 
 std::span<const HeaderField> HeaderFields() { return kHeaderFields; }
+const ResourceHeader& FreshHeader() { return kFreshHeader; }
 std::span<const RecordField> RecordFields() { return kRecordFields; }
 
 const HeaderField* FindHeaderField(std::string_view name) {
@@ -265,12 +341,14 @@ const RecordField* FindRecordField(std::string_view name) {
 }
 
 std::span<const ScriptKey> ScriptKeys() { return kKeys; }
+std::span<const ScriptKey> GlobalKeys() { return ScriptKeys().first(GlobalKeyCount()); }
+std::span<const ScriptKey> CharacterKeys() { return ScriptKeys().subspan(GlobalKeyCount()); }
 
 const ScriptKey& KeyOf(KeyId id) { return kKeys[static_cast<std::size_t>(id)]; }
 
 std::int32_t ScriptValueFor(const ScriptKey& key, std::int32_t stored) {
-  const bool byte_field = key.family == F::kGlobal ? FindHeaderField(key.field) && FindHeaderField(key.field)->size == 1
-                                                   : FindRecordField(key.field) && FindRecordField(key.field)->size == 1;
+  const int i = key.field_index;
+  const bool byte_field = i >= 0 && (key.family == F::kGlobal ? kHeaderFields[i].size : kRecordFields[i].size) == 1;
   switch (key.rule) {
     case R::kNumber:
     case R::kWideNumber:

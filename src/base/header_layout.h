@@ -41,6 +41,10 @@ struct FieldOf {
   std::int32_t (*get)(const Record&, int);
   // Stores the low bits of `v` into element i.
   void (*set)(Record&, int, std::int32_t);
+  // Writes every element as the file holds it, from `p` (the field's first byte) on; and
+  // reads them back. nullptr for reserved bytes.
+  void (*put)(const Record&, std::uint8_t* p);
+  void (*take)(Record&, const std::uint8_t* p);
 
   constexpr std::size_t bytes() const { return std::size_t{size} * count; }
   constexpr bool reserved() const { return get == nullptr; }
@@ -59,6 +63,9 @@ using RecordField = FieldOf<CharRecord>;
 std::span<const HeaderField> HeaderFields();
 // The fields of a character record, in file order, reserved bytes included.
 std::span<const RecordField> RecordFields();
+
+// A header with every field at its default, character records included.
+const ResourceHeader& FreshHeader();
 
 // The field of that name, or nullptr.
 const HeaderField* FindHeaderField(std::string_view name);
@@ -121,11 +128,19 @@ struct ScriptKey {
   std::string_view field;  // the header or record field it stores into ("" for none)
   std::string_view copy;   // a second field that receives the same value ("" for none)
   std::string_view meaning;  // one line for the manual page
+  // The places of `field` and `copy` in the family's field table (-1 for none), filled in
+  // from the names when the table is built.
+  std::int8_t field_index = -1;
+  std::int8_t copy_index = -1;
 };
 
 // Every key, in the order the reader compares them (no key begins another of its family, so
 // the order decides nothing) and the order the script writer writes them.
 std::span<const ScriptKey> ScriptKeys();
+
+// The global keys and the character keys: the two parts of ScriptKeys(), in its order.
+std::span<const ScriptKey> GlobalKeys();
+std::span<const ScriptKey> CharacterKeys();
 
 // The key of that id.
 const ScriptKey& KeyOf(KeyId id);

@@ -116,12 +116,12 @@ std::int16_t ApplyPalette(ResourceSet& set, std::string_view line, const ScriptK
 
 // Stores `v` into the key's field and its copy, in the global header part or in record `c`.
 void Store(const ScriptKey& key, std::int32_t v, ResourceHeader& h, CharRecord* c) {
-  for (std::string_view name : {key.field, key.copy}) {
-    if (name.empty()) continue;
+  for (int i : {key.field_index, key.copy_index}) {
+    if (i < 0) continue;
     if (c) {
-      FindRecordField(name)->set(*c, 0, v);
+      RecordFields()[static_cast<std::size_t>(i)].set(*c, 0, v);
     } else {
-      FindHeaderField(name)->set(h, 0, v);
+      HeaderFields()[static_cast<std::size_t>(i)].set(h, 0, v);
     }
   }
 }
@@ -159,7 +159,7 @@ std::int16_t ApplyKey(ResourceSet& set, const ScriptKey& key, std::string_view l
     }
     case KeyRule::kText: {
       // Only as many bytes as the value has are replaced; no terminator is written.
-      const HeaderField& field = *FindHeaderField(key.field);
+      const HeaderField& field = HeaderFields()[static_cast<std::size_t>(key.field_index)];
       const std::string_view value = line.substr(at);
       const std::size_t m = std::min<std::size_t>(value.size(), field.count);
       for (std::size_t i = 0; i < m; ++i) field.set(set.Header, static_cast<int>(i), static_cast<unsigned char>(value[i]));
@@ -167,7 +167,7 @@ std::int16_t ApplyKey(ResourceSet& set, const ScriptKey& key, std::string_view l
     }
     case KeyRule::kPalette:
     case KeyRule::kPaletteOrMag:
-      return ApplyPalette(set, line, key, *FindHeaderField(key.field), fs, console);
+      return ApplyPalette(set, line, key, HeaderFields()[static_cast<std::size_t>(key.field_index)], fs, console);
     case KeyRule::kPlane:
       switch (At(line, at)) {
         case 'B': case 'b': set.XChangePlane = 0; return kApplied;
@@ -200,18 +200,20 @@ std::int16_t ApplyKey(ResourceSet& set, const ScriptKey& key, std::string_view l
 }  // namespace
 
 std::int16_t ApplyScriptLine(ResourceSet& set, std::string_view line, FileSystem& fs, Console& console) {
-  // The global keys first: of them only "CharNo=" begins with "Char", and it must be tried
-  // before the digits after "Char" are read as a character number.
-  for (const ScriptKey& key : ScriptKeys()) {
-    if (key.family == KeyFamily::kGlobal && KeyAt(line, 0, key.text)) return ApplyKey(set, key, line, 0, fs, console);
-  }
-  if (!KeyAt(line, 0, "Char")) return kSyntaxError;
-  const int n = ReadNumber16(line, 4);
-  if (n - 1 < 0 || n - 1 > kMaxChars - 1) return kBadValue;
-  for (const ScriptKey& key : ScriptKeys()) {
-    if (key.family == KeyFamily::kCharacter && KeyAt(line, KeyPosition(key.family), key.text)) {
-      return ApplyKey(set, key, line, n - 1, fs, console);
+  if (KeyAt(line, 0, "Char")) {
+    // Of the global keys only "CharNo=" begins with "Char"; it is tried before the digits
+    // after "Char" are read as a character number.
+    const ScriptKey& count = KeyOf(KeyId::kCharNo);
+    if (KeyAt(line, 0, count.text)) return ApplyKey(set, count, line, 0, fs, console);
+    const int n = ReadNumber16(line, 4);
+    if (n - 1 < 0 || n - 1 > kMaxChars - 1) return kBadValue;
+    for (const ScriptKey& key : CharacterKeys()) {
+      if (KeyAt(line, KeyPosition(KeyFamily::kCharacter), key.text)) return ApplyKey(set, key, line, n - 1, fs, console);
     }
+    return kSyntaxError;
+  }
+  for (const ScriptKey& key : GlobalKeys()) {
+    if (KeyAt(line, 0, key.text)) return ApplyKey(set, key, line, 0, fs, console);
   }
   return kSyntaxError;
 }

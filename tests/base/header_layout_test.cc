@@ -63,6 +63,19 @@ TEST(HeaderLayout, HeaderSetThroughTheTableReadsBackTheSame) {
     }
     const auto bytes = WriteHeaderBytes(h);
     EXPECT_EQ(FieldValues(ReadHeaderBytes(bytes.data())), FieldValues(h));
+    // Each element's bytes, read as the table says, hold the element's value.
+    for (const HeaderField& f : HeaderFields()) {
+      for (int i = 0; i < f.count; ++i) {
+        EXPECT_EQ(ValueAt(f, bytes.data() + f.offset + f.size * i), f.get(h, i)) << ElementName(f, i);
+      }
+    }
+    for (int k = 0; k < kMaxChars; ++k) {
+      for (const RecordField& f : RecordFields()) {
+        if (f.reserved()) continue;
+        EXPECT_EQ(ValueAt(f, bytes.data() + kCharRecordOffset + kCharRecordSize * k + f.offset), f.get(h.CharRecord[k], 0))
+            << f.name;
+      }
+    }
     for (std::size_t i = 0; i < kHeaderSize; ++i) {
       if (Reserved(i)) {
         EXPECT_EQ(bytes[i], 0) << i;
