@@ -133,7 +133,8 @@ struct ResourceSet {
 };
 
 // The palette both SetPalet and RetPalet start with.
-extern const zrk::Palette kDefaultPalette;
+inline constexpr zrk::Palette kDefaultPalette = {{0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF, 0x000, 0x00C,
+                                                  0x0C0, 0x0CC, 0xC00, 0xC0C, 0xC0C, 0xCCC}};
 
 // Gives every field of `set` its default.
 void InitResourceSet(ResourceSet& set);

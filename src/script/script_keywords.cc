@@ -1,11 +1,13 @@
-// One script line as one assignment: keys are compared at fixed positions without regard
-// to ASCII case, and values are read from fixed positions.
+// One script line as one assignment: the keys of the key table (base/header_layout) are
+// compared at fixed positions without regard to ASCII case, and values are read from fixed
+// positions.
 #include "script/script_keywords.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "base/header_layout.h"
 #include "base/messages.h"
 #include "image/mag_header.h"
 
@@ -62,136 +64,13 @@ std::int16_t ReadNumber16(std::string_view line, std::size_t pos) {
 
 std::uint8_t LowByte(std::int16_t v) { return static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) & 0xFF); }
 
-enum class CharField {
-  kSizeX, kSizeY, kDispMinY, kDispMaxY, kDispX, kDispY, kAnimeMode, kPt1Time, kPt2Time, kPer255,
-  kPattern1, kPattern2,
-};
-
-struct CharKey {
-  std::string_view key;
-  CharField field;
-};
-
-constexpr CharKey kCharKeys[] = {
-    {"SizeX=", CharField::kSizeX},
-    {"SizeY=", CharField::kSizeY},
-    {"DispMinY=", CharField::kDispMinY},
-    {"DispMaxY=", CharField::kDispMaxY},
-    {"DispX=", CharField::kDispX},
-    {"DispY=", CharField::kDispY},
-    {"AnimeMode=", CharField::kAnimeMode},
-    {"Pt1Time=", CharField::kPt1Time},
-    {"Pt2Time=", CharField::kPt2Time},
-    {"Per255=", CharField::kPer255},
-    {"Pattern1=FileName", CharField::kPattern1},
-    {"Pattern2=FileName", CharField::kPattern2},
-};
-
-std::int16_t ApplyCharKey(CharField field, std::int16_t v, CharRecord& c, PatternPair& p) {
-  switch (field) {
-    case CharField::kSizeX:
-    case CharField::kSizeY:
-      if (LowByte(v) == 0) return kBadValue;
-      (field == CharField::kSizeX ? c.SizeX : c.SizeY) = LowByte(v);
-      return kApplied;
-    case CharField::kDispMinY:
-    case CharField::kDispMaxY:
-      if (v < 0 || v > 400) return kBadValue;
-      (field == CharField::kDispMinY ? c.DispMinY : c.DispMaxY) = v;
-      return kApplied;
-    case CharField::kDispX:
-      if (v < 0 || v > 640) return kBadValue;
-      c.DispX = v;
-      return kApplied;
-    case CharField::kDispY:
-      if (v < 0) return kBadValue;
-      c.DispY = v;
-      return kApplied;
-    case CharField::kAnimeMode:
-      c.AnimeMode = LowByte(v);
-      return kApplied;
-    case CharField::kPt1Time:
-      c.Pt1Time = LowByte(v);
-      c.PatternTimer = LowByte(v);
-      return kApplied;
-    case CharField::kPt2Time:
-      c.Pt2Time = LowByte(v);
-      return kApplied;
-    case CharField::kPer255:
-      if (v < 0) return kBadValue;
-      c.Per255 = v > 255 ? 255 : LowByte(v);
-      return kApplied;
-    case CharField::kPattern1:
-    case CharField::kPattern2:
-      if (v < 1 || v > kMaxPatternFiles) return kBadValue;
-      (field == CharField::kPattern1 ? p.Pattern1 : p.Pattern2) = static_cast<std::int16_t>(v - 1);
-      return kApplied;
-  }
-  return kSyntaxError;
-}
-
-struct MotionKey {
-  std::string_view key;
-  int field;  // index into the motion set's six bytes, in table order
-};
-
-constexpr MotionKey kMotionKeys[] = {
-    {"MaskX=", 0}, {"MaskY=", 1}, {"AddX=", 2}, {"AddY=", 3}, {"TimeMask=", 4}, {"TimeAdd=", 5},
-};
-
-std::int16_t ApplyMotionKey(int field, std::int16_t v, int set_no, CharRecord& c) {
-  if (field == 5 && v < 1) return kBadValue;
-  const std::uint8_t b = LowByte(v);
-  const bool first = set_no == 1;
-  switch (field) {
-    case 0: (first ? c.Move1MaskX : c.Move2MaskX) = b; break;
-    case 1: (first ? c.Move1MaskY : c.Move2MaskY) = b; break;
-    case 2: (first ? c.Move1AddX : c.Move2AddX) = static_cast<std::int8_t>(b); break;
-    case 3: (first ? c.Move1AddY : c.Move2AddY) = static_cast<std::int8_t>(b); break;
-    case 4: (first ? c.Move1TimeMask : c.Move2TimeMask) = b; break;
-    default: (first ? c.Move1TimeAdd : c.Move2TimeAdd) = b; break;
-  }
-  return kApplied;
-}
-
-std::int16_t ApplyCharLine(ResourceSet& set, std::string_view line) {
-  if (KeyAt(line, 4, "No=")) {
-    std::int16_t v = ReadNumber16(line, 7);
-    if (v < 1 || v > kMaxChars) return kBadValue;
-    set.Header.CharNo = LowByte(v);
-    set.Header.CharNoCopy = LowByte(v);
-    return kApplied;
-  }
-  const int n = ReadNumber16(line, 4);
-  if (n - 1 < 0 || n - 1 > kMaxChars - 1) return kBadValue;
-  CharRecord& c = set.Header.CharRecord[n - 1];
-  PatternPair& p = set.PatternPair[n - 1];
-  for (int set_no = 1; set_no <= 2; ++set_no) {
-    if (!KeyAt(line, 5, set_no == 1 ? "Move1" : "Move2")) continue;
-    for (const MotionKey& k : kMotionKeys) {
-      if (KeyAt(line, 10, k.key)) return ApplyMotionKey(k.field, ReadNumber16(line, 10 + k.key.size()), set_no, c);
-    }
-    return kSyntaxError;
-  }
-  for (const CharKey& k : kCharKeys) {
-    if (KeyAt(line, 5, k.key)) return ApplyCharKey(k.field, ReadNumber16(line, 5 + k.key.size()), c, p);
-  }
-  // No global key begins with "Char", so the global table cannot match either.
-  return kSyntaxError;
-}
-
-void CopyText(std::string_view value, std::uint8_t* field, std::size_t field_size) {
-  std::size_t m = std::min(value.size(), field_size);
-  std::memcpy(field, value.data(), m);
-}
-
 // The outcome of scanning a palette value.
 struct PaletteScan {
   bool no_input = false;
   int count = 0;
 };
 
-PaletteScan ScanPalette(std::string_view line, std::size_t pos, Palette& target) {
+PaletteScan ScanPalette(std::string_view line, std::size_t pos, const HeaderField& palette, ResourceHeader& h) {
   PaletteScan scan;
   for (int i = 0; i < 16; ++i) {
     if (i > 0) {
@@ -216,62 +95,104 @@ PaletteScan ScanPalette(std::string_view line, std::size_t pos, Palette& target)
       value = (value << 4) | static_cast<std::uint32_t>(d);
     }
     if (negative) value = 0u - value;
-    target.Entry[i] = static_cast<std::uint16_t>(value & 0xFFFFu);
+    palette.set(h, i, static_cast<std::int32_t>(value & 0xFFFFu));
     scan.count = i + 1;
   }
   return scan;
 }
 
-std::int16_t ApplyPalette(ResourceSet& set, std::string_view line, bool set_palet, FileSystem& fs,
-                          Console& console) {
-  constexpr std::size_t kValue = 9;
-  Palette& target = set_palet ? set.Header.SetPalet : set.Header.RetPalet;
-  PaletteScan scan = ScanPalette(line, kValue, target);
+std::int16_t ApplyPalette(ResourceSet& set, std::string_view line, const ScriptKey& key, const HeaderField& palette,
+                          FileSystem& fs, Console& console) {
+  const std::size_t value = key.text.size();
+  PaletteScan scan = ScanPalette(line, value, palette, set.Header);
   if (!scan.no_input && scan.count == 16) return kApplied;
-  if (set_palet && !scan.no_input && scan.count == 0) {
-    std::string name(line.substr(kValue));
+  if (key.rule == KeyRule::kPaletteOrMag && !scan.no_input && scan.count == 0) {
+    std::string name(line.substr(value));
     return LoadMagPalette(set, name, fs, console) == 0 ? kApplied : kSyntaxError;
   }
   console.Out(msg::PaletteCount());
   return kSyntaxError;
 }
 
-std::int16_t ApplyGlobalLine(ResourceSet& set, std::string_view line, FileSystem& fs, Console& console) {
-  if (KeyAt(line, 0, "FileName")) {
-    std::int16_t k = ReadNumber16(line, 8);
-    if (k < 1 || k > kMaxPatternFiles) return kBadValue;
-    PatternFile& file = set.PatternFile[k - 1];
-    // The name always starts at position 10; a line too short for that names nothing.
-    std::string_view name = line.size() > 10 ? line.substr(10) : std::string_view();
-    name = name.substr(0, std::min<std::size_t>(name.size(), 31));
-    std::fill(file.FileName.begin(), file.FileName.begin() + 31, '\0');
-    std::copy(name.begin(), name.end(), file.FileName.begin());
-    return kApplied;
-  }
-  if (KeyAt(line, 0, "Message=")) {
-    CopyText(line.substr(8), set.Header.Message.data(), set.Header.Message.size());
-    return kApplied;
-  }
-  if (KeyAt(line, 0, "Desiner=")) {
-    CopyText(line.substr(8), set.Header.Desiner.data(), set.Header.Desiner.size());
-    return kApplied;
-  }
-  if (KeyAt(line, 0, "SetPalet=")) return ApplyPalette(set, line, true, fs, console);
-  if (KeyAt(line, 0, "RetPalet=")) return ApplyPalette(set, line, false, fs, console);
-  if (KeyAt(line, 0, "XChangePlane=")) {
-    switch (At(line, 13)) {
-      case 'B': case 'b': set.XChangePlane = 0; return kApplied;
-      case 'R': case 'r': set.XChangePlane = 1; return kApplied;
-      case 'G': case 'g': set.XChangePlane = 2; return kApplied;
-      default: return kSyntaxError;
+// Stores `v` into the key's field and its copy, in the global header part or in record `c`.
+void Store(const ScriptKey& key, std::int32_t v, ResourceHeader& h, CharRecord* c) {
+  for (int i : {key.field_index, key.copy_index}) {
+    if (i < 0) continue;
+    if (c) {
+      RecordFields()[static_cast<std::size_t>(i)].set(*c, 0, v);
+    } else {
+      HeaderFields()[static_cast<std::size_t>(i)].set(h, 0, v);
     }
   }
-  if (KeyAt(line, 0, "Time=")) {
-    const std::int32_t v = static_cast<std::int32_t>(ReadDecimal(line, 5));
-    if (v < 1 || v > 65535) return kBadValue;
-    set.Header.Time = static_cast<std::uint16_t>(v);
-    set.Header.TimeCopy = static_cast<std::uint16_t>(v);
-    return kApplied;
+}
+
+// Applies the value of `key`, which stands at the key's position in `line`; `n` is the
+// character (0-based) for a character key.
+std::int16_t ApplyKey(ResourceSet& set, const ScriptKey& key, std::string_view line, int n, FileSystem& fs,
+                      Console& console) {
+  const std::size_t at = KeyPosition(key.family) + key.text.size();
+  CharRecord* record = key.family == KeyFamily::kCharacter ? &set.Header.CharRecord[n] : nullptr;
+  switch (key.rule) {
+    case KeyRule::kNumber: {
+      const std::int16_t v = ReadNumber16(line, at);
+      if (v < key.low || v > key.high) return kBadValue;
+      Store(key, v, set.Header, record);
+      return kApplied;
+    }
+    case KeyRule::kWideNumber: {
+      const auto v = static_cast<std::int32_t>(ReadDecimal(line, at));
+      if (v < key.low || v > key.high) return kBadValue;
+      Store(key, v, set.Header, record);
+      return kApplied;
+    }
+    case KeyRule::kNonZeroByte: {
+      const std::int16_t v = ReadNumber16(line, at);
+      if (LowByte(v) == 0) return kBadValue;
+      Store(key, v, set.Header, record);
+      return kApplied;
+    }
+    case KeyRule::kCapped: {
+      const std::int16_t v = ReadNumber16(line, at);
+      if (v < key.low) return kBadValue;
+      Store(key, std::min<std::int32_t>(v, key.high), set.Header, record);
+      return kApplied;
+    }
+    case KeyRule::kText: {
+      // Only as many bytes as the value has are replaced; no terminator is written.
+      const HeaderField& field = HeaderFields()[static_cast<std::size_t>(key.field_index)];
+      const std::string_view value = line.substr(at);
+      const std::size_t m = std::min<std::size_t>(value.size(), field.count);
+      for (std::size_t i = 0; i < m; ++i) field.set(set.Header, static_cast<int>(i), static_cast<unsigned char>(value[i]));
+      return kApplied;
+    }
+    case KeyRule::kPalette:
+    case KeyRule::kPaletteOrMag:
+      return ApplyPalette(set, line, key, HeaderFields()[static_cast<std::size_t>(key.field_index)], fs, console);
+    case KeyRule::kPlane:
+      switch (At(line, at)) {
+        case 'B': case 'b': set.XChangePlane = 0; return kApplied;
+        case 'R': case 'r': set.XChangePlane = 1; return kApplied;
+        case 'G': case 'g': set.XChangePlane = 2; return kApplied;
+        default: return kSyntaxError;
+      }
+    case KeyRule::kFileName: {
+      std::int16_t k = ReadNumber16(line, at);
+      if (k < key.low || k > key.high) return kBadValue;
+      PatternFile& file = set.PatternFile[k - 1];
+      // The name always starts at position 10; a line too short for that names nothing.
+      std::string_view name = line.size() > 10 ? line.substr(10) : std::string_view();
+      name = name.substr(0, std::min<std::size_t>(name.size(), 31));
+      std::fill(file.FileName.begin(), file.FileName.begin() + 31, '\0');
+      std::copy(name.begin(), name.end(), file.FileName.begin());
+      return kApplied;
+    }
+    case KeyRule::kPatternFile: {
+      const std::int16_t v = ReadNumber16(line, at);
+      if (v < key.low || v > key.high) return kBadValue;
+      PatternPair& p = set.PatternPair[n];
+      (key.id == KeyId::kPattern1 ? p.Pattern1 : p.Pattern2) = static_cast<std::int16_t>(v - 1);
+      return kApplied;
+    }
   }
   return kSyntaxError;
 }
@@ -279,8 +200,22 @@ std::int16_t ApplyGlobalLine(ResourceSet& set, std::string_view line, FileSystem
 }  // namespace
 
 std::int16_t ApplyScriptLine(ResourceSet& set, std::string_view line, FileSystem& fs, Console& console) {
-  if (KeyAt(line, 0, "Char")) return ApplyCharLine(set, line);
-  return ApplyGlobalLine(set, line, fs, console);
+  if (KeyAt(line, 0, "Char")) {
+    // Of the global keys only "CharNo=" begins with "Char"; it is tried before the digits
+    // after "Char" are read as a character number.
+    const ScriptKey& count = KeyOf(KeyId::kCharNo);
+    if (KeyAt(line, 0, count.text)) return ApplyKey(set, count, line, 0, fs, console);
+    const int n = ReadNumber16(line, 4);
+    if (n - 1 < 0 || n - 1 > kMaxChars - 1) return kBadValue;
+    for (const ScriptKey& key : CharacterKeys()) {
+      if (KeyAt(line, KeyPosition(KeyFamily::kCharacter), key.text)) return ApplyKey(set, key, line, n - 1, fs, console);
+    }
+    return kSyntaxError;
+  }
+  for (const ScriptKey& key : GlobalKeys()) {
+    if (KeyAt(line, 0, key.text)) return ApplyKey(set, key, line, 0, fs, console);
+  }
+  return kSyntaxError;
 }
 
 }  // namespace zrk

@@ -132,11 +132,12 @@ const std::map<std::string, HeaderChange>& HeaderFields() {
         ZRK_FIELD(DesinerEnd), ZRK_FIELD(CharNo),   ZRK_FIELD(CharNoCopy), ZRK_FIELD(Time),
         ZRK_FIELD(TimeCopy),   ZRK_FIELD(SetPalet), ZRK_FIELD(RetPalet),
     };
+    // The plane table's entries are named after their planes.
     for (int i = 0; i < 3; ++i) {
-      f["PlaneSegment[" + std::to_string(i) + "]"] = [i](ResourceHeader& h) {
+      f[std::string("PlaneSegment[") + "BRG"[i] + "]"] = [i](ResourceHeader& h) {
         Flip(h.PlaneTable.PlaneSegment[i]);
       };
-      f["PlaneOffset[" + std::to_string(i) + "]"] = [i](ResourceHeader& h) {
+      f[std::string("PlaneOffset[") + "BRG"[i] + "]"] = [i](ResourceHeader& h) {
         Flip(h.PlaneTable.PlaneOffset[i]);
       };
     }

@@ -241,7 +241,7 @@ TEST(Unpack, WhatNoScriptExpressesIsListedFieldByField) {
     std::size_t extra_bytes = 0;
   };
   const std::vector<Case> cases = {
-      {"a Message with a blank", {{17, ' '}}, {"message"}},
+      {"a Message with a blank", {{17, ' '}}, {"Message"}},
       {"a reserved byte", {{146 + 41 + 6, 1}}, {"Char2 reserved bytes 6-7"}},
       {"the last reserved byte", {{309, 0x80}}, {"Char4 reserved byte 40"}},
       {"CharNoCopy unlike CharNo", {{65, 3}}, {"CharNoCopy"}},

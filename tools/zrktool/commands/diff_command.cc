@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/byte_io.h"
+#include "base/header_layout.h"
 #include "base/pattern_block.h"
 #include "zrktool/cli/command_line.h"
 #include "zrktool/text/cp932_text.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr char kCommand[] = "diff";
 
-enum class Kind { kText, kUnsigned, kSigned, kHex };
+using Kind = FieldKind;
 
 // A named range of header bytes.
 struct Field {
@@ -28,61 +29,27 @@ struct Field {
   Kind kind;
 };
 
-// The 41 bytes of a character record, in file order.
-struct RecordField {
-  const char* name;
-  std::size_t size;
-  Kind kind;
-};
-constexpr RecordField kRecordFields[] = {
-    {"Pattern1Offset", 2, Kind::kUnsigned}, {"Pattern2Offset", 2, Kind::kUnsigned},
-    {"CurrentPatternOffset", 2, Kind::kUnsigned}, {"reserved bytes 6-7", 2, Kind::kHex},
-    {"SizeX", 1, Kind::kUnsigned},         {"SizeY", 1, Kind::kUnsigned},
-    {"DispMinY", 2, Kind::kSigned},        {"DispMaxY", 2, Kind::kSigned},
-    {"DispX", 2, Kind::kSigned},           {"DispY", 2, Kind::kSigned},
-    {"Pt1Time", 1, Kind::kUnsigned},       {"Pt2Time", 1, Kind::kUnsigned},
-    {"PatternTimer", 1, Kind::kUnsigned},  {"CurrentPattern", 1, Kind::kUnsigned},
-    {"Per255", 1, Kind::kUnsigned},        {"AnimeMode", 1, Kind::kUnsigned},
-    {"Move1MaskX", 1, Kind::kUnsigned},    {"Move1MaskY", 1, Kind::kUnsigned},
-    {"Move2MaskX", 1, Kind::kUnsigned},    {"Move2MaskY", 1, Kind::kUnsigned},
-    {"Move1AddX", 1, Kind::kSigned},       {"Move1AddY", 1, Kind::kSigned},
-    {"Move2AddX", 1, Kind::kSigned},       {"Move2AddY", 1, Kind::kSigned},
-    {"VelocityX", 1, Kind::kSigned},       {"VelocityY", 1, Kind::kSigned},
-    {"Speed", 1, Kind::kUnsigned},         {"Move1TimeMask", 1, Kind::kUnsigned},
-    {"Move1TimeAdd", 1, Kind::kUnsigned},  {"Move2TimeMask", 1, Kind::kUnsigned},
-    {"Move2TimeAdd", 1, Kind::kUnsigned},  {"MoveTimer", 1, Kind::kUnsigned},
-    {"reserved byte 40", 1, Kind::kHex},
-};
-
-// The table names every byte of a record, so that no difference can fall between fields.
-constexpr std::size_t RecordFieldBytes() {
-  std::size_t bytes = 0;
-  for (const RecordField& f : kRecordFields) bytes += f.size;
-  return bytes;
-}
-static_assert(RecordFieldBytes() == kCharRecordSize);
-static_assert(kCharRecordOffset + kMaxChars * kCharRecordSize == kHeaderSize);
-
+// The header's description as named ranges: a text whole, every other element on its own,
+// the reserved bytes of a record together. The tables cover every byte, so that no
+// difference can fall between fields.
 std::vector<Field> HeaderFields() {
-  std::vector<Field> fields = {{"signature", 0, 14, Kind::kText},  {"message", 14, 32, Kind::kText},
-                               {"MessageEnd", 46, 1, Kind::kHex},  {"designer", 47, 16, Kind::kText},
-                               {"DesinerEnd", 63, 1, Kind::kHex},  {"CharNo", 64, 1, Kind::kUnsigned},
-                               {"CharNoCopy", 65, 1, Kind::kUnsigned}, {"Time", 66, 2, Kind::kUnsigned},
-                               {"TimeCopy", 68, 2, Kind::kUnsigned}};
-  const char planes[] = "BRG";
-  for (int p = 0; p < 3; ++p) {
-    fields.push_back({std::string("PlaneSegment[") + planes[p] + "]", 70 + 2 * std::size_t(p), 2, Kind::kHex});
+  std::vector<Field> fields;
+  for (const HeaderField& f : zrk::HeaderFields()) {
+    if (f.kind == Kind::kText) {
+      fields.push_back({std::string(f.name), f.offset, f.bytes(), f.kind});
+      continue;
+    }
+    for (int i = 0; i < f.count; ++i) fields.push_back({ElementName(f, i), f.offset + std::size_t{f.size} * i, f.size, f.kind});
   }
-  for (int p = 0; p < 3; ++p) {
-    fields.push_back({std::string("PlaneOffset[") + planes[p] + "]", 76 + 2 * std::size_t(p), 2, Kind::kHex});
-  }
-  for (int i = 0; i < 16; ++i) fields.push_back({"SetPalet[" + std::to_string(i) + "]", 82 + 2 * std::size_t(i), 2, Kind::kHex});
-  for (int i = 0; i < 16; ++i) fields.push_back({"RetPalet[" + std::to_string(i) + "]", 114 + 2 * std::size_t(i), 2, Kind::kHex});
   for (int k = 0; k < kMaxChars; ++k) {
-    std::size_t at = kCharRecordOffset + kCharRecordSize * k;
-    for (const RecordField& f : kRecordFields) {
-      fields.push_back({"Char" + std::to_string(k + 1) + " " + f.name, at, f.size, f.kind});
-      at += f.size;
+    const std::size_t at = kCharRecordOffset + kCharRecordSize * k;
+    for (const RecordField& f : RecordFields()) {
+      std::string name(f.name);
+      if (f.reserved()) {
+        name = f.size == 1 ? "reserved byte " + std::to_string(f.offset)
+                           : "reserved bytes " + std::to_string(f.offset) + "-" + std::to_string(f.offset + f.size - 1);
+      }
+      fields.push_back({"Char" + std::to_string(k + 1) + " " + name, at + f.offset, f.bytes(), f.kind});
     }
   }
   return fields;

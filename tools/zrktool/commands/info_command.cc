@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/header_layout.h"
 #include "zrktool/cli/command_line.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/json_writer.h"
@@ -19,39 +20,14 @@ namespace {
 constexpr char kCommand[] = "info";
 constexpr char kPlaneNames[] = "BRG";
 
-// Every field of a character record in file order (the reserved bytes left out).
-std::vector<std::pair<const char*, long>> RecordFields(const CharRecord& c) {
-  return {{"Pattern1Offset", c.Pattern1Offset},
-          {"Pattern2Offset", c.Pattern2Offset},
-          {"CurrentPatternOffset", c.CurrentPatternOffset},
-          {"SizeX", c.SizeX},
-          {"SizeY", c.SizeY},
-          {"DispMinY", c.DispMinY},
-          {"DispMaxY", c.DispMaxY},
-          {"DispX", c.DispX},
-          {"DispY", c.DispY},
-          {"Pt1Time", c.Pt1Time},
-          {"Pt2Time", c.Pt2Time},
-          {"PatternTimer", c.PatternTimer},
-          {"CurrentPattern", c.CurrentPattern},
-          {"Per255", c.Per255},
-          {"AnimeMode", c.AnimeMode},
-          {"Move1MaskX", c.Move1MaskX},
-          {"Move1MaskY", c.Move1MaskY},
-          {"Move2MaskX", c.Move2MaskX},
-          {"Move2MaskY", c.Move2MaskY},
-          {"Move1AddX", c.Move1AddX},
-          {"Move1AddY", c.Move1AddY},
-          {"Move2AddX", c.Move2AddX},
-          {"Move2AddY", c.Move2AddY},
-          {"VelocityX", c.VelocityX},
-          {"VelocityY", c.VelocityY},
-          {"Speed", c.Speed},
-          {"Move1TimeMask", c.Move1TimeMask},
-          {"Move1TimeAdd", c.Move1TimeAdd},
-          {"Move2TimeMask", c.Move2TimeMask},
-          {"Move2TimeAdd", c.Move2TimeAdd},
-          {"MoveTimer", c.MoveTimer}};
+// Every field of a character record in file order (the reserved bytes left out), named
+// and read as the header's description gives them.
+std::vector<std::pair<std::string_view, long>> RecordValues(const CharRecord& c) {
+  std::vector<std::pair<std::string_view, long>> values;
+  for (const RecordField& f : RecordFields()) {
+    if (!f.reserved()) values.emplace_back(f.name, f.get(c, 0));
+  }
+  return values;
 }
 
 // A header text as the display program prints it: up to its first '$', decoded from CP932.
@@ -136,8 +112,8 @@ std::string InfoText(const std::string& name, const ResourceReport& report) {
   out += "\n" + row("character", cells);
   for (int k = 0; k < kMaxChars; ++k) cells[k] = k < report.used_chars ? "yes" : "no";
   out += row("  in use (CharNo)", cells);
-  std::array<std::vector<std::pair<const char*, long>>, kMaxChars> fields;
-  for (int k = 0; k < kMaxChars; ++k) fields[k] = RecordFields(h.CharRecord[k]);
+  std::array<std::vector<std::pair<std::string_view, long>>, kMaxChars> fields;
+  for (int k = 0; k < kMaxChars; ++k) fields[k] = RecordValues(h.CharRecord[k]);
   for (std::size_t f = 0; f < fields[0].size(); ++f) {
     for (int k = 0; k < kMaxChars; ++k) cells[k] = std::to_string(fields[k][f].second);
     out += row("  " + std::string(fields[0][f].first), cells);
@@ -194,7 +170,7 @@ std::string InfoJson(const std::string& name, const ResourceReport& report) {
     json.BeginObject();
     json.Member("number", k + 1);
     json.MemberBool("used", k < report.used_chars);
-    for (const auto& [field, value] : RecordFields(h.CharRecord[k]))
+    for (const auto& [field, value] : RecordValues(h.CharRecord[k]))
       json.Member(field, static_cast<std::int64_t>(value));
     json.EndObject();
   }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "base/file_names.h"
+#include "base/header_layout.h"
 #include "base/pattern_block.h"
 #include "base/utf8.h"
 #include "image/ig_image.h"
@@ -193,8 +194,6 @@ class ScriptText {
   std::vector<std::string> lines_;
 };
 
-int Clamp(int v, int lo, int hi) { return std::min(hi, std::max(lo, v)); }
-
 // The defaults of a character record, to leave out what the script need not say.
 CharRecord DefaultRecord() {
   ResourceSet fresh;
@@ -202,39 +201,75 @@ CharRecord DefaultRecord() {
   return fresh.Header.CharRecord[0];
 }
 
-// The lines of a character's keys other than its patterns and position: only values that
-// differ from the defaults.
-std::vector<std::string> RecordLines(int j, const CharRecord& c, bool used) {
+// A key as a script line names it: its text up to '=', then " = ", the rest of its text
+// (the "FileName" of a pattern key) and the value.
+std::string KeyLine(const std::string& prefix, const ScriptKey& key, const std::string& value) {
+  const std::size_t eq = key.text.find('=');
+  return prefix + std::string(key.text.substr(0, eq)) + " = " +
+         (eq == std::string_view::npos ? "" : std::string(key.text.substr(eq + 1))) + value;
+}
+
+// The lines of a character's keys, in the key table's order: its patterns when it is in use;
+// its position unless it was drawn; its size only beyond CharNo (the probe sizes a character
+// in use); every other key only when its field differs from the default, with the value
+// that stores the field back.
+std::vector<std::string> CharacterLines(int j, const CharRecord& c, bool in_use, bool drawn,
+                                        const std::array<int, 2>& use) {
   const CharRecord d = DefaultRecord();
   const std::string k = "Char" + std::to_string(j + 1);
   std::vector<std::string> lines;
-  const auto key = [&](const char* name, int value, int def) {
-    if (value != def) lines.push_back(k + name + " = " + std::to_string(value));
-  };
-  if (!used) {
-    // Characters beyond CharNo keep the sizes the script gives them.
-    key("SizeX", c.SizeX, d.SizeX);
-    key("SizeY", c.SizeY, d.SizeY);
+  for (const ScriptKey& key : ScriptKeys()) {
+    if (key.family != KeyFamily::kCharacter) continue;
+    const RecordField* f = FindRecordField(key.field);
+    const auto changed = [&] { return f->get(c, 0) != f->get(d, 0); };
+    const auto value = [&] { return KeyLine(k, key, std::to_string(ScriptValueFor(key, f->get(c, 0)))); };
+    switch (key.id) {
+      case KeyId::kPattern1:
+        if (in_use) lines.push_back(KeyLine(k, key, std::to_string(use[0] + 1)));
+        break;
+      case KeyId::kPattern2:
+        if (in_use && use[1] != use[0]) lines.push_back(KeyLine(k, key, std::to_string(use[1] + 1)));
+        break;
+      case KeyId::kDispX:
+      case KeyId::kDispY:
+        // One beyond CharNo keeps whichever coordinate the script set.
+        if (in_use ? !drawn : changed()) lines.push_back(value());
+        break;
+      case KeyId::kSizeX:
+      case KeyId::kSizeY:
+        if (!in_use && changed()) lines.push_back(value());
+        break;
+      case KeyId::kDispMinY:
+      case KeyId::kDispMaxY:
+      case KeyId::kPt1Time:
+      case KeyId::kPt2Time:
+      case KeyId::kPer255:
+      case KeyId::kAnimeMode:
+      case KeyId::kMove1MaskX:
+      case KeyId::kMove1MaskY:
+      case KeyId::kMove1AddX:
+      case KeyId::kMove1AddY:
+      case KeyId::kMove1TimeMask:
+      case KeyId::kMove1TimeAdd:
+      case KeyId::kMove2MaskX:
+      case KeyId::kMove2MaskY:
+      case KeyId::kMove2AddX:
+      case KeyId::kMove2AddY:
+      case KeyId::kMove2TimeMask:
+      case KeyId::kMove2TimeAdd:
+        if (changed()) lines.push_back(value());
+        break;
+      case KeyId::kCharNo:
+      case KeyId::kMessage:
+      case KeyId::kDesiner:
+      case KeyId::kTime:
+      case KeyId::kSetPalet:
+      case KeyId::kRetPalet:
+      case KeyId::kXChangePlane:
+      case KeyId::kFileName:
+        break;  // global keys
+    }
   }
-  if (c.DispMinY != d.DispMinY) key("DispMinY", Clamp(c.DispMinY, 0, 400), -1);
-  if (c.DispMaxY != d.DispMaxY) key("DispMaxY", Clamp(c.DispMaxY, 0, 400), -1);
-  key("Pt1Time", c.Pt1Time, d.Pt1Time);
-  key("Pt2Time", c.Pt2Time, d.Pt2Time);
-  key("Per255", c.Per255, d.Per255);
-  key("AnimeMode", c.AnimeMode, d.AnimeMode);
-  key("Move1MaskX", c.Move1MaskX, d.Move1MaskX);
-  key("Move1MaskY", c.Move1MaskY, d.Move1MaskY);
-  key("Move1AddX", c.Move1AddX, d.Move1AddX);
-  key("Move1AddY", c.Move1AddY, d.Move1AddY);
-  key("Move1TimeMask", c.Move1TimeMask, d.Move1TimeMask);
-  // A time addend of 0 cannot be written as 0, but 256 stores the same byte.
-  key("Move1TimeAdd", c.Move1TimeAdd == 0 ? 256 : c.Move1TimeAdd, d.Move1TimeAdd);
-  key("Move2MaskX", c.Move2MaskX, d.Move2MaskX);
-  key("Move2MaskY", c.Move2MaskY, d.Move2MaskY);
-  key("Move2AddX", c.Move2AddX, d.Move2AddX);
-  key("Move2AddY", c.Move2AddY, d.Move2AddY);
-  key("Move2TimeMask", c.Move2TimeMask, d.Move2TimeMask);
-  key("Move2TimeAdd", c.Move2TimeAdd == 0 ? 256 : c.Move2TimeAdd, d.Move2TimeAdd);
   return lines;
 }
 
@@ -245,46 +280,83 @@ void ScriptBody(ScriptText& s, const ResourceReport& report, const std::vector<B
   ResourceSet fresh;
   InitResourceSet(fresh);
   const ResourceHeader& def = fresh.Header;
-
-  // A count outside 1..4 is written as the nearest the script accepts.
-  const int char_no = Clamp(h.CharNo, 1, kMaxChars);
-  s.Key("CharNo", char_no);
-  TextKey(s, "Message", h.Message.data(), h.Message.size(), ' ');
-  TextKey(s, "Desiner", h.Desiner.data(), h.Desiner.size(), '$');
-  if (h.Time != def.Time) s.Key("Time", std::max<int>(h.Time, 1));
   const int plane = ExchangedPlane(h.PlaneTable);
-  const Palette set_palet = PaletteBeforeExchange(h.SetPalet, plane);
-  if (set_palet.Entry != kDefaultPalette.Entry) s.Line("SetPalet = " + PaletteValue(set_palet));
-  if (h.RetPalet.Entry != kDefaultPalette.Entry) s.Line("RetPalet = " + PaletteValue(h.RetPalet));
-  if (plane >= 0) s.Line(std::string("XChangePlane = ") + "BRG"[plane]);
 
-  if (!blocks.empty()) s.Line("");
-  for (std::size_t f = 0; f < blocks.size(); ++f) s.Line("FileName" + std::to_string(f + 1) + " = " + blocks[f].name);
+  // The global keys in the key table's order; each is written from the header, as the
+  // reader would store it back.
+  for (const ScriptKey& key : ScriptKeys()) {
+    if (key.family != KeyFamily::kGlobal) continue;
+    const std::string name(key.text.substr(0, key.text.find('=')));
+    switch (key.id) {
+      case KeyId::kCharNo:
+        // A count outside 1..4 is written as the nearest the script accepts.
+        s.Key(name, ScriptValueFor(key, h.CharNo));
+        break;
+      case KeyId::kMessage:
+      case KeyId::kDesiner: {
+        const HeaderField& f = *FindHeaderField(key.field);
+        std::vector<std::uint8_t> text(f.count);
+        for (int i = 0; i < f.count; ++i) text[i] = static_cast<std::uint8_t>(f.get(h, i));
+        TextKey(s, name, text.data(), text.size(), static_cast<std::uint8_t>(f.value));
+        break;
+      }
+      case KeyId::kTime:
+        if (h.Time != def.Time) s.Key(name, ScriptValueFor(key, h.Time));
+        break;
+      case KeyId::kSetPalet: {
+        const Palette set_palet = PaletteBeforeExchange(h.SetPalet, plane);
+        if (set_palet.Entry != kDefaultPalette.Entry) s.Line(name + " = " + PaletteValue(set_palet));
+        break;
+      }
+      case KeyId::kRetPalet:
+        if (h.RetPalet.Entry != kDefaultPalette.Entry) s.Line(name + " = " + PaletteValue(h.RetPalet));
+        break;
+      case KeyId::kXChangePlane:
+        if (plane >= 0) s.Line(name + " = " + "BRG"[plane]);
+        break;
+      case KeyId::kFileName:
+        if (!blocks.empty()) s.Line("");
+        for (std::size_t f = 0; f < blocks.size(); ++f) s.Line(name + std::to_string(f + 1) + " = " + blocks[f].name);
+        break;
+      case KeyId::kPattern1:
+      case KeyId::kPattern2:
+      case KeyId::kDispX:
+      case KeyId::kDispY:
+      case KeyId::kSizeX:
+      case KeyId::kSizeY:
+      case KeyId::kDispMinY:
+      case KeyId::kDispMaxY:
+      case KeyId::kPt1Time:
+      case KeyId::kPt2Time:
+      case KeyId::kPer255:
+      case KeyId::kAnimeMode:
+      case KeyId::kMove1MaskX:
+      case KeyId::kMove1MaskY:
+      case KeyId::kMove1AddX:
+      case KeyId::kMove1AddY:
+      case KeyId::kMove1TimeMask:
+      case KeyId::kMove1TimeAdd:
+      case KeyId::kMove2MaskX:
+      case KeyId::kMove2MaskY:
+      case KeyId::kMove2AddX:
+      case KeyId::kMove2AddY:
+      case KeyId::kMove2TimeMask:
+      case KeyId::kMove2TimeAdd:
+        break;  // character keys
+    }
+  }
 
   const int used = std::min<int>(h.CharNo, kMaxChars);
   for (int j = 0; j < kMaxChars; ++j) {
     const CharRecord& c = h.CharRecord[j];
     const bool in_use = j < used;
     const std::string k = "Char" + std::to_string(j + 1);
+    const std::vector<std::string> lines = CharacterLines(j, c, in_use, (drawn >> j) & 1, uses[j]);
     if (in_use) {
       s.Line("");
       s.Line("; " + k + ": " + std::to_string(c.SizeX) + " x " + std::to_string(c.SizeY) +
              ((drawn >> j) & 1 ? ", position drawn at random" : ""));
-      s.Line(k + "Pattern1 = FileName" + std::to_string(uses[j][0] + 1));
-      if (uses[j][1] != uses[j][0]) s.Line(k + "Pattern2 = FileName" + std::to_string(uses[j][1] + 1));
-    }
-    const CharRecord d = DefaultRecord();
-    std::vector<std::string> lines;
-    // A used character's position is given unless it was drawn; one beyond CharNo keeps
-    // whichever coordinate the script set.
-    if (in_use ? ((drawn >> j) & 1) == 0 : c.DispX != d.DispX) {
-      lines.push_back(k + "DispX = " + std::to_string(Clamp(c.DispX, 0, 640)));
-    }
-    if (in_use ? ((drawn >> j) & 1) == 0 : c.DispY != d.DispY) {
-      lines.push_back(k + "DispY = " + std::to_string(std::max<int>(c.DispY, 0)));
-    }
-    for (std::string& line : RecordLines(j, c, in_use)) lines.push_back(std::move(line));
-    if (!in_use && !lines.empty()) {
+    } else if (!lines.empty()) {
       s.Line("");
       s.Line("; " + k + ": not shown (beyond CharNo), kept as stored");
     }

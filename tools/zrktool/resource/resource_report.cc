@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/header_layout.h"
 #include "base/pattern_block.h"
 #include "zrktool/io/tool_input.h"
 #include "zrktool/text/tool_messages.h"
@@ -13,10 +14,8 @@ namespace zrk::tool {
 
 namespace {
 
-constexpr char kSignature[] = "ZRK   Ver 0.8 ";
-
-// The offsets in a character record that are reserved, always 0 in a file.
-constexpr int kReservedBytes[] = {6, 7, 40};
+// The signature every resource file starts with: the default of the header's first field.
+std::string_view Signature() { return FindHeaderField("Signature")->text; }
 
 std::uint32_t RecordBlockSize(const CharRecord& record) {
   return static_cast<std::uint32_t>(BlockSize(record.SizeX, record.SizeY));
@@ -90,11 +89,15 @@ ResourceReport InspectResource(std::vector<std::uint8_t> bytes) {
     }
   }
 
+  // The reserved bytes of every record are 0 in a file.
   for (int k = 0; k < kMaxChars; ++k) {
-    for (int byte : kReservedBytes) {
-      const std::size_t at = kCharRecordOffset + kCharRecordSize * k + byte;
-      if (report.bytes[at] != 0)
-        report.problems.push_back(msg::ProblemReserved(at, k + 1, byte, report.bytes[at]));
+    for (const RecordField& f : RecordFields()) {
+      if (!f.reserved()) continue;
+      for (int byte = f.offset; byte < f.offset + f.size; ++byte) {
+        const std::size_t at = kCharRecordOffset + kCharRecordSize * k + byte;
+        if (report.bytes[at] != 0)
+          report.problems.push_back(msg::ProblemReserved(at, k + 1, byte, report.bytes[at]));
+      }
     }
   }
   return report;
@@ -106,8 +109,8 @@ std::optional<std::string> LoadResourceReport(std::string_view command, FileSyst
   const InputStatus status = ReadBoundedFile(fs, name, kMaxResourceBytes, bytes);
   if (status == InputStatus::kCantOpen) return msg::CantOpen(command, name, fs.LastError());
   if (status == InputStatus::kCantRead) return msg::CantRead(command, name, fs.LastError());
-  if (bytes.size() < sizeof kSignature - 1 ||
-      std::memcmp(bytes.data(), kSignature, sizeof kSignature - 1) != 0) {
+  const std::string_view signature = Signature();
+  if (bytes.size() < signature.size() || std::memcmp(bytes.data(), signature.data(), signature.size()) != 0) {
     return msg::NotResourceFile(command, name);
   }
   if (status == InputStatus::kTooLarge) return msg::ResourceTooLarge(command, name, kMaxResourceBytes);

@@ -1,0 +1,281 @@
+// Writes the reference tables of docs/zrk-format.md and the key list of man/zrkmake.1 from
+// the header's description (base/header_layout), so that the documents say what the code
+// does. Each document keeps its prose; only the parts after its markers are replaced.
+//
+//   zrk_layout_docs format IN.md OUT.md
+//   zrk_layout_docs manual IN.1 OUT.1
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/header_layout.h"
+
+namespace zrk {
+namespace {
+
+std::string Hex(std::int32_t v, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%0*X", digits, static_cast<unsigned>(v));
+  return buf;
+}
+
+template <typename Record>
+std::string TypeName(const FieldOf<Record>& f) {
+  if (f.reserved()) return "reserved";
+  if (f.kind == FieldKind::kText) return "text";
+  if (f.count == 16 && f.size == 2) return "palette";
+  const bool s = f.kind == FieldKind::kSigned;
+  return f.size == 1 ? (s ? "s8" : "u8") : (s ? "s16" : "u16");
+}
+
+template <typename Record>
+std::string NumberText(const FieldOf<Record>& f, std::int32_t v) {
+  return f.kind == FieldKind::kHex ? Hex(v, 2 * f.size) : std::to_string(v);
+}
+
+template <typename Record>
+std::string DefaultText(const FieldOf<Record>& f) {
+  if (f.reserved()) return "0";
+  if (f.kind == FieldKind::kText) {
+    if (f.text.size() == f.count) return "`" + std::string(f.text) + "`";
+    if (f.value == ' ') return std::to_string(f.count) + " spaces";
+    return std::to_string(f.count) + " \xC3\x97 `" + std::string(1, static_cast<char>(f.value)) + "`";
+  }
+  if (f.each.data() == kDefaultPalette.Entry.data()) return "default palette";
+  return NumberText(f, f.Default(0));
+}
+
+template <typename Record>
+std::string Meaning(const FieldOf<Record>& f, int i) {
+  std::string m(f.meaning);
+  const std::size_t at = m.find('%');
+  if (at != std::string::npos && !f.element_letters.empty()) m.replace(at, 1, 1, f.element_letters[i]);
+  return m;
+}
+
+std::string Row(std::size_t offset, std::size_t size, const std::string& type, const std::string& field,
+                const std::string& def, const std::string& meaning) {
+  return "| " + std::to_string(offset) + " | " + std::to_string(size) + " | " + type + " | " + field + " | " + def +
+         " | " + meaning + " |\n";
+}
+
+std::string HeaderTable() {
+  std::string t = "| Offset | Size | Type | Field | Default | Meaning |\n|---|---|---|---|---|---|\n";
+  for (const HeaderField& f : HeaderFields()) {
+    if (f.element_letters.empty()) {
+      t += Row(f.offset, f.bytes(), TypeName(f), "`" + std::string(f.name) + "`", DefaultText(f), Meaning(f, 0));
+      continue;
+    }
+    // Elements with names of their own get a row each.
+    for (int i = 0; i < f.count; ++i) {
+      t += Row(f.offset + std::size_t{f.size} * i, f.size, TypeName(f), "`" + ElementName(f, i) + "`",
+               NumberText(f, f.Default(i)), Meaning(f, i));
+    }
+  }
+  for (int k = 0; k < kMaxChars; ++k) {
+    t += Row(kCharRecordOffset + kCharRecordSize * k, kCharRecordSize, "record",
+             "`CharRecord[" + std::to_string(k) + "]`", "see below", "character " + std::to_string(k + 1));
+  }
+  return t;
+}
+
+std::string RecordTable() {
+  std::string t = "| Offset | Size | Type | Field | Default | Meaning |\n|---|---|---|---|---|---|\n";
+  for (const RecordField& f : RecordFields()) {
+    const std::string name = f.reserved() ? "reserved" : "`" + std::string(f.name) + "`";
+    t += Row(f.offset, f.bytes(), TypeName(f), name, DefaultText(f), Meaning(f, 0));
+  }
+  return t;
+}
+
+std::string PaletteTable() {
+  std::string t = "| Entry | Value | Entry | Value |\n|---|---|---|---|\n";
+  for (int i = 0; i < 8; ++i) {
+    t += "| " + std::to_string(i) + " | " + Hex(kDefaultPalette.Entry[i], 3) + " | " + std::to_string(i + 8) + " | " +
+         Hex(kDefaultPalette.Entry[i + 8], 3) + " |\n";
+  }
+  return t;
+}
+
+// Replaces the table that follows each "<!-- layout: NAME -->" line.
+bool RewriteFormat(const std::string& in, std::string& out) {
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"header", HeaderTable()}, {"character-record", RecordTable()}, {"default-palette", PaletteTable()}};
+  std::istringstream lines(in);
+  std::string line;
+  std::size_t found = 0;
+  bool skipping = false;
+  while (std::getline(lines, line)) {
+    if (skipping && !line.empty() && line[0] == '|') continue;
+    skipping = false;
+    out += line + "\n";
+    for (const auto& [name, table] : tables) {
+      if (line == "<!-- layout: " + name + " -->") {
+        out += table;
+        skipping = true;
+        ++found;
+      }
+    }
+  }
+  return found == tables.size();
+}
+
+// The value a key takes, as the manual page names it.
+std::string ValueName(const ScriptKey& k) {
+  switch (k.rule) {
+    case KeyRule::kText:
+      return "text";
+    case KeyRule::kPalette:
+    case KeyRule::kPaletteOrMag:
+      return "values";
+    case KeyRule::kPlane:
+      return "plane";
+    case KeyRule::kFileName:
+    case KeyRule::kPatternFile:
+    case KeyRule::kNumber:
+    case KeyRule::kWideNumber:
+    case KeyRule::kNonZeroByte:
+    case KeyRule::kCapped:
+      break;
+  }
+  return "number";
+}
+
+// What a key accepts, one sentence a line.
+std::vector<std::string> Accepted(const ScriptKey& k) {
+  const RecordField* rf = k.family == KeyFamily::kCharacter ? FindRecordField(k.field) : nullptr;
+  const HeaderField* hf = k.family == KeyFamily::kGlobal ? FindHeaderField(k.field) : nullptr;
+  const bool byte_field = (rf && rf->size == 1) || (hf && hf->size == 1 && hf->kind != FieldKind::kText);
+  const std::string lo = std::to_string(k.low);
+  const std::string hi = std::to_string(k.high);
+  std::vector<std::string> s;
+  switch (k.rule) {
+    case KeyRule::kNumber:
+      if (k.low == -32768 && k.high == 32767) {
+        s.push_back(byte_field ? "Any value; the field keeps its low 8 bits." : "Any value.");
+      } else if (k.high == 32767) {
+        s.push_back(lo + " or more.");
+      } else {
+        s.push_back(lo + " to " + hi + ".");
+      }
+      break;
+    case KeyRule::kWideNumber:
+      s.push_back(lo + " to " + hi + ", tested on the whole number.");
+      break;
+    case KeyRule::kNonZeroByte:
+      s.push_back("Its low byte may not be 0.");
+      break;
+    case KeyRule::kCapped:
+      s.push_back(lo + " or more; a value above " + hi + " is stored as " + hi + ".");
+      break;
+    case KeyRule::kText:
+      s.push_back("At most " + std::to_string(hf->count) + " bytes are kept.");
+      break;
+    case KeyRule::kPalette:
+    case KeyRule::kPaletteOrMag:
+      s.push_back("Sixteen hexadecimal numbers, separated by commas.");
+      break;
+    case KeyRule::kPlane:
+      s.push_back("B, R or G.");
+      break;
+    case KeyRule::kFileName:
+    case KeyRule::kPatternFile:
+      s.push_back("The file number is " + lo + " to " + hi + ".");
+      break;
+  }
+  // A default that the key itself would accept is a value a script may leave out.
+  std::int32_t def = 0;
+  bool numeric = false;
+  if (rf && !rf->reserved()) {
+    def = rf->Default(0);
+    numeric = true;
+  }
+  if (hf && hf->count == 1) {
+    def = hf->Default(0);
+    numeric = true;
+  }
+  const bool accepted = k.rule == KeyRule::kNonZeroByte ? def != 0 : def >= k.low && def <= k.high;
+  // roff's minus sign, not a hyphen.
+  if (numeric && accepted) s.push_back("Default " + (def < 0 ? "\\-" + std::to_string(-def) : std::to_string(def)) + ".");
+  return s;
+}
+
+std::string KeyList() {
+  std::string t = ".Bl -tag -width Ds\n";
+  for (const ScriptKey& k : ScriptKeys()) {
+    std::string key(k.text);
+    if (k.family == KeyFamily::kCharacter) {
+      t += ".It Ic Char Ns Ar n Ns Ic " + key + " Ns Ar " + (k.rule == KeyRule::kPatternFile ? "k" : ValueName(k)) + "\n";
+    } else if (k.rule == KeyRule::kFileName) {
+      t += ".It Ic " + key + " Ns Ar k Ns Ic = Ns Ar name\n";
+    } else {
+      t += ".It Ic " + key + " Ns Ar " + ValueName(k) + "\n";
+    }
+    // One sentence a line, as roff wants it.
+    std::string meaning(k.meaning);
+    for (std::size_t at; (at = meaning.find(". ")) != std::string::npos;) meaning.replace(at, 2, ".\n");
+    t += meaning + "\n";
+    for (const std::string& line : Accepted(k)) t += line + "\n";
+  }
+  return t + ".El\n";
+}
+
+constexpr char kManualBegin[] = ".\\\" The keys, written from the key table of the code.";
+constexpr char kManualEnd[] = ".\\\" End of the keys.";
+
+// Replaces the lines between the two marker comments.
+bool RewriteManual(const std::string& in, std::string& out) {
+  std::istringstream lines(in);
+  std::string line;
+  int seen = 0;
+  bool skipping = false;
+  while (std::getline(lines, line)) {
+    if (line == kManualEnd) {
+      skipping = false;
+      ++seen;
+    }
+    if (skipping) continue;
+    out += line + "\n";
+    if (line == kManualBegin) {
+      out += KeyList();
+      skipping = true;
+      ++seen;
+    }
+  }
+  return seen == 2 && !skipping;
+}
+
+}  // namespace
+}  // namespace zrk
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: zrk_layout_docs format|manual IN OUT\n";
+    return 2;
+  }
+  const std::string what = argv[1];
+  std::ifstream in(argv[2], std::ios::binary);
+  if (!in) {
+    std::cerr << "zrk_layout_docs: cannot read " << argv[2] << "\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string out;
+  const bool ok = what == "format" ? zrk::RewriteFormat(text.str(), out) : zrk::RewriteManual(text.str(), out);
+  if (!ok) {
+    std::cerr << "zrk_layout_docs: " << argv[2] << " lacks the markers of the generated parts\n";
+    return 1;
+  }
+  std::ofstream file(argv[3], std::ios::binary);
+  file << out;
+  file.close();
+  if (!file) {
+    std::cerr << "zrk_layout_docs: cannot write " << argv[3] << "\n";
+    return 1;
+  }
+  return 0;
+}
