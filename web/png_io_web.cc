@@ -146,4 +146,18 @@ std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const st
   return Encode(width, height, 3, rgb.data(), {});
 }
 
+// The JavaScript encoder takes a whole picture; the rows are gathered for it.
+bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
+                      const PngByteSink& sink) {
+  IndexedImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    rows(y, std::span(image.pixels).subspan(static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width)));
+  }
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(image, palette);
+  return !png.empty() && sink(png);
+}
+
 }  // namespace zrk::tool

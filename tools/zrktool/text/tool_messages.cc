@@ -243,6 +243,11 @@ std::string PngEncodeFailed(std::string_view command, std::string_view name) {
   return About(command, name, "libpng could not encode the picture (nothing was written)");
 }
 
+std::string OutputIsInput(std::string_view command, std::string_view output, std::string_view input) {
+  return Prefix(command) + "will not write " + std::string(output) + ": it is the input " + std::string(input) +
+         " (nothing was written)\n";
+}
+
 std::string NotResourceFile(std::string_view command, std::string_view name) {
   return About(command, name, "not a resource file: it does not begin with \"ZRK   Ver 0.8 \"");
 }

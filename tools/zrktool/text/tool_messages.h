@@ -41,6 +41,8 @@ std::string CantRead(std::string_view command, std::string_view name, std::strin
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason);
 std::string CantWriteStdout(std::string_view reason);
 std::string PngEncodeFailed(std::string_view command, std::string_view name);
+// An output that is the same file as an input of the command (nothing is written).
+std::string OutputIsInput(std::string_view command, std::string_view output, std::string_view input);
 
 // Resource files.
 std::string NotResourceFile(std::string_view command, std::string_view name);
