@@ -62,6 +62,10 @@ bool Decode(ReadState* s) {
     return false;
   }
   png_set_read_fn(png, s, ReadBytes);
+  // Text chunks are passed over unread (libpng would keep a copy of each): nothing here
+  // uses them, and a file can be almost all text.
+  static constexpr png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   png_read_info(png, info);
   png_uint_32 width = 0;
   png_uint_32 height = 0;

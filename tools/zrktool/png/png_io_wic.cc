@@ -72,6 +72,26 @@ bool EndsEarly(std::span<const std::uint8_t> bytes, bool before_image_data = fal
   return true;
 }
 
+// The file without its text chunks (tEXt, zTXt, iTXt), which nothing here uses and which WIC
+// would read and keep: a file can be almost all text. The chunks must not run past the end.
+std::vector<std::uint8_t> WithoutTextChunks(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + std::min<std::size_t>(8, bytes.size()));
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                 (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    const std::size_t end = at + 12 + std::min<std::size_t>(length, bytes.size() - at - 12);
+    const std::uint8_t* type = bytes.data() + at + 4;
+    if (std::memcmp(type, "tEXt", 4) != 0 && std::memcmp(type, "zTXt", 4) != 0 &&
+        std::memcmp(type, "iTXt", 4) != 0) {
+      kept.insert(kept.end(), bytes.begin() + at, bytes.begin() + end);
+    }
+    at = end;
+  }
+  kept.insert(kept.end(), bytes.begin() + std::min(at, bytes.size()), bytes.end());
+  return kept;
+}
+
 bool MakeFactory(Com<IWICImagingFactory>& factory) {
   return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())));
@@ -307,7 +327,7 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     return PngStatus::kBroken;
   }
   bool too_large = false;
-  if (!Decode(factory.get(), bytes, max_side, out, too_large, reason)) {
+  if (!Decode(factory.get(), WithoutTextChunks(bytes), max_side, out, too_large, reason)) {
     if (EndsEarly(bytes)) reason = msg::kPngEndsEarly;
     const int width = out.width;
     const int height = out.height;

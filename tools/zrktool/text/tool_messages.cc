@@ -173,8 +173,8 @@ std::string DiffHelp() {
          "Options:\n"
          "  --json    print the same as one JSON document\n"
          "\n"
-         "Exit status: 0 when the files are equal; 1 when they differ or one cannot be read;\n"
-         "2 for bad usage.\n";
+         "Exit status, as cmp and diff give it: 0 when the files are equal; 1 when they\n"
+         "differ; 2 for trouble: a file that cannot be read or is no resource file, bad usage.\n";
 }
 
 std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
