@@ -14,17 +14,24 @@
 namespace zrk::tool {
 namespace {
 
-// One character of 12 x 4 (two bytes a row, four padding bits) with two patterns.
+// A header of one character, 12 pixels wide (two bytes a row, four padding bits).
+ResourceSet OneCharacter(int height, int pattern2_offset) {
+  ResourceSet set;
+  InitResourceSet(set);
+  set.Header.CharNo = set.Header.CharNoCopy = 1;
+  CharRecord& c = set.Header.CharRecord[0];
+  c.SizeX = 12;
+  c.SizeY = static_cast<std::uint8_t>(height);
+  c.Pattern2Offset = static_cast<std::uint16_t>(pattern2_offset);
+  return set;
+}
+
+// One character of 12 x 4 with two patterns.
 class ToolDiffTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResourceSet set;
-    InitResourceSet(set);
-    set.Header.CharNo = set.Header.CharNoCopy = 1;
+    ResourceSet set = OneCharacter(4, 24);
     CharRecord& c = set.Header.CharRecord[0];
-    c.SizeX = 12;
-    c.SizeY = 4;
-    c.Pattern2Offset = 24;
     c.DispX = 100;
     c.DispY = 60;
     fs_.files["a.zrk"] = test::ResourceBytes(set, {test::BlockOf(test::RandomImage(12, 4, 1), 12, 4),
@@ -151,14 +158,7 @@ TEST_F(ToolDiffTest, EachHeaderFieldByItsName) {
 // Two files of one character whose blocks are each of one colour: pattern 1 (offset 0) all
 // colour 1, pattern 2 (offset 24) all colour 2.
 std::vector<std::uint8_t> PlainFile(int pattern2_offset) {
-  ResourceSet set;
-  InitResourceSet(set);
-  set.Header.CharNo = set.Header.CharNoCopy = 1;
-  CharRecord& c = set.Header.CharRecord[0];
-  c.SizeX = 12;
-  c.SizeY = 4;
-  c.Pattern2Offset = static_cast<std::uint16_t>(pattern2_offset);
-  return test::ResourceBytes(set, {test::BlockOf(test::Picture(12, 4, std::vector<std::uint8_t>(48, 1)), 12, 4),
+  return test::ResourceBytes(OneCharacter(4, pattern2_offset), {test::BlockOf(test::Picture(12, 4, std::vector<std::uint8_t>(48, 1)), 12, 4),
                                    test::BlockOf(test::Picture(12, 4, std::vector<std::uint8_t>(48, 2)), 12, 4)});
 }
 
@@ -218,12 +218,7 @@ TEST_F(ToolDiffTest, BlocksAtDifferentOffsetsAndABlockOnlyOneFileReads) {
 // of it (the padding bits included) counts. Both patterns show the one block.
 TEST_F(ToolDiffTest, TheExtraRowsOfTheTallerBlockCount) {
   const auto file = [](int height, const std::vector<std::uint8_t>& pixels) {
-    ResourceSet set;
-    InitResourceSet(set);
-    set.Header.CharNo = set.Header.CharNoCopy = 1;
-    set.Header.CharRecord[0].SizeX = 12;
-    set.Header.CharRecord[0].SizeY = static_cast<std::uint8_t>(height);
-    return test::ResourceBytes(set, {test::BlockOf(test::Picture(12, height, pixels), 12, height)});
+    return test::ResourceBytes(OneCharacter(height, 0), {test::BlockOf(test::Picture(12, height, pixels), 12, height)});
   };
   std::vector<std::uint8_t> taller(60, 1);
   std::fill(taller.begin() + 48, taller.end(), 0);

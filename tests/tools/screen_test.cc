@@ -24,10 +24,10 @@ std::uint32_t Sum(const Rgb& a, const Rgb& b) {
                  static_cast<std::uint8_t>(a.b + b.b)});
 }
 
-// Character 1: 10 x 6 at (100, 60) in the band 50..150, top-left pixel colour 3, the rest 1.
-// Character 2: 8 x 8 at (300, 250) in the band 200..400, all colour 2. SetPalet entry i is
-// 0x0GRB with every intensity i.
-TEST(ScreenRender, BandsCornersAndOutlinesAtScaleOneAndTwo) {
+// Character 1: 10 x 6 at (100, 60) in the band 50..150. Character 2: 8 x 8 at (300, 250) in
+// the band 200..400, its patterns at offset 36. SetPalet entry i is 0x0GRB with every
+// intensity i.
+ResourceSet TwoCharacters() {
   ResourceSet set;
   InitResourceSet(set);
   ResourceHeader& h = set.Header;
@@ -47,11 +47,25 @@ TEST(ScreenRender, BandsCornersAndOutlinesAtScaleOneAndTwo) {
   b.DispX = 300;
   b.DispY = 250;
   b.Pattern1Offset = b.Pattern2Offset = b.CurrentPatternOffset = 36;
+  return set;
+}
+
+// Character 1's block: top-left pixel colour 3, the rest 1.
+std::vector<std::uint8_t> FirstBlock() {
   std::vector<std::uint8_t> first(60, 1);
   first[0] = 3;
+  return test::BlockOf(test::Picture(10, 6, first), 10, 6);
+}
+
+// An 8 x 8 block of one colour.
+std::vector<std::uint8_t> PlainBlock(int colour) {
+  return test::BlockOf(test::Picture(8, 8, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(colour))), 8, 8);
+}
+
+// TwoCharacters, character 2 all colour 2.
+TEST(ScreenRender, BandsCornersAndOutlinesAtScaleOneAndTwo) {
   MemoryFileSystem fs;
-  fs.files["s.zrk"] = test::ResourceBytes(set, {test::BlockOf(test::Picture(10, 6, first), 10, 6),
-                                                test::BlockOf(test::Picture(8, 8, std::vector<std::uint8_t>(64, 2)), 8, 8)});
+  fs.files["s.zrk"] = test::ResourceBytes(TwoCharacters(), {FirstBlock(), PlainBlock(2)});
   const auto grey = [](int i) { return std::uint32_t(i * 17) * 0x010101u; };
 
   for (int s : {1, 2}) {
@@ -96,50 +110,25 @@ TEST(ScreenRender, BandsCornersAndOutlinesAtScaleOneAndTwo) {
   }
 }
 
-// Three characters; colours are written out as numbers. SetPalet entry i is grey i * 17,
-// RetPalet entry i red i * 17.
-// 1: 10 x 6 at (100, 60) in the band 50..150, top-left pixel colour 3, the rest 1.
-// 2: 8 x 8 at (300, 250) in the band 200..400, pattern 1 all colour 2, pattern 2 all colour 5.
-// 3: 8 x 8 at (632, 396), no band, all colour 4: its outline and number cross the right and
-//    bottom edges, and its number goes left of it.
+// TwoCharacters and a third; colours are written out as numbers. RetPalet entry i is red
+// i * 17. Character 1's top-left pixel is colour 3, the rest 1; character 2's pattern 1 is all
+// colour 2 and its pattern 2 (at offset 60) all colour 5; character 3, 8 x 8 at (632, 396)
+// with no band and all colour 4, has its outline and number cross the right and bottom
+// edges, and its number goes left of it.
 TEST(ScreenRender, PaletteBandEndFirstPatternsAndTheClippedCorner) {
-  ResourceSet set;
-  InitResourceSet(set);
+  ResourceSet set = TwoCharacters();
   ResourceHeader& h = set.Header;
   h.CharNo = h.CharNoCopy = 3;
-  for (int i = 0; i < 16; ++i) {
-    h.SetPalet.Entry[i] = static_cast<std::uint16_t>(i * 0x111);
-    h.RetPalet.Entry[i] = static_cast<std::uint16_t>(i << 4);
-  }
-  CharRecord& a = h.CharRecord[0];
-  a.SizeX = 10;
-  a.SizeY = 6;
-  a.DispMinY = 50;
-  a.DispMaxY = 150;
-  a.DispX = 100;
-  a.DispY = 60;
-  CharRecord& b = h.CharRecord[1];
-  b.SizeX = b.SizeY = 8;
-  b.DispMinY = 200;
-  b.DispMaxY = 400;
-  b.DispX = 300;
-  b.DispY = 250;
-  b.Pattern1Offset = b.CurrentPatternOffset = 36;
-  b.Pattern2Offset = 60;
+  for (int i = 0; i < 16; ++i) h.RetPalet.Entry[i] = static_cast<std::uint16_t>(i << 4);
+  h.CharRecord[1].Pattern2Offset = 60;
   CharRecord& c = h.CharRecord[2];
   c.SizeX = c.SizeY = 8;
   c.DispMinY = c.DispMaxY = 0;
   c.DispX = 632;
   c.DispY = 396;
   c.Pattern1Offset = c.Pattern2Offset = c.CurrentPatternOffset = 84;
-  std::vector<std::uint8_t> first(60, 1);
-  first[0] = 3;
-  const auto plain = [](int colour) {
-    return test::BlockOf(test::Picture(8, 8, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(colour))), 8, 8);
-  };
   MemoryFileSystem fs;
-  fs.files["s.zrk"] =
-      test::ResourceBytes(set, {test::BlockOf(test::Picture(10, 6, first), 10, 6), plain(2), plain(5), plain(4)});
+  fs.files["s.zrk"] = test::ResourceBytes(set, {FirstBlock(), PlainBlock(2), PlainBlock(5), PlainBlock(4)});
 
   struct Point {
     const char* what;
