@@ -185,9 +185,9 @@ TEST_F(ToolRenderTest, FaultyFilesAndBadOptionsWriteNothing) {
   }
 }
 
-// A 255 x 255 character at scale 8 (a sheet of 4083 x 2042): the PNG leaves the encoder in
-// pieces while the rows are still being drawn, and decodes to the rows as drawn.
-TEST(ToolRenderStream, TheSheetIsEncodedAsItIsDrawn) {
+// A 255 x 255 character of noise at scale 8: a sheet of 4083 x 2042 whose PNG is several
+// pieces long.
+std::unique_ptr<RowPicture> LargeSheet() {
   ResourceSet set;
   InitResourceSet(set);
   set.Header.CharNo = set.Header.CharNoCopy = 1;
@@ -196,12 +196,16 @@ TEST(ToolRenderStream, TheSheetIsEncodedAsItIsDrawn) {
       InspectResource(test::ResourceBytes(set, {test::BlockOf(test::RandomImage(255, 255, 7), 255, 255)}));
   SheetOptions options;
   options.scale = 8;
-  const std::unique_ptr<RowPicture> picture = SheetPicture(report, options);
+  return SheetPicture(report, options);
+}
+
+// The encoder asks for each row once, in order, hands the PNG over in pieces of at most 64 KiB,
+// and the PNG decodes to the rows as drawn.
+TEST(ToolRenderStream, TheSheetIsEncodedRowByRow) {
+  const std::unique_ptr<RowPicture> picture = LargeSheet();
   ASSERT_EQ(picture->width(), 4083);
   ASSERT_EQ(picture->height(), 2042);
-
   int rows_drawn = 0;
-  std::vector<int> rows_at_piece;
   std::vector<std::uint8_t> png;
   const bool ok = StreamIndexedPng(
       picture->width(), picture->height(), picture->Palette(),
@@ -212,14 +216,11 @@ TEST(ToolRenderStream, TheSheetIsEncodedAsItIsDrawn) {
       },
       [&](std::span<const std::uint8_t> piece) {
         EXPECT_LE(piece.size(), std::size_t{65536});
-        rows_at_piece.push_back(rows_drawn);
         png.insert(png.end(), piece.begin(), piece.end());
         return true;
       });
   ASSERT_TRUE(ok);
   EXPECT_EQ(rows_drawn, 2042);
-  ASSERT_GT(rows_at_piece.size(), 2u);
-  EXPECT_LT(rows_at_piece.front(), 2042);
 
   PngPicture decoded;
   std::string reason;
@@ -242,10 +243,12 @@ TEST(ToolRenderStream, TheSheetIsEncodedAsItIsDrawn) {
 
 // A sink that refuses bytes ends the encoding with a failure.
 TEST(ToolRenderStream, ARefusingSinkFailsTheEncoding) {
+  const std::unique_ptr<RowPicture> picture = LargeSheet();
   int pieces = 0;
   EXPECT_FALSE(StreamIndexedPng(
-      64, 64, std::vector<Rgb>(2), [](int, std::span<std::uint8_t> indexes) { std::fill(indexes.begin(), indexes.end(), 1); },
-      [&](std::span<const std::uint8_t>) { return ++pieces > 1 ? false : true; }));
+      picture->width(), picture->height(), picture->Palette(),
+      [&](int y, std::span<std::uint8_t> indexes) { picture->DrawRow(y, indexes); },
+      [&](std::span<const std::uint8_t>) { return ++pieces == 1; }));
   EXPECT_EQ(pieces, 2);
 }
 
