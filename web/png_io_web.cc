@@ -146,17 +146,19 @@ std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const st
   return Encode(width, height, 3, rgb.data(), {});
 }
 
-// The JavaScript encoder takes a whole picture; the rows are gathered for it.
+// The JavaScript encoder takes a whole picture: the rows are gathered for it, in RGB, which
+// the page's pictures have always been.
 bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
                       const PngByteSink& sink) {
-  IndexedImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> row(w);
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(3 * w * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
-    rows(y, std::span(image.pixels).subspan(static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width)));
+    rows(y, row);
+    for (std::uint8_t index : row) rgb.insert(rgb.end(), {palette[index].r, palette[index].g, palette[index].b});
   }
-  const std::vector<std::uint8_t> png = EncodeIndexedPng(image, palette);
+  const std::vector<std::uint8_t> png = EncodeRgbPng(width, height, rgb);
   return !png.empty() && sink(png);
 }
 
