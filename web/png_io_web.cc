@@ -147,4 +147,20 @@ std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const st
   return Encode(width, height, 3, rgb.data(), {});
 }
 
+// The JavaScript encoder takes a whole picture: the rows are gathered for it, in RGB, which
+// the page's pictures have always been.
+bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
+                      const PngByteSink& sink) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> row(w);
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(3 * w * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    rows(y, row);
+    for (std::uint8_t index : row) rgb.insert(rgb.end(), {palette[index].r, palette[index].g, palette[index].b});
+  }
+  const std::vector<std::uint8_t> png = EncodeRgbPng(width, height, rgb);
+  return !png.empty() && sink(png);
+}
+
 }  // namespace zrk::tool

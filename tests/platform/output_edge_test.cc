@@ -496,6 +496,13 @@ TEST_F(OutputEdge, StandardOutputThatCannotBeWrittenIsAFailure) {
        false,
        1,
        "zrktool: cannot write standard output: No space left on device\n"},
+      // For diff, 1 says that the files differ: trouble is 2.
+      {"diff into /dev/full",
+       false,
+       {"diff", kDemo, kDemo},
+       false,
+       2,
+       "zrktool: cannot write standard output: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -774,6 +774,7 @@ TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
     const char* name;
     std::vector<std::string> args;
     std::string want_err;
+    int status = 2;  // a command line refused; 1 for an output that would replace an input
   } cases[] = {
       {"colors 0", {"a.png", "--format", "pck", "--colors", "0"},
        "zrktool convert: --colors '0': must be a whole number 1..8" + see},
@@ -800,13 +801,13 @@ TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
       {"the preview to standard output", {"a.png", "--format", "pck", "--preview", "-"},
        "zrktool convert: --preview '-': must be a PNG file name (standard output carries the script lines)" + see},
       {"the preview over an input", {"a.png", "--format", "pck", "--preview", "a.png"},
-       "zrktool convert: a.png: the output is one of the inputs (nothing was written)\n"},
+       "zrktool convert: will not write a.png: it is the input a.png (nothing was written)\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t files = fs.files.size();
     const ToolRun r = RunIn(RunConvert, fs, c.args);
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.want_err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(fs.files.size(), files);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
 #include "zrktool/commands/render_command.h"
+#include "zrktool/png/png_io.h"
 #include "platform/memory_file_system.h"
 
 namespace zrk::tool {
@@ -163,6 +166,11 @@ TEST_F(ToolRenderTest, FaultyFilesAndBadOptionsWriteNothing) {
        fs_.files["s.zrk"],
        2,
        "zrktool render: the output is missing: give -o OUT.png (see zrktool render --help)\n"},
+      {"the output is the input",
+       {"s.zrk", "-o", "s.zrk"},
+       fs_.files["s.zrk"],
+       1,
+       "zrktool render: will not write s.zrk: it is the input s.zrk (nothing was written)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +181,75 @@ TEST_F(ToolRenderTest, FaultyFilesAndBadOptionsWriteNothing) {
     EXPECT_EQ(console.err, c.want_err);
     EXPECT_EQ(console.out, "");
     EXPECT_EQ(fs.files.count("s.png"), 0u);
+    EXPECT_EQ(fs.files["s.zrk"], c.file);
   }
+}
+
+// A 255 x 255 character of noise at scale 8: a sheet of 4083 x 2042 whose PNG is several
+// pieces long.
+std::unique_ptr<RowPicture> LargeSheet() {
+  ResourceSet set;
+  InitResourceSet(set);
+  set.Header.CharNo = set.Header.CharNoCopy = 1;
+  set.Header.CharRecord[0].SizeX = set.Header.CharRecord[0].SizeY = 255;
+  const ResourceReport report =
+      InspectResource(test::ResourceBytes(set, {test::BlockOf(test::RandomImage(255, 255, 7), 255, 255)}));
+  SheetOptions options;
+  options.scale = 8;
+  return SheetPicture(report, options);
+}
+
+// The encoder asks for each row once, in order, hands the PNG over in pieces of at most 64 KiB,
+// and the PNG decodes to the rows as drawn.
+TEST(ToolRenderStream, TheSheetIsEncodedRowByRow) {
+  const std::unique_ptr<RowPicture> picture = LargeSheet();
+  ASSERT_EQ(picture->width(), 4083);
+  ASSERT_EQ(picture->height(), 2042);
+  int rows_drawn = 0;
+  std::vector<std::uint8_t> png;
+  const bool ok = StreamIndexedPng(
+      picture->width(), picture->height(), picture->Palette(),
+      [&](int y, std::span<std::uint8_t> indexes) {
+        EXPECT_EQ(y, rows_drawn);
+        picture->DrawRow(y, indexes);
+        ++rows_drawn;
+      },
+      [&](std::span<const std::uint8_t> piece) {
+        EXPECT_LE(piece.size(), std::size_t{65536});
+        png.insert(png.end(), piece.begin(), piece.end());
+        return true;
+      });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(rows_drawn, 2042);
+
+  PngPicture decoded;
+  std::string reason;
+  ASSERT_EQ(ReadPng(png, 1 << 16, decoded, reason), PngStatus::kOk) << reason;
+  ASSERT_TRUE(decoded.indexed);
+  const std::span<const Rgb> palette = picture->Palette();
+  ASSERT_EQ(decoded.palette.size(), palette.size());
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_EQ(decoded.palette[i].r, palette[i].r);
+    EXPECT_EQ(decoded.palette[i].g, palette[i].g);
+    EXPECT_EQ(decoded.palette[i].b, palette[i].b);
+  }
+  std::vector<std::uint8_t> row(4083);
+  for (int y = 0; y < 2042; ++y) {
+    picture->DrawRow(y, row);
+    ASSERT_TRUE(std::equal(row.begin(), row.end(), decoded.pixels.begin() + std::ptrdiff_t{4083} * y)) << "row " << y;
+  }
+}
+
+// A sink that refuses bytes ends the encoding with a failure.
+TEST(ToolRenderStream, ARefusingSinkFailsTheEncoding) {
+  const std::unique_ptr<RowPicture> picture = LargeSheet();
+  int pieces = 0;
+  EXPECT_FALSE(StreamIndexedPng(
+      picture->width(), picture->height(), picture->Palette(),
+      [&](int y, std::span<std::uint8_t> indexes) { picture->DrawRow(y, indexes); },
+      [&](std::span<const std::uint8_t>) { return ++pieces == 1; }));
+  EXPECT_EQ(pieces, 2);
 }
 
 TEST(ToolRenderExample, FishShowsInTheMagPaletteWithPlaneBExchanged) {

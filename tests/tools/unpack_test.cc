@@ -527,7 +527,7 @@ TEST(Unpack, OutputsReplaceNothingUnlessForcedAndNeverAnInput) {
        {{"ex/c1p1.pck", demo}},
        {"unpack", "ex/c1p1.pck", "-o", "ex", "--force"},
        1,
-       "zrktool unpack: ex/c1p1.pck: the output is one of the inputs (nothing was written)\n",
+       "zrktool unpack: will not write ex/c1p1.pck: it is the input ex/c1p1.pck (nothing was written)\n",
        {{"ex/c1p1.pck", demo}}},
       {"a file where the folder should be",
        {{"d.zrk", demo}, {"afile", hand}},

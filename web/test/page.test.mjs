@@ -175,7 +175,10 @@ test('the screen view and Unpack come from the native tool\'s code', { skip: noB
   const expected = decodePng(native.files['screen.png']);
   assert.deepEqual([screen.width, screen.height], [640, 400]);
   const rgba = new Uint8Array(640 * 400 * 4);
-  for (let i = 0; i < 640 * 400; i++) rgba.set([...expected.data.slice(3 * i, 3 * i + 3), 255], 4 * i);
+  for (let i = 0; i < 640 * 400; i++) {
+    const c = expected.palette ? expected.palette[expected.data[i]].slice(0, 3) : expected.data.slice(3 * i, 3 * i + 3);
+    rgba.set([...c, 255], 4 * i);
+  }
   assert.ok(Buffer.from(Uint8Array.from(screen.rgba)).equals(Buffer.from(rgba)), 'the screen pixels');
 
   await act(() => page.click('#unpack'));

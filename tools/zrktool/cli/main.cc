@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   // A report or a picture that never reached its reader makes the run a failure.
   if (!console.Finish()) {
     console.Err(zrk::tool::msg::CantWriteStdout(console.OutError()));
-    return zrk::tool::kExitBadInput;
+    // For diff, 1 would say "the files differ".
+    return !args.empty() && args[0] == "diff" ? zrk::tool::kExitTrouble : zrk::tool::kExitBadInput;
   }
   return status;
 }

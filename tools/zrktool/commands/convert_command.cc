@@ -389,11 +389,9 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
         return kExitUsage;
       }
     }
-    for (const std::string& input : inputs) {
-      if (fs.SameFile(written[i], input)) {
-        console.Err(msg::OutputIsInput(kCommand, written[i]));
-        return kExitUsage;
-      }
+    if (auto refused = OutputIsInput(fs, kCommand, written[i], inputs)) {
+      console.Err(*refused);
+      return kExitBadInput;
     }
   }
 
@@ -441,7 +439,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   for (const std::string& warning : set.warnings) console.Err(warning);
   if (parsed.Has("--preview")) {
     const Preview preview = MakePreview(pictures, set);
-    const int written_status = WritePngOutput(fs, console, kCommand, parsed.Value("--preview"),
+    const int written_status = WritePngOutput(fs, console, kCommand, parsed.Value("--preview"), inputs,
                                               EncodeRgbPng(preview.width, preview.height, preview.rgb));
     if (written_status != kExitOk) return written_status;
   }

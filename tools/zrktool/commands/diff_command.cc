@@ -253,14 +253,14 @@ int RunDiff(const std::vector<std::string>& args, FileSystem& fs, Console& conso
   for (auto [name, report] : {std::pair{&parsed.positional[0], &a}, std::pair{&parsed.positional[1], &b}}) {
     if (auto error = LoadResourceReport(kCommand, fs, *name, *report)) {
       console.Err(*error);
-      return kExitBadInput;
+      return kExitTrouble;
     }
   }
   const ResourceDifferences d = DiffResources(a, b);
   const std::string& name_a = parsed.positional[0];
   const std::string& name_b = parsed.positional[1];
   console.Out(parsed.Has("--json") ? DiffJson(name_a, name_b, d) : DiffText(name_a, name_b, d));
-  return d.equal ? kExitOk : kExitBadInput;
+  return d.equal ? kExitOk : kExitDiffer;
 }
 
 }  // namespace zrk::tool

@@ -47,7 +47,7 @@ std::string DiffText(const std::string& name_a, const std::string& name_b, const
 std::string DiffJson(const std::string& name_a, const std::string& name_b, const ResourceDifferences& d);
 
 // Runs `zrktool diff` with the arguments after "diff"; returns 0 when the files are equal,
-// 1 when they differ (or one cannot be read), 2 for bad usage.
+// 1 when they differ, 2 when one cannot be read or is no resource file and for bad usage.
 int RunDiff(const std::vector<std::string>& args, FileSystem& fs, Console& console);
 
 }  // namespace zrk::tool

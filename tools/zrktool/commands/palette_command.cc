@@ -45,7 +45,8 @@ int RunPalette(const std::vector<std::string>& args, FileSystem& fs, Console& co
       colours[i] = {c(4), c(8), c(0)};
     }
     const int status =
-        WritePngOutput(fs, console, kCommand, parsed.Value("-o"), EncodeIndexedPng(swatch, colours));
+        WritePngOutput(fs, console, kCommand, parsed.Value("-o"), std::span(&parsed.positional[0], 1),
+                       EncodeIndexedPng(swatch, colours));
     if (status != kExitOk) return status;
     if (parsed.Value("-o") == kStandardOutput) return kExitOk;
   }

@@ -1,4 +1,5 @@
-// Drawing the sheet: block bits to colour numbers, the plane exchange, the palette.
+// Drawing the sheet: block bits to colour numbers, the plane exchange, the palette; each row
+// of the sheet drawn on its own.
 #include "zrktool/commands/render_command.h"
 
 #include <algorithm>
@@ -18,20 +19,82 @@ namespace {
 constexpr char kCommand[] = "render";
 constexpr int kMaxScale = 8;
 
-void Fill(RgbSheet& sheet, int x0, int y0, int w, int h, const Rgb& colour) {
-  for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x) {
-      std::uint8_t* p = sheet.rgb.data() + 3 * (static_cast<std::size_t>(y) * sheet.width + x);
-      p[0] = colour.r;
-      p[1] = colour.g;
-      p[2] = colour.b;
+void Fill(std::span<std::uint8_t> indexes, int x0, int w, std::uint8_t index) {
+  std::fill_n(indexes.begin() + x0, w, index);
+}
+
+class Sheet : public RowPicture {
+ public:
+  Sheet(const ResourceReport& report, const SheetOptions& options, int cell_w, int cell_h)
+      : RowPicture(1 + 2 * (cell_w * options.scale + 1), 1 + report.used_chars * (cell_h * options.scale + 1)),
+        scale_(options.scale),
+        cell_w_(cell_w),
+        cell_h_(cell_h) {
+    const ResourceHeader& h = report.header;
+    const std::array<Rgb, 16> colours = PaletteRgb(options.ret_palette ? h.RetPalet : h.SetPalet);
+    std::copy(colours.begin(), colours.end(), palette_.begin());
+    palette_[kGrid] = kGridColour;
+    palette_[kOutside] = kOutsideColour;
+    const int exchanged = ExchangedPlanes(h.PlaneTable);
+    for (int j = 0; j < report.used_chars; ++j) {
+      const CharRecord& record = h.CharRecord[j];
+      for (int pattern = 1; pattern <= 2; ++pattern) {
+        const std::size_t size = static_cast<std::size_t>(BlockSize(record.SizeX, record.SizeY));
+        IndexedImage image = BlockPixels({report.PatternBytes(j, pattern), size}, record.SizeX, record.SizeY);
+        for (std::uint8_t& number : image.pixels) number = static_cast<std::uint8_t>(ShownColour(number, exchanged));
+        cells_.push_back(std::move(image));
+      }
     }
   }
-}
+
+  std::span<const Rgb> Palette() const override { return palette_; }
+
+  void DrawRow(int y, std::span<std::uint8_t> indexes) const override {
+    Fill(indexes, 0, width(), kGrid);
+    const int pitch = cell_h_ * scale_ + 1;
+    if (y == 0 || (y - 1) % pitch == cell_h_ * scale_) return;
+    const int j = (y - 1) / pitch;
+    const int py = (y - 1) % pitch / scale_;
+    for (int pattern = 1; pattern <= 2; ++pattern) {
+      const IndexedImage& cell = cells_[2 * static_cast<std::size_t>(j) + pattern - 1];
+      const int left = 1 + (pattern - 1) * (cell_w_ * scale_ + 1);
+      Fill(indexes, left, cell_w_ * scale_, kOutside);
+      if (py >= cell.height) continue;
+      for (int x = 0; x < cell.width; ++x) Fill(indexes, left + x * scale_, scale_, cell.At(x, py));
+    }
+  }
+
+ private:
+  // Palette entries 0..15 are the colour numbers, then the grid and the space outside a pattern.
+  static constexpr std::uint8_t kGrid = 16;
+  static constexpr std::uint8_t kOutside = 17;
+  int scale_;
+  int cell_w_;
+  int cell_h_;
+  std::array<Rgb, 18> palette_{};
+  std::vector<IndexedImage> cells_;  // character 1 pattern 1, character 1 pattern 2, ...: shown colour numbers
+};
 
 }  // namespace
 
-RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
+RgbSheet DrawWhole(const RowPicture& picture) {
+  RgbSheet sheet;
+  sheet.width = picture.width();
+  sheet.height = picture.height();
+  const std::span<const Rgb> palette = picture.Palette();
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(sheet.width));
+  sheet.rgb.reserve(3 * row.size() * static_cast<std::size_t>(sheet.height));
+  for (int y = 0; y < sheet.height; ++y) {
+    picture.DrawRow(y, row);
+    for (std::uint8_t index : row) {
+      const Rgb& c = palette[index];
+      sheet.rgb.insert(sheet.rgb.end(), {c.r, c.g, c.b});
+    }
+  }
+  return sheet;
+}
+
+std::unique_ptr<RowPicture> SheetPicture(const ResourceReport& report, const SheetOptions& options) {
   const ResourceHeader& h = report.header;
   int cell_w = 1;
   int cell_h = 1;
@@ -39,36 +102,15 @@ RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
     cell_w = std::max<int>(cell_w, h.CharRecord[j].SizeX);
     cell_h = std::max<int>(cell_h, h.CharRecord[j].SizeY);
   }
-  const int s = options.scale;
-  RgbSheet sheet;
-  sheet.width = 1 + 2 * (cell_w * s + 1);
-  sheet.height = 1 + report.used_chars * (cell_h * s + 1);
-  sheet.rgb.assign(3 * static_cast<std::size_t>(sheet.width) * sheet.height, 0);
-  Fill(sheet, 0, 0, sheet.width, sheet.height, kGridColour);
-
-  const std::array<Rgb, 16> colours = PaletteRgb(options.ret_palette ? h.RetPalet : h.SetPalet);
-  const int exchanged = ExchangedPlanes(h.PlaneTable);
-  for (int j = 0; j < report.used_chars; ++j) {
-    const CharRecord& record = h.CharRecord[j];
-    const int top = 1 + j * (cell_h * s + 1);
-    for (int pattern = 1; pattern <= 2; ++pattern) {
-      const int left = 1 + (pattern - 1) * (cell_w * s + 1);
-      Fill(sheet, left, top, cell_w * s, cell_h * s, kOutsideColour);
-      const std::uint8_t* block = report.PatternBytes(j, pattern);
-      const std::size_t size = static_cast<std::size_t>(BlockSize(record.SizeX, record.SizeY));
-      const IndexedImage image = BlockPixels({block, size}, record.SizeX, record.SizeY);
-      for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-          Fill(sheet, left + x * s, top + y * s, s, s, colours[ShownColour(image.At(x, y), exchanged)]);
-        }
-      }
-    }
-  }
-  return sheet;
+  return std::make_unique<Sheet>(report, options, cell_w, cell_h);
 }
 
-std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs, const std::string& name,
-                                       const SheetOptions& options, RgbSheet& sheet) {
+RgbSheet DrawSheet(const ResourceReport& report, const SheetOptions& options) {
+  return DrawWhole(*SheetPicture(report, options));
+}
+
+std::optional<std::string> LoadPicture(std::string_view command, FileSystem& fs, const std::string& name,
+                                       const SheetOptions& options, std::unique_ptr<RowPicture>& picture) {
   ResourceReport report;
   if (auto error = LoadResourceReport(command, fs, name, report)) return error;
   if (report.used_chars == 0) return msg::NoCharacters(command, name, report.header.CharNo);
@@ -83,7 +125,15 @@ std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs,
       }
     }
   }
-  sheet = options.screen ? DrawScreen(report, options) : DrawSheet(report, options);
+  picture = options.screen ? ScreenPicture(report, options) : SheetPicture(report, options);
+  return std::nullopt;
+}
+
+std::optional<std::string> RenderSheet(std::string_view command, FileSystem& fs, const std::string& name,
+                                       const SheetOptions& options, RgbSheet& sheet) {
+  std::unique_ptr<RowPicture> picture;
+  if (auto error = LoadPicture(command, fs, name, options, picture)) return error;
+  sheet = DrawWhole(*picture);
   return std::nullopt;
 }
 
@@ -113,13 +163,19 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
   options.screen = parsed.Has("--screen");
 
   const std::string& name = parsed.positional[0];
-  RgbSheet sheet;
-  if (auto error = RenderSheet(kCommand, fs, name, options, sheet)) {
+  const std::string output = parsed.Value("-o");
+  std::unique_ptr<RowPicture> picture;
+  if (auto error = LoadPicture(kCommand, fs, name, options, picture)) {
     console.Err(*error);
     return kExitBadInput;
   }
-  return WritePngOutput(fs, console, kCommand, parsed.Value("-o"),
-                        EncodeRgbPng(sheet.width, sheet.height, sheet.rgb));
+  const auto rows = [&picture](int y, std::span<std::uint8_t> indexes) { picture->DrawRow(y, indexes); };
+  return WriteStreamedOutput(
+      fs, console, kCommand, output, std::span(&name, 1),
+      [&](const OutputSink& sink) {
+        return StreamIndexedPng(picture->width(), picture->height(), picture->Palette(), rows, sink);
+      },
+      msg::PngEncodeFailed(kCommand, output));
 }
 
 }  // namespace zrk::tool

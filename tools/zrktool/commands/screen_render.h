@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "zrktool/commands/render_command.h"
 #include "zrktool/resource/resource_report.h"
@@ -31,7 +32,9 @@ inline constexpr int kBandBarWidth = 6;
 // The screen at options.scale (640 x scale by 400 x scale). Bands come first, then for each
 // character in turn its first pattern (every pixel drawn, in the chosen palette), the
 // one-pixel outline just outside its overlap rectangle and its number to the right of it.
-// Every character's first pattern must lie inside the file.
+// Every character's first pattern must lie inside the file. The picture holds what it draws;
+// `report` need not outlive it.
+std::unique_ptr<RowPicture> ScreenPicture(const ResourceReport& report, const SheetOptions& options);
 RgbSheet DrawScreen(const ResourceReport& report, const SheetOptions& options);
 
 }  // namespace zrk::tool

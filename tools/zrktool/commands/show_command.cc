@@ -119,7 +119,8 @@ int RunShow(const std::vector<std::string>& args, FileSystem& fs, Console& conso
     console.Err(*error);
     return kExitBadInput;
   }
-  return WritePngOutput(fs, console, kCommand, output, EncodeIndexedPng(shown.pixels, shown.palette));
+  return WritePngOutput(fs, console, kCommand, output, std::span(&name, 1),
+                        EncodeIndexedPng(shown.pixels, shown.palette));
 }
 
 }  // namespace zrk::tool

@@ -16,6 +16,7 @@
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
 #include "zrktool/cli/command_line.h"
+#include "zrktool/io/tool_files.h"
 #include "zrktool/commands/rebuild_command.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/resource/pattern_pixels.h"
@@ -416,8 +417,8 @@ std::optional<int> WriteOutputs(FileSystem& fs, const std::string& input, const 
   std::vector<std::string> existing;
   for (const UnpackedFile* file : outputs) {
     const std::string path = prefix + file->name;
-    if (fs.SameFile(path, input)) {
-      console.Err(msg::OutputIsInput(kCommand, path));
+    if (auto refused = OutputIsInput(fs, kCommand, path, std::span(&input, 1))) {
+      console.Err(*refused);
       return kExitBadInput;
     }
     if (!force && fs.OpenRead(path) != nullptr) existing.push_back(path);

@@ -8,18 +8,67 @@
 
 namespace zrk::tool {
 
+std::optional<std::string> OutputIsInput(FileSystem& fs, std::string_view command, const std::string& output,
+                                         std::span<const std::string> inputs) {
+  if (output == kStandardOutput) return std::nullopt;
+  for (const std::string& input : inputs) {
+    if (fs.SameFile(input, output)) return msg::OutputIsInput(command, output, input);
+  }
+  return std::nullopt;
+}
+
+int WriteOutputFile(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
+                    std::span<const std::string> inputs, std::span<const std::uint8_t> bytes) {
+  return WriteStreamedOutput(
+      fs, console, command, output, inputs, [bytes](const OutputSink& sink) { return sink(bytes); }, {});
+}
+
 int WritePngOutput(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
-                   const std::vector<std::uint8_t>& png) {
+                   std::span<const std::string> inputs, const std::vector<std::uint8_t>& png) {
   if (png.empty()) {
     console.Err(msg::PngEncodeFailed(command, output));
     return kExitBadInput;
   }
+  return WriteOutputFile(fs, console, command, output, inputs, png);
+}
+
+int WriteStreamedOutput(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
+                        std::span<const std::string> inputs, const std::function<bool(const OutputSink&)>& produce,
+                        const std::string& encode_failed) {
+  if (auto refused = OutputIsInput(fs, command, output, inputs)) {
+    console.Err(*refused);
+    return kExitBadInput;
+  }
   if (output == kStandardOutput) {
     // The program checks at its end that standard output took every byte.
-    console.Out(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    return kExitOk;
+    const OutputSink to_console = [&console](std::span<const std::uint8_t> part) {
+      console.Out(std::string_view(reinterpret_cast<const char*>(part.data()), part.size()));
+      return true;
+    };
+    if (produce(to_console)) return kExitOk;
+    console.Err(encode_failed);
+    return kExitBadInput;
   }
-  if (!WriteWholeFile(fs, output, png)) {
+  std::unique_ptr<OutputFile> file = fs.CreateReplacing(output);
+  if (file == nullptr) {
+    console.Err(msg::CantWrite(command, output, fs.LastError()));
+    return kExitBadInput;
+  }
+  bool write_failed = false;
+  const OutputSink to_file = [&file, &write_failed](std::span<const std::uint8_t> part) {
+    write_failed = !file->Write(part);
+    return !write_failed;
+  };
+  const bool produced = produce(to_file);
+  if (write_failed) {
+    console.Err(msg::CantWrite(command, output, fs.LastError()));
+    return kExitBadInput;
+  }
+  if (!produced) {
+    console.Err(encode_failed);
+    return kExitBadInput;
+  }
+  if (!file->Commit()) {
     console.Err(msg::CantWrite(command, output, fs.LastError()));
     return kExitBadInput;
   }

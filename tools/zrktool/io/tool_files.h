@@ -1,9 +1,12 @@
 // Writing the tool's outputs: the whole file goes to a temporary file that replaces the
 // target only when every byte was written, so a failure leaves no partial output; "-" is
-// standard output.
+// standard output. An output that is one of the command's inputs is refused before anything
+// is written, whatever name or link leads to it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,9 +21,31 @@ namespace zrk::tool {
 // The output name that stands for standard output.
 inline constexpr char kStandardOutput[] = "-";
 
-// Writes an encoded PNG as `output` (standard output for "-") and returns the command's
-// exit status: an empty `png` (encoding failed) or a failed write prints its error line.
+// Takes the next bytes of an output; false when they could not be written.
+using OutputSink = std::function<bool(std::span<const std::uint8_t>)>;
+
+// The error line when `output` is the same file as one of `inputs` (by device and inode,
+// not by name); nothing otherwise and for standard output.
+std::optional<std::string> OutputIsInput(FileSystem& fs, std::string_view command, const std::string& output,
+                                         std::span<const std::string> inputs);
+
+// Writes `bytes` as the whole file `output` (standard output for "-") unless it is one of
+// `inputs`, and returns the command's exit status; a refusal or a failed write prints its
+// error line.
+int WriteOutputFile(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
+                    std::span<const std::string> inputs, std::span<const std::uint8_t> bytes);
+
+// As WriteOutputFile, for an encoded PNG: an empty `png` (encoding failed) prints its error
+// line.
 int WritePngOutput(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
-                   const std::vector<std::uint8_t>& png);
+                   std::span<const std::string> inputs, const std::vector<std::uint8_t>& png);
+
+// Writes `output` from the bytes that `produce` hands to its sink as it makes them, so that
+// the output is never held whole; `produce` returns false when it failed (the sink refusing
+// bytes included). A failure prints its error line (`encode_failed` when the producer itself
+// failed) and leaves `output` as it was.
+int WriteStreamedOutput(FileSystem& fs, Console& console, std::string_view command, const std::string& output,
+                        std::span<const std::string> inputs, const std::function<bool(const OutputSink&)>& produce,
+                        const std::string& encode_failed);
 
 }  // namespace zrk::tool

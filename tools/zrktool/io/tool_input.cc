@@ -5,7 +5,10 @@ namespace zrk::tool {
 
 InputStatus ReadBoundedFile(FileSystem& fs, const std::string& name, std::size_t limit,
                             std::vector<std::uint8_t>& out) {
-  // One byte beyond the limit tells a file of exactly `limit` bytes from a longer one.
+  // One byte beyond the limit tells a file of exactly `limit` bytes from a longer one. The
+  // room is taken at once: growing by doubling would copy the bytes and, for a file at the
+  // limit, hold them twice. (Memory the file does not fill is never touched.)
+  out.reserve(limit + 1);
   switch (ReadFile(fs, name, limit + 1, out)) {
     case ReadStatus::kOk:
       break;

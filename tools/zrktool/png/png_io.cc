@@ -4,11 +4,14 @@
 #include "zrktool/png/png_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+
 
 #include "zrktool/png/png_checks.h"
 #include "zrktool/text/tool_messages.h"
@@ -59,6 +62,10 @@ bool Decode(ReadState* s) {
     return false;
   }
   png_set_read_fn(png, s, ReadBytes);
+  // Text chunks are passed over unread (libpng would keep a copy of each): nothing here
+  // uses them, and a file can be almost all text.
+  static constexpr png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   png_read_info(png, info);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
@@ -110,21 +117,28 @@ bool Decode(ReadState* s) {
 }
 
 struct WriteState {
-  std::vector<std::uint8_t> bytes;
+  // Row y of the picture, `channels` bytes a pixel; the encoder asks for each row once, top first.
+  std::function<const std::uint8_t*(int y)> row;
+  const PngByteSink* sink = nullptr;
   ErrorText error;
-  std::vector<png_bytep> rows;
 };
 
 void WriteBytes(png_structp png, png_bytep data, png_size_t n) {
   auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  state->bytes.insert(state->bytes.end(), data, data + n);
+  // The writer of the output reports its own failure; the text here is never shown.
+  if (!(*state->sink)({data, n})) png_error(png, "");
 }
 
 void FlushNothing(png_structp) {}
 
-// Writes width x height pixels of `channels` bytes each (1: palette indexes, 3: RGB).
-bool Encode(WriteState* s, int width, int height, int channels, const std::uint8_t* pixels,
-            std::span<const Rgb> palette) {
+// libpng's output buffer: each call of the sink gets up to this many bytes.
+constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
+
+// Writes width x height pixels of `channels` bytes each (1: palette indexes, 3: RGB), row by
+// row from s->row. Every row is filtered against the one above it and deflated at the fastest
+// level: a scaled picture repeats each row (which then filters to zeros) and each pixel, and
+// the few colours of these pictures come out nearly as small as at the slow levels.
+bool Encode(WriteState* s, int width, int height, int channels, std::span<const Rgb> palette) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s->error, OnError, OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -137,6 +151,9 @@ bool Encode(WriteState* s, int width, int height, int channels, const std::uint8
     return false;
   }
   png_set_write_fn(png, s, WriteBytes, FlushNothing);
+  png_set_compression_buffer_size(png, kOutputChunk);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                channels == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -147,14 +164,27 @@ bool Encode(WriteState* s, int width, int height, int channels, const std::uint8
     png_set_PLTE(png, info, entries, count);
   }
   png_write_info(png, info);
-  s->rows.resize(static_cast<std::size_t>(height));
-  const std::size_t stride = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
-  // libpng takes the rows as non-const but only reads them.
-  for (int y = 0; y < height; ++y) s->rows[y] = const_cast<png_bytep>(pixels + stride * y);
-  png_write_image(png, s->rows.data());
+  // libpng takes a row as non-const but only reads it.
+  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(s->row(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// Encodes into memory.
+std::vector<std::uint8_t> EncodeWhole(int width, int height, int channels, const std::uint8_t* pixels,
+                                      std::span<const Rgb> palette) {
+  std::vector<std::uint8_t> bytes;
+  const PngByteSink sink = [&bytes](std::span<const std::uint8_t> part) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    return true;
+  };
+  const std::size_t stride = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
+  WriteState state;
+  state.sink = &sink;
+  state.row = [pixels, stride](int y) { return pixels + stride * static_cast<std::size_t>(y); };
+  if (!Encode(&state, width, height, channels, palette)) return {};
+  return bytes;
 }
 
 }  // namespace
@@ -180,15 +210,23 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
 }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette) {
-  WriteState state;
-  if (!Encode(&state, image.width, image.height, 1, image.pixels.data(), palette)) return {};
-  return std::move(state.bytes);
+  return EncodeWhole(image.width, image.height, 1, image.pixels.data(), palette);
 }
 
 std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb) {
+  return EncodeWhole(width, height, 3, rgb.data(), {});
+}
+
+bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
+                      const PngByteSink& sink) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(width, 0)));
   WriteState state;
-  if (!Encode(&state, width, height, 3, rgb.data(), {})) return {};
-  return std::move(state.bytes);
+  state.sink = &sink;
+  state.row = [&rows, &row](int y) {
+    rows(y, row);
+    return row.data();
+  };
+  return Encode(&state, width, height, 1, palette);
 }
 
 }  // namespace zrk::tool

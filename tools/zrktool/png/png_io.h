@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,5 +58,20 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<
 
 // An 8-bit RGB PNG of width x height pixels given as R, G, B bytes, rows top first.
 std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb);
+
+// Fills `indexes` (width bytes) with row `y` of a palette picture. The encoder asks for each
+// row once, top first.
+using IndexRowSource = std::function<void(int y, std::span<std::uint8_t> indexes)>;
+
+// Takes the next bytes of an encoded PNG; false when they could not be kept, which ends the
+// encoding.
+using PngByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+
+// Encodes an 8-bit palette PNG of width x height pixels whose indexes `rows` draws one row at
+// a time (every index must have an entry of `palette`, at most 256), and hands its bytes to
+// `sink` as they are made, so that no more than a row of the picture is held at once. False
+// when the encoder failed or the sink refused bytes.
+bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
+                      const PngByteSink& sink);
 
 }  // namespace zrk::tool

@@ -10,7 +10,9 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "zrktool/png/png_checks.h"
 #include "zrktool/png/png_io.h"
@@ -68,6 +70,26 @@ bool EndsEarly(std::span<const std::uint8_t> bytes, bool before_image_data = fal
     at += 12 + std::size_t{length};
   }
   return true;
+}
+
+// The file without its text chunks (tEXt, zTXt, iTXt), which nothing here uses and which WIC
+// would read and keep: a file can be almost all text. The chunks must not run past the end.
+std::vector<std::uint8_t> WithoutTextChunks(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + std::min<std::size_t>(8, bytes.size()));
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                 (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    const std::size_t end = at + 12 + std::min<std::size_t>(length, bytes.size() - at - 12);
+    const std::uint8_t* type = bytes.data() + at + 4;
+    if (std::memcmp(type, "tEXt", 4) != 0 && std::memcmp(type, "zTXt", 4) != 0 &&
+        std::memcmp(type, "iTXt", 4) != 0) {
+      kept.insert(kept.end(), bytes.begin() + at, bytes.begin() + end);
+    }
+    at = end;
+  }
+  kept.insert(kept.end(), bytes.begin() + std::min(at, bytes.size()), bytes.end());
+  return kept;
 }
 
 bool MakeFactory(Com<IWICImagingFactory>& factory) {
@@ -209,25 +231,28 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
   return true;
 }
 
-// Encodes width x height pixels given in the WIC format `format` (8bppIndexed with
-// `palette`, or 24bppBGR) as a PNG.
-std::vector<std::uint8_t> Encode(int width, int height, const WICPixelFormatGUID& format, UINT stride,
-                                 std::vector<std::uint8_t> pixels, std::span<const Rgb> palette) {
+// Encodes a PNG of width x height pixels in the WIC format `format` (8bppIndexed with
+// `palette`, or 24bppBGR), `stride` bytes a row, that `row` gives one at a time (a pointer to
+// row y), and hands it to `sink`. The encoder holds one row of the picture; the encoded
+// file, which the encoder writes into a memory stream, goes to the sink in pieces.
+bool Encode(int width, int height, const WICPixelFormatGUID& format, UINT stride,
+            const std::function<const std::uint8_t*(int y)>& row, std::span<const Rgb> palette,
+            const PngByteSink& sink) {
   ComScope com;
   Com<IWICImagingFactory> factory;
-  if (!MakeFactory(factory)) return {};
+  if (!MakeFactory(factory)) return false;
   Com<IStream> memory;
-  if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, memory.out()))) return {};
+  if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, memory.out()))) return false;
   Com<IWICBitmapEncoder> encoder;
   if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) ||
       FAILED(encoder->Initialize(memory.get(), WICBitmapEncoderNoCache)))
-    return {};
+    return false;
   Com<IWICBitmapFrameEncode> frame;
   if (FAILED(encoder->CreateNewFrame(frame.out(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
       FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))))
-    return {};
+    return false;
   WICPixelFormatGUID wanted = format;
-  if (FAILED(frame->SetPixelFormat(&wanted)) || wanted != format) return {};
+  if (FAILED(frame->SetPixelFormat(&wanted)) || wanted != format) return false;
   if (format == GUID_WICPixelFormat8bppIndexed) {
     std::vector<WICColor> colours;
     for (const Rgb& c : palette.first(std::min<std::size_t>(palette.size(), 256)))
@@ -236,20 +261,34 @@ std::vector<std::uint8_t> Encode(int width, int height, const WICPixelFormatGUID
     if (FAILED(factory->CreatePalette(wic_palette.out())) ||
         FAILED(wic_palette->InitializeCustom(colours.data(), static_cast<UINT>(colours.size()))) ||
         FAILED(frame->SetPalette(wic_palette.get())))
-      return {};
+      return false;
   }
-  if (FAILED(frame->WritePixels(static_cast<UINT>(height), stride, static_cast<UINT>(pixels.size()),
-                                pixels.data())) ||
-      FAILED(frame->Commit()) || FAILED(encoder->Commit()))
-    return {};
-  STATSTG stat{};
-  if (FAILED(memory->Stat(&stat, STATFLAG_NONAME))) return {};
-  std::vector<std::uint8_t> png(static_cast<std::size_t>(stat.cbSize.QuadPart));
+  for (int y = 0; y < height; ++y) {
+    // WIC takes the rows as non-const but only reads them.
+    if (FAILED(frame->WritePixels(1, stride, stride, const_cast<BYTE*>(row(y))))) return false;
+  }
+  if (FAILED(frame->Commit()) || FAILED(encoder->Commit())) return false;
   const LARGE_INTEGER start{};
-  ULONG got = 0;
-  if (FAILED(memory->Seek(start, STREAM_SEEK_SET, nullptr)) ||
-      FAILED(memory->Read(png.data(), static_cast<ULONG>(png.size()), &got)) || got != png.size())
-    return {};
+  if (FAILED(memory->Seek(start, STREAM_SEEK_SET, nullptr))) return false;
+  std::vector<std::uint8_t> piece(std::size_t{64} << 10);
+  for (;;) {
+    ULONG got = 0;
+    if (FAILED(memory->Read(piece.data(), static_cast<ULONG>(piece.size()), &got))) return false;
+    if (got == 0) return true;
+    if (!sink(std::span(piece).first(got))) return false;
+  }
+}
+
+// Encodes a whole picture into memory.
+std::vector<std::uint8_t> EncodeWhole(int width, int height, const WICPixelFormatGUID& format, UINT stride,
+                                      const std::uint8_t* pixels, std::span<const Rgb> palette) {
+  std::vector<std::uint8_t> png;
+  const PngByteSink sink = [&png](std::span<const std::uint8_t> part) {
+    png.insert(png.end(), part.begin(), part.end());
+    return true;
+  };
+  const auto row = [pixels, stride](int y) { return pixels + std::size_t{stride} * static_cast<std::size_t>(y); };
+  if (!Encode(width, height, format, stride, row, palette, sink)) return {};
   return png;
 }
 
@@ -288,7 +327,7 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     return PngStatus::kBroken;
   }
   bool too_large = false;
-  if (!Decode(factory.get(), bytes, max_side, out, too_large, reason)) {
+  if (!Decode(factory.get(), WithoutTextChunks(bytes), max_side, out, too_large, reason)) {
     if (EndsEarly(bytes)) reason = msg::kPngEndsEarly;
     const int width = out.width;
     const int height = out.height;
@@ -306,15 +345,25 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
 }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette) {
-  return Encode(image.width, image.height, GUID_WICPixelFormat8bppIndexed, static_cast<UINT>(image.width),
-                image.pixels, palette);
+  return EncodeWhole(image.width, image.height, GUID_WICPixelFormat8bppIndexed, static_cast<UINT>(image.width),
+                     image.pixels.data(), palette);
 }
 
 std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb) {
   // WIC's PNG encoder takes blue first.
   std::vector<std::uint8_t> bgr(rgb.begin(), rgb.end());
   for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
-  return Encode(width, height, GUID_WICPixelFormat24bppBGR, static_cast<UINT>(width) * 3, std::move(bgr), {});
+  return EncodeWhole(width, height, GUID_WICPixelFormat24bppBGR, static_cast<UINT>(width) * 3, bgr.data(), {});
+}
+
+bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
+                      const PngByteSink& sink) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(width, 0)));
+  const auto next = [&rows, &row](int y) {
+    rows(y, row);
+    return row.data();
+  };
+  return Encode(width, height, GUID_WICPixelFormat8bppIndexed, static_cast<UINT>(width), next, palette, sink);
 }
 
 }  // namespace zrk::tool

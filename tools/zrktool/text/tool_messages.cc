@@ -227,8 +227,8 @@ std::string DiffHelp() {
          "Options:\n"
          "  --json    print the same as one JSON document\n"
          "\n"
-         "Exit status: 0 when the files are equal; 1 when they differ or one cannot be read;\n"
-         "2 for bad usage.\n";
+         "Exit status, as cmp and diff give it: 0 when the files are equal; 1 when they\n"
+         "differ; 2 for trouble: a file that cannot be read or is no resource file, bad usage.\n";
 }
 
 std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
@@ -295,6 +295,11 @@ std::string CantWriteStdout(std::string_view reason) {
 
 std::string PngEncodeFailed(std::string_view command, std::string_view name) {
   return About(command, name, "libpng could not encode the picture (nothing was written)");
+}
+
+std::string OutputIsInput(std::string_view command, std::string_view output, std::string_view input) {
+  return Prefix(command) + "will not write " + Name(output) + ": it is the input " + Name(input) +
+         " (nothing was written)\n";
 }
 
 std::string NotResourceFile(std::string_view command, std::string_view name) {
@@ -467,10 +472,6 @@ std::string KeepBeyondColours(std::string_view command, int index, int colours) 
 
 std::string OutputTwice(std::string_view command, std::string_view name) {
   return Prefix(command) + std::string(name) + ": two pictures would be written to this one output\n";
-}
-
-std::string OutputIsInput(std::string_view command, std::string_view name) {
-  return Prefix(command) + Name(name) + ": the output is one of the inputs (nothing was written)\n";
 }
 
 std::string ColoursReduced(std::string_view command, std::size_t colours, int kept) {

@@ -42,6 +42,8 @@ std::string CantRead(std::string_view command, std::string_view name, std::strin
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason);
 std::string CantWriteStdout(std::string_view reason);
 std::string PngEncodeFailed(std::string_view command, std::string_view name);
+// An output that is the same file as an input of the command (nothing is written).
+std::string OutputIsInput(std::string_view command, std::string_view output, std::string_view input);
 
 // Resource files.
 std::string NotResourceFile(std::string_view command, std::string_view name);
@@ -92,7 +94,6 @@ std::string FolderNeedsFormat(std::string_view command);
 std::string FormatNeeded(std::string_view command);
 std::string KeepBeyondColours(std::string_view command, int index, int colours);
 std::string OutputTwice(std::string_view command, std::string_view name);
-std::string OutputIsInput(std::string_view command, std::string_view name);
 std::string ColoursReduced(std::string_view command, std::size_t colours, int kept);
 std::string ColoursMapped(std::string_view command, std::size_t colours, int kept);
 // One colour number and the source colours (0xGRB words on the grid, with their pixel counts,
