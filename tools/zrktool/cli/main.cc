@@ -4,7 +4,7 @@
 
 #include "base/console.h"
 #include "base/file_system.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/text/tool_messages.h"
 #include "zrktool/cli/zrktool.h"
 #include "platform/program_args.h"

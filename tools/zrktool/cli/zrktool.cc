@@ -1,7 +1,7 @@
 // Dispatch to the subcommands.
 #include "zrktool/cli/zrktool.h"
 
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/commands/diff_command.h"
 #include "zrktool/commands/info_command.h"

@@ -9,7 +9,7 @@
 #include "image/dither.h"
 #include "image/ig_image.h"
 #include "image/pck_image.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/commands/palette_source.h"
 #include "zrktool/commands/picture_input.h"
 #include "zrktool/io/tool_files.h"

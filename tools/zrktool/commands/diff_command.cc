@@ -8,7 +8,7 @@
 #include "base/byte_io.h"
 #include "base/header_layout.h"
 #include "base/pattern_block.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/json_writer.h"
 #include "zrktool/text/tool_messages.h"

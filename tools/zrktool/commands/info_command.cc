@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/header_layout.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/json_writer.h"
 #include "zrktool/text/name_text.h"

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "image/mag_encoder.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/commands/palette_source.h"
 #include "zrktool/io/tool_files.h"
 #include "zrktool/png/png_io.h"

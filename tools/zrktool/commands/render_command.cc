@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "base/pattern_block.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/commands/screen_render.h"

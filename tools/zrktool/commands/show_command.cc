@@ -15,7 +15,7 @@
 #include "image/mag_decoder.h"
 #include "image/mag_header.h"
 #include "image/pck_image.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/io/tool_files.h"

@@ -15,7 +15,7 @@
 #include "image/pck_image.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 #include "zrktool/io/tool_files.h"
 #include "zrktool/commands/rebuild_command.h"
 #include "zrktool/text/cp932_text.h"

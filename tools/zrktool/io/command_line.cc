@@ -1,5 +1,5 @@
 // Sorting a subcommand's arguments into options and positional arguments.
-#include "zrktool/cli/command_line.h"
+#include "zrktool/io/command_line.h"
 
 #include <charconv>
 
