@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 namespace zrk {
@@ -20,7 +19,7 @@ const std::map<std::string, int> kRank = {
 
 TEST(ZrktoolRooms, EveryIncludePointsDown) {
   const fs::path top = fs::path(ZRK_SOURCE_DIR) / "tools" / "zrktool";
-  const std::regex include(R"(#include "zrktool/([a-z]+)/[a-z0-9_]+\.h")");
+  const std::string include = "#include \"zrktool/";
   int files = 0;
   for (const auto& room : fs::directory_iterator(top)) {
     ASSERT_TRUE(room.is_directory()) << room.path() << ": every file of zrktool lies in a room";
@@ -30,9 +29,10 @@ TEST(ZrktoolRooms, EveryIncludePointsDown) {
       ++files;
       std::ifstream in(file.path());
       for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string to = m[1];
+        if (line.rfind(include, 0) != 0) continue;
+        const std::size_t room_end = line.find('/', include.size());
+        ASSERT_NE(room_end, std::string::npos) << line;
+        const std::string to = line.substr(include.size(), room_end - include.size());
         SCOPED_TRACE(file.path().string() + ": " + line);
         ASSERT_TRUE(kRank.count(to)) << "no such room";
         EXPECT_TRUE(to == name || kRank.at(to) < kRank.at(name)) << name << " may not include from " << to;
