@@ -1,11 +1,13 @@
 // Standard output and error stream on Windows. Redirected to a file or a pipe, they receive
 // the CP932 bytes unchanged (WriteFile: no text mode, no LF to CR LF). A console gets the
 // text as UTF-16 through WriteConsoleW, so that Japanese text is legible whatever the
-// console's code page.
+// console's code page, with control characters written out as on a terminal elsewhere, so
+// that no byte of a name can act on the console.
 #include <windows.h>
 
 #include <string>
 
+#include "base/console_text.h"
 #include "platform/std_console.h"
 #include "platform/windows_names.h"
 
@@ -20,7 +22,8 @@ DWORD WriteTo(DWORD which, UINT code_page, std::string_view bytes) {
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr || bytes.empty()) return 0;
   DWORD mode = 0;
   if (::GetConsoleMode(handle, &mode)) {
-    const std::wstring text = win::ToWideForDisplay(code_page, bytes);
+    const std::string shown = EscapeControls(win::WideToUtf8(win::ToWideForDisplay(code_page, bytes)), true);
+    const std::wstring text = win::Utf8ToWide(shown).value_or(std::wstring());
     DWORD written = 0;
     if (!::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
       return ::GetLastError();

@@ -255,6 +255,16 @@ if ! grep -q 'Error bad.zrc 1 : 数値が異常です' "$work/console.out"; then
   echo "DIFFERENT: the console does not show the message's characters"
   failed=$((failed + 1))
 fi
+# A name's control characters are written out, as on a Linux terminal: ESC [2J does not
+# clear the console.
+printf 'CharNo = 1\nFileName1 = \033[2J.pck\nChar1Pattern1 = FileName1\n' >"$work/esc.zrc"
+compared=$((compared + 1))
+(cd "$work" && LANG=C.UTF-8 script -qc "$(printf '%q ' "${wine_run[@]}" "$windows/zrkmake.exe" esc.zrc)" \
+  /dev/null </dev/null >"$work/console.out") || true
+if ! grep -qF "Error : Can't open [\x1B[2J.pck]" "$work/console.out"; then
+  echo "DIFFERENT: the console does not show a name's control characters written out"
+  failed=$((failed + 1))
+fi
 
 echo "compared $compared cases between the Linux and the Windows editions: $failed differences"
 [ "$failed" -eq 0 ]
