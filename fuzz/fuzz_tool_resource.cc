@@ -136,11 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string reason;
   Require(zrk::tool::ReadPng(fs.files["o.png"], 1 << 20, png, reason) == zrk::tool::PngStatus::kOk,
           "the sheet is a PNG that reads back");
-  Require(png.width == sheet.width && png.height == sheet.height && png.pixels.size() == 4 * sheet.rgb.size() / 3,
-          "the PNG is the sheet");
-  for (std::size_t i = 0; i < sheet.rgb.size() / 3; ++i) {
-    Require(png.pixels[4 * i] == sheet.rgb[3 * i] && png.pixels[4 * i + 1] == sheet.rgb[3 * i + 1] &&
-                png.pixels[4 * i + 2] == sheet.rgb[3 * i + 2],
+  // The sheet is written as a palette PNG: each index stands for its colour.
+  const std::size_t pixels = sheet.rgb.size() / 3;
+  Require(png.width == sheet.width && png.height == sheet.height && png.indexed && png.pixels.size() == pixels,
+          "the PNG is the sheet, as a palette image");
+  for (std::size_t i = 0; i < pixels; ++i) {
+    Require(png.pixels[i] < png.palette.size(), "every index is in the palette");
+    const zrk::Rgb& c = png.palette[png.pixels[i]];
+    Require(c.r == sheet.rgb[3 * i] && c.g == sheet.rgb[3 * i + 1] && c.b == sheet.rgb[3 * i + 2],
             "the PNG holds the sheet's colours");
   }
   return 0;
