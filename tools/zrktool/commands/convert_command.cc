@@ -391,7 +391,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     }
     for (const std::string& input : inputs) {
       if (fs.SameFile(written[i], input)) {
-        console.Err(msg::OutputIsInput(kCommand, written[i]));
+        console.Err(msg::OutputAmongInputs(kCommand, written[i]));
         return kExitUsage;
       }
     }

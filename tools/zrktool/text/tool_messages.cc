@@ -469,7 +469,7 @@ std::string OutputTwice(std::string_view command, std::string_view name) {
   return Prefix(command) + std::string(name) + ": two pictures would be written to this one output\n";
 }
 
-std::string OutputIsInput(std::string_view command, std::string_view name) {
+std::string OutputAmongInputs(std::string_view command, std::string_view name) {
   return Prefix(command) + std::string(name) + ": the output is one of the inputs (nothing was written)\n";
 }
 

@@ -92,7 +92,7 @@ std::string FolderNeedsFormat(std::string_view command);
 std::string FormatNeeded(std::string_view command);
 std::string KeepBeyondColours(std::string_view command, int index, int colours);
 std::string OutputTwice(std::string_view command, std::string_view name);
-std::string OutputIsInput(std::string_view command, std::string_view name);
+std::string OutputAmongInputs(std::string_view command, std::string_view name);
 std::string ColoursReduced(std::string_view command, std::size_t colours, int kept);
 std::string ColoursMapped(std::string_view command, std::size_t colours, int kept);
 // One colour number and the source colours (0xGRB words on the grid, with their pixel counts,
