@@ -6,7 +6,7 @@ import { test } from 'node:test';
 
 import { zlibSync } from '../node_modules/fflate/esm/index.mjs';
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
-import { demoZrk, exampleFiles, nativeMissing, runNative, text, web, zrktoolPath } from './support.mjs';
+import { convertedSide, demoZrk, exampleFiles, nativeMissing, runNative, text, web, wordColours, zrktoolPath } from './support.mjs';
 
 const skip = nativeMissing;
 
@@ -347,23 +347,12 @@ test('convertSet writes the native images, lines, warnings and preview for a set
       assert.deepEqual(r.preview, nativePixels(native.files['preview.png']));
       // The preview's converted side is the block zrkmake builds from each file, in the set's
       // palette (not the default palette that an IG or PCK alone is shown in).
-      const { rgba, width } = r.preview;
-      let top = 4;
-      const widest = Math.max(...pictures.map((p) => decodePng(p.data).width));
-      const scale = Math.min(4, Math.max(1, Math.floor(128 / Math.max(widest, ...pictures.map((p) => decodePng(p.data).height)))));
-      for (const f of r.files) {
+      const sizes = pictures.map((p) => decodePng(p.data)).map((d) => [d.width, d.height]);
+      const side = convertedSide(r.preview, sizes);
+      for (const [i, f] of r.files.entries()) {
         const shown = await web.show(f.data, f.name);
         assert.equal(shown.status, 0, shown.error);
-        const { width: w, height: h, indexes } = shown.image;
-        for (let y = 0; y < h; y++) {
-          for (let x = 0; x < w; x++) {
-            const at = 4 * ((top + y * scale) * width + 8 + widest * scale + x * scale);
-            const word = r.palette[indexes[y * w + x]];
-            const expected = [((word >> 4) & 15) * 17, ((word >> 8) & 15) * 17, (word & 15) * 17];
-            assert.deepEqual([...rgba.slice(at, at + 3)], expected, `${f.name} at ${x},${y}`);
-          }
-        }
-        top += h * scale + 4;
+        assert.deepEqual(side[i], wordColours(shown.image.indexes, r.palette), f.name);
       }
     });
   }
