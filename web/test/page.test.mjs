@@ -581,44 +581,43 @@ test('a set of pictures converts in the page with the options of the command lin
 
 test('the convert section fits a desktop and a phone, and every control has a label', { skip: noBrowser }, async (t) => {
   await pick('#pick-png', { 'wide.png': truecolor(255, 40, (x, y) => [x, y * 6, 255 - x]), 'tall.png': truecolor(30, 200, (x, y) => [y, x * 8, 90]) });
-  // Every control shown at once: a palette file picker, the values, the left edge, the strength.
+  // The controls that options show: the left edge, the strength, and in turn the palette file
+  // picker and the values.
   await convertOptions({ format: 'mag', dither: 'fs', palette: 'file' });
-  await page.$eval('#palette-kind', (e) => e.dispatchEvent(new Event('change')));
-  await page.$eval('#dither', (e) => e.dispatchEvent(new Event('change')));
-  await page.$eval('#format', (e) => e.dispatchEvent(new Event('change')));
+  for (const id of ['palette-kind', 'dither', 'format']) await page.$eval(`#${id}`, (e) => e.dispatchEvent(new Event('change')));
   await pick('#palette-file', { 'orb.mag': example['orb.mag'] });
   await act(() => page.click('#convert'));
   assert.equal(await textOf('#convert-status'), 'converted 2 pictures');
+  const common = ['format', 'x1', 'palette-kind', 'colors', 'keep', 'dither', 'strength', 'convert'];
   try {
-    for (const [width, height] of [[1280, 900], [390, 844]]) {
-      await t.test(`${width} x ${height}`, async () => {
-        await page.setViewport({ width, height, deviceScaleFactor: 1 });
-        const layout = await page.$eval('#convert-section', (section) => {
-          const shown = (e) => e.getClientRects().length > 0;
-          const wide = [...section.querySelectorAll('*')].filter(shown)
-            .filter((e) => !e.closest('pre'))
-            .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5 || e.getBoundingClientRect().left < -0.5)
-            .map((e) => `${e.tagName.toLowerCase()}#${e.id}`);
-          // A text box scrolls inside itself and stays within the page.
-          const boxes = [...section.querySelectorAll('pre')].filter(shown).filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5).map((e) => e.id);
-          const controls = [...section.querySelectorAll('input, select, button')].filter((e) => shown(e) || e.type === 'file');
-          const unlabelled = controls.filter((e) => (e.labels?.[0]?.textContent ?? e.textContent).trim() === '').map((e) => e.id);
-          const hiddenControls = controls.filter((e) => e.type !== 'file' && e.offsetParent === null).map((e) => e.id);
-          // Nothing elsewhere on the page makes it scroll sideways either.
-          const elsewhere = [...document.body.querySelectorAll('*')].filter(shown).filter((e) => !e.closest('pre') && !e.closest('.scroll'))
-            .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5).map((e) => `${e.tagName.toLowerCase()}#${e.id}`);
-          return { wide, boxes, unlabelled, hiddenControls, elsewhere, page: document.documentElement.scrollWidth, view: window.innerWidth, count: controls.length };
+    for (const [kind, own] of [['file', ['palette-file']], ['values', ['palette-values']]]) {
+      await page.select('#palette-kind', kind);
+      for (const [width, height] of [[1280, 900], [390, 844]]) {
+        await t.test(`${kind}, ${width} x ${height}`, async () => {
+          await page.setViewport({ width, height, deviceScaleFactor: 1 });
+          const layout = await page.$eval('#convert-section', (section) => {
+            const shown = (e) => e.getClientRects().length > 0;
+            const outside = (e) => e.getBoundingClientRect().right > window.innerWidth + 0.5 || e.getBoundingClientRect().left < -0.5;
+            const name = (e) => `${e.tagName.toLowerCase()}#${e.id}`;
+            // A text box scrolls inside itself and stays within the page.
+            const wide = [...section.querySelectorAll('*')].filter(shown).filter((e) => !e.closest('pre')).filter(outside).map(name);
+            const boxes = [...section.querySelectorAll('pre')].filter(shown).filter(outside).map(name);
+            // A file input is its label, which is what shows.
+            const controls = [...section.querySelectorAll('input, select, button')].filter((e) => shown(e.type === 'file' ? e.labels[0] : e));
+            const unlabelled = controls.filter((e) => (e.labels?.[0]?.textContent ?? e.textContent).trim() === '').map((e) => e.id);
+            // Nothing elsewhere on the page makes it scroll sideways either.
+            const elsewhere = [...document.body.querySelectorAll('*')].filter(shown).filter((e) => !e.closest('pre') && !e.closest('.scroll'))
+              .filter(outside).map(name);
+            return { wide, boxes, unlabelled, elsewhere, visible: controls.map((e) => e.id).sort(), page: document.documentElement.scrollWidth, view: window.innerWidth };
+          });
+          assert.deepEqual(layout.wide, []);
+          assert.deepEqual(layout.boxes, []);
+          assert.deepEqual(layout.unlabelled, []);
+          assert.deepEqual(layout.elsewhere, []);
+          assert.ok(layout.page <= layout.view, `the page is ${layout.page} wide in ${layout.view}`);
+          assert.deepEqual(layout.visible, ['pick-png', ...own, ...common].sort());
         });
-        assert.deepEqual(layout.wide, []);
-        assert.deepEqual(layout.boxes, []);
-        assert.deepEqual(layout.unlabelled, []);
-        assert.deepEqual(layout.hiddenControls, []);
-        assert.deepEqual(layout.elsewhere, []);
-        assert.ok(layout.page <= layout.view, `the page is ${layout.page} wide in ${layout.view}`);
-        // Every control shown: two pickers, format, left edge, palette kind, colours, keep,
-        // dithering, strength and the button.
-        assert.equal(layout.count, 10);
-      });
+      }
     }
   } finally {
     await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
