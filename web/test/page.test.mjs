@@ -579,6 +579,27 @@ test('a set of pictures converts in the page with the options of the command lin
   }
 });
 
+test('a picked picture that cannot be read is named, and nothing converts until the set is read', { skip: noBrowser }, async () => {
+  await page.evaluate(() => {
+    window.realArrayBuffer = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function arrayBuffer() {
+      if (this.name === 'cat.png') return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      return window.realArrayBuffer.call(this);
+    };
+  });
+  try {
+    await pick('#pick-png', characters);
+  } finally {
+    await page.evaluate(() => { Blob.prototype.arrayBuffer = window.realArrayBuffer; });
+  }
+  assert.equal(await textOf('#png-name'), 'cat.png could not be read (NotReadableError)');
+  assert.equal(await page.$eval('#convert', (b) => b.disabled), true);
+  assert.equal(await page.$eval('#convert-result', (e) => e.hidden), true);
+  assert.equal(await offered('#convert-download'), null);
+  await pick('#pick-png', characters);
+  assert.equal(await page.$eval('#convert', (b) => b.disabled), false);
+});
+
 test('the convert section fits a desktop and a phone, and every control has a label', { skip: noBrowser }, async (t) => {
   await pick('#pick-png', { 'wide.png': truecolor(255, 40, (x, y) => [x, y * 6, 255 - x]), 'tall.png': truecolor(30, 200, (x, y) => [y, x * 8, 90]) });
   // The controls that options show: the left edge, the strength, and in turn the palette file
