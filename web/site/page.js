@@ -343,6 +343,7 @@ async function runConvert() {
   $('setpalet-box').hidden = !ok;
   $('setpalet').textContent = legible(r.text.replace(/\n$/, ''));
   if (!ok) return;
+  showSwatch(r.palette);
   if (r.files.length === 1) {
     offer($('convert-download'), r.files[0].name, r.files[0].data);
   } else {
@@ -353,6 +354,21 @@ async function runConvert() {
     $('converted').style.height = '';
     $('converted-figure').hidden = false;
   }
+}
+
+// The sixteen entries of a palette (0x0GRB words) as numbered colour squares with their words.
+function showSwatch(words) {
+  const hex = (v) => v.toString(16).toUpperCase();
+  $('palette-swatch').replaceChildren(...words.map((word, i) => {
+    const item = document.createElement('li');
+    const g = (word >> 8) & 15;
+    const r = (word >> 4) & 15;
+    const b = word & 15;
+    const colour = document.createElement('span');
+    colour.style.background = `rgb(${r * 17}, ${g * 17}, ${b * 17})`;
+    item.append(colour, `${i} 0x${hex(g)}${hex(r)}${hex(b)}`);
+    return item;
+  }));
 }
 
 // Reads the picked files as { name, data }; returns null after naming one that could not be

@@ -488,6 +488,12 @@ async function assertNativeConversion(pictures, format, nativeOptions, files = {
   const { hidden, ...image } = canvas;
   assert.deepEqual(image, rgbaOf(native.files['preview.png']));
   const words = text(native.stdout).split('\n')[0].slice('SetPalet='.length).split(',').map((w) => parseInt(w, 16));
+  // The swatch shows the same sixteen entries.
+  const swatch = await page.$$eval('#palette-swatch li', (items) => items.map((li) => [li.textContent, getComputedStyle(li.firstChild).backgroundColor]));
+  assert.deepEqual(swatch, words.map((w, i) => {
+    const [g, r, b] = [(w >> 8) & 15, (w >> 4) & 15, w & 15];
+    return [`${i} 0x${[g, r, b].map((v) => v.toString(16).toUpperCase()).join('')}`, `rgb(${r * 17}, ${g * 17}, ${b * 17})`];
+  }));
   const sizes = names.map((n) => decodePng(pictures[n])).map((d) => [d.width, d.height]);
   const side = convertedSide({ ...image, rgba: Uint8Array.from(image.rgba) }, sizes);
   outputs.forEach((name, i) => {
