@@ -1,6 +1,7 @@
 // The page in headless Chromium: the bundled example compiled to the golden file, failing
-// scripts, the preview's pixels, PNG conversion equal to the native tool's, and a page that
-// asks nothing of any other origin and logs no error.
+// scripts, the preview's pixels, PNG conversion of pictures and sets with their options equal
+// to the native tool's, the Convert card on a desktop and a phone, and a page that asks nothing
+// of any other origin and logs no error.
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';

@@ -1,6 +1,6 @@
 // zrktool in WebAssembly against the native zrktool: info, render and show of the bundled
-// example, and convert of indexed PNGs of every depth (their PNG decoded by fast-png in the
-// module, by libpng natively).
+// example, convert of indexed PNGs of every depth (their PNG decoded by fast-png in the
+// module, by libpng natively), and sets of pictures converted with every option.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
