@@ -287,6 +287,7 @@ const cat = truecolorPng(9, 11, 4, (x, y) => (x < 2 ? [9, 9, 9, 0] : y % 3 === 0
 const sky = truecolorPng(33, 17, 4, (x, y) => [x * 7, y * 14, 255 - x * 5, 255]);
 const grey = truecolorPng(10, 6, 2, (x, y) => [x * 25, 0, 0, y === 0 ? 0 : 255]);
 const indexed = indexedPng(8, 5, 4, greys(16), (x, y) => (x + y) % 5);
+const plainGrey = truecolorPng(13, 7, 1, (x, y) => [(x * 20 + y * 3) % 256]);
 const magFile = exampleFiles().find((f) => f.name === 'ghost1.mag').data;
 const demoScript = exampleFiles().find((f) => f.name === 'demo.zrc').data;
 const valuesLine = '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC';
@@ -301,6 +302,7 @@ const sets = [
   { what: 'bayer2 on a set reduced to six colours', pictures: { 'robot.png': robot, 'sky.png': sky }, format: 'i_g', options: { dither: 'bayer2', colors: 6 }, native: ['--dither', 'bayer2', '--colors', '6'] },
   { what: 'no dithering named', pictures: { 'robot.png': robot, 'cat.png': cat }, format: 'mag', options: { dither: 'none', preview: true }, native: ['--dither', 'none'], preview: true },
   { what: 'fs at full strength, grey with alpha', pictures: { 'grey.png': grey, 'sky.png': sky }, format: 'mag', options: { dither: 'fs', colors: 3, preview: true }, native: ['--dither', 'fs', '--colors', '3'], preview: true },
+  { what: 'grey pictures alone, ordered dithering', pictures: { 'plain.png': plainGrey, 'grey.png': grey }, format: 'i_g', options: { dither: 'bayer4', preview: true }, native: ['--dither', 'bayer4'], preview: true },
   { what: 'a palette given as sixteen values', pictures: { 'robot.png': robot, 'sky.png': sky }, format: 'pck', options: { palette: valuesLine, preview: true }, native: ['--palette', valuesLine], preview: true },
   { what: 'a palette from a script and the MAG it names', pictures: { 'cat.png': cat, 'indexed.png': indexed }, format: 'i_g', options: { palette: { name: 'demo.zrc', data: demoScript, files: [{ name: 'ghost1.mag', data: magFile }] }, preview: true }, files: { 'demo.zrc': demoScript, 'ghost1.mag': magFile }, native: ['--palette', 'demo.zrc'], preview: true },
   { what: 'a palette from a MAG file', pictures: { 'robot.png': robot }, format: 'mag', options: { palette: { name: 'ghost1.mag', data: magFile } }, files: { 'ghost1.mag': magFile }, native: ['--palette', 'ghost1.mag'] },
