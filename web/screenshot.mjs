@@ -1,8 +1,10 @@
 // Screenshots of the page in its main states: the compiled example with its previews, its
-// unpacking, a failing script, a conversion, and a call refused before it ran (a file set
+// unpacking, a failing script, a conversion, a set converted on one palette (at a desktop's
+// and a phone's size), and a call refused before it ran (a file set
 // over the size limit with a file that could not be read) at a desktop and a phone's size.
 // Usage: node screenshot.mjs OUT_DIR (writes compiled.png, unpacked.png, failed.png,
-// converted.png, refused-1280x900.png and refused-390x844.png).
+// converted.png, converted-set-1280x900.png, converted-set-390x844.png, refused-1280x900.png
+// and refused-390x844.png).
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -51,6 +53,26 @@ try {
   await page.select('#format', 'mag');
   await act(() => page.click('#convert'));
   await (await page.$('#convert-section')).screenshot({ path: join(out, 'converted.png') });
+
+  // A set of three truecolor pictures on one palette, reduced to six colours with ordered
+  // dithering, at a desktop's and a phone's size.
+  const set = [['robot.png', (x, y) => (x === 0 || y === 0 ? [0, 0, 0] : x % 7 === 3 && y === 4 ? [30, 220, 40] : [210, 40, 40])],
+    ['cat.png', (x, y) => [240 - y * 4, 120 + x * 2, 40 + x * y]], ['sky.png', (x, y) => [x * 4, y * 5, 255 - x * 3]]];
+  for (const [name, colour] of set) {
+    const data = new Uint8Array(48 * 40 * 3);
+    for (let i = 0; i < 48 * 40; i++) data.set(colour(i % 48, Math.floor(i / 48)), 3 * i);
+    writeFileSync(join(scratch, name), encodePng({ width: 48, height: 40, depth: 8, channels: 3, data }));
+  }
+  await act(async () => (await page.$('#pick-png')).uploadFile(...set.map(([name]) => join(scratch, name))));
+  await page.select('#format', 'pck');
+  await page.select('#colors', '6');
+  await page.select('#dither', 'bayer4');
+  await act(() => page.click('#convert'));
+  for (const [width, height] of [[1280, 900], [390, 844]]) {
+    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+    await (await page.$('#convert-section')).screenshot({ path: join(out, `converted-set-${width}x${height}.png`) });
+  }
+  await page.setViewport({ width: 1100, height: 900, deviceScaleFactor: 1 });
 
   // A drop whose one file cannot be read and whose other is over the limit, then Compile.
   await page.evaluate(() => {

@@ -1,7 +1,7 @@
 // The page: picks or drops files, compiles with the module's compile(), and shows the
 // report, the previews and the conversion that the module's zrktool functions give.
 import { zipSync } from './vendor/fflate/browser.js';
-import { compile, convert, decodeCp932, encodeCp932, inspect, preload, render, show, unpack } from './zrkmake.js';
+import { compile, convertSet, decodeCp932, encodeCp932, inspect, preload, render, unpack } from './zrkmake.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -9,8 +9,9 @@ const $ = (id) => document.getElementById(id);
 let files = [];
 // The resource file shown in the inspect section: { name, data }.
 let resource = null;
-// The picture of the convert section: { name, data }.
-let picture = null;
+// The pictures of the convert section and the palette files picked for it: { name, data }.
+let pictures = [];
+let paletteFiles = [];
 const downloads = new Map();
 
 // A link that offers `data` as the file `name`; the previous object URL of the link is freed.
@@ -288,38 +289,109 @@ async function runUnpack() {
 // ---------------------------------------------------------------------------------------
 // Convert.
 
-async function runConvert() {
-  if (!picture) return;
+// The options of the convert section as convertSet() takes them; a text given where a
+// palette file was asked for, or the other way round, is left out, as its control is hidden.
+function convertOptions() {
+  const options = { preview: true };
   const format = $('format').value;
-  const options = { name: picture.name };
   if (format === 'mag') options.x1 = $('x1').value.trim();
+  const kind = $('palette-kind').value;
+  if (kind === 'values') options.palette = $('palette-values').value.trim();
+  if (kind === 'file' && paletteFiles.length > 0) {
+    // A script is the source and the other files are those it names (its MAG); else the one
+    // file picked.
+    const source = paletteFiles.find((f) => /\.zrc$/i.test(f.name)) ?? paletteFiles[0];
+    options.palette = { ...source, files: paletteFiles.filter((f) => f !== source) };
+  }
+  if ($('colors').value !== '') options.colors = $('colors').value;
+  options.keep = $('keep').value.split(/[\s,]+/).filter((k) => k !== '');
+  const dither = $('dither').value;
+  const strength = $('strength').value.trim();
+  options.dither = dither === 'fs' && strength !== '' ? `fs=${strength}` : dither;
+  return options;
+}
+
+async function runConvert() {
+  if (pictures.length === 0) return;
+  const format = $('format').value;
   withdraw($('convert-download'));
   $('convert-result').hidden = false;
+  $('convert-status').textContent = '';
   $('convert-messages').hidden = true;
+  $('convert-warnings-box').hidden = true;
   $('setpalet-box').hidden = true;
   $('converted-figure').hidden = true;
+  if ($('palette-kind').value === 'file' && paletteFiles.length === 0) {
+    showFailure($('convert-status'), 'not converted', 'pick the palette file (a .zrc with the MAG it names, a .mag or a .png)');
+    return;
+  }
   let r;
   try {
-    r = await convert(picture.data, format, options);
+    r = await convertSet(pictures, format, convertOptions());
   } catch (error) {
     showFailure($('convert-status'), 'not converted', error);
     return;
   }
-  $('convert-status').textContent = r.status === 0 ? 'converted' : `refused (exit status ${r.status})`;
-  $('convert-status').className = r.status === 0 ? 'ok' : 'error';
-  $('convert-messages').hidden = r.error === '';
-  $('convert-messages').textContent = legible(r.error);
-  $('setpalet-box').hidden = r.status !== 0;
-  $('setpalet').textContent = legible(r.setPalet);
-  const stem = picture.name.replace(/\.[^.]*$/, '');
-  if (r.status === 0) {
-    offer($('convert-download'), `${stem}.${format}`, r.data);
-    const shown = await show(r.data, `${stem}.${format}`);
-    if (shown.status === 0) {
-      paint($('converted'), shown.image, 4);
-      $('converted-figure').hidden = false;
+  const ok = r.status === 0;
+  $('convert-status').textContent = ok ? `converted ${r.files.length} ${r.files.length === 1 ? 'picture' : 'pictures'}` : `refused (exit status ${r.status})`;
+  $('convert-status').className = ok ? 'ok' : 'error';
+  // A run that converted writes on the error stream only what became of the colours.
+  $('convert-warnings-box').hidden = !ok || r.error === '';
+  $('convert-warnings').textContent = ok ? legible(r.error) : '';
+  $('convert-messages').hidden = ok || r.error === '';
+  $('convert-messages').textContent = ok ? '' : legible(r.error);
+  $('setpalet-box').hidden = !ok;
+  $('setpalet').textContent = legible(r.text.replace(/\n$/, ''));
+  if (!ok) return;
+  showSwatch(r.palette);
+  if (r.files.length === 1) {
+    offer($('convert-download'), r.files[0].name, r.files[0].data);
+  } else {
+    offer($('convert-download'), `${format}-images.zip`, zipSync(Object.fromEntries(r.files.map((f) => [f.name, f.data]))));
+  }
+  if (r.preview) {
+    paint($('converted'), r.preview, 2);
+    $('converted').style.height = '';
+    $('converted-figure').hidden = false;
+  }
+}
+
+// The sixteen entries of a palette (0x0GRB words) as numbered colour squares with their words.
+function showSwatch(words) {
+  const hex = (v) => v.toString(16).toUpperCase();
+  $('palette-swatch').replaceChildren(...words.map((word, i) => {
+    const item = document.createElement('li');
+    const g = (word >> 8) & 15;
+    const r = (word >> 4) & 15;
+    const b = word & 15;
+    const colour = document.createElement('span');
+    colour.style.background = `rgb(${r * 17}, ${g * 17}, ${b * 17})`;
+    item.append(colour, `${i} 0x${hex(g)}${hex(r)}${hex(b)}`);
+    return item;
+  }));
+}
+
+// Reads the picked files as { name, data }; returns null after naming one that could not be
+// read in `note`.
+async function readInputs(list, note) {
+  const read = [];
+  for (const file of list) {
+    try {
+      read.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
+    } catch (error) {
+      note.textContent = `${file.name} could not be read (${reasonOf(error)})`;
+      note.hidden = false;
+      return null;
     }
   }
+  return read;
+}
+
+function showPaletteControls() {
+  const kind = $('palette-kind').value;
+  $('palette-file-label').hidden = kind !== 'file';
+  $('palette-file-name').hidden = kind !== 'file' || $('palette-file-name').textContent === '';
+  $('palette-values-label').hidden = kind !== 'values';
 }
 
 // ---------------------------------------------------------------------------------------
@@ -374,23 +446,27 @@ $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 $('pick-png').addEventListener('change', action(async (e) => {
-  const [file] = e.target.files;
-  if (!file) return;
+  if (e.target.files.length === 0) return;
   $('convert-result').hidden = true;
   withdraw($('convert-download'));
-  try {
-    picture = { name: file.name, data: new Uint8Array(await file.arrayBuffer()) };
-  } catch (error) {
-    picture = null;
-    $('png-name').textContent = `${file.name} could not be read (${reasonOf(error)})`;
-    $('convert').disabled = true;
-    return;
-  }
-  $('png-name').textContent = file.name;
-  $('convert').disabled = false;
+  const read = await readInputs(e.target.files, $('png-name'));
+  pictures = read ?? [];
+  if (read) $('png-name').textContent = read.map((f) => f.name).join(', ');
+  $('convert').disabled = pictures.length === 0;
 }));
+$('palette-file').addEventListener('change', action(async (e) => {
+  if (e.target.files.length === 0) return;
+  const read = await readInputs(e.target.files, $('palette-file-name'));
+  paletteFiles = read ?? [];
+  if (read) $('palette-file-name').textContent = read.map((f) => f.name).join(', ');
+  showPaletteControls();
+}));
+$('palette-kind').addEventListener('change', showPaletteControls);
 $('format').addEventListener('change', () => {
   $('x1-label').hidden = $('format').value !== 'mag';
+});
+$('dither').addEventListener('change', () => {
+  $('strength-label').hidden = $('dither').value !== 'fs';
 });
 $('convert').addEventListener('click', action(runConvert));
 

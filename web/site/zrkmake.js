@@ -535,6 +535,72 @@ export async function convert(png, format, { x1, name = 'picture.png' } = {}) {
   };
 }
 
+// The sixteen 0x0GRB words of a printed "SetPalet=..." line.
+function paletteWords(line) {
+  const values = line.slice(line.indexOf('=') + 1).split(',');
+  return values.length === 16 ? values.map((v) => parseInt(v, 16)) : undefined;
+}
+
+// `zrktool convert A.png B.png ... --format FORMAT`: a set of PNG pictures (`pictures`:
+// [{ name, data }], names as the pictures' own, at most eight) against one palette, one IG,
+// PCK or MAG image per picture (`format`: 'i_g', 'pck' or 'mag'). Options, as the command
+// line's: `palette` a given palette, either the sixteen values of a SetPalet= line (a string)
+// or a file { name, data } (.zrc, .mag or .png) with `files`, the files a script names (its
+// MAG); `colors` (1..8), `keep` (['I=0xGRB', ...]), `dither` ('none', 'bayer2', 'bayer4',
+// 'bayer8', 'fs' or 'fs=S'), `x1` (MAG), and `preview: true` for the tool's preview of each
+// picture beside its conversion in the palette that the set uses. Returns { status, error
+// (warnings included), text (the lines for the script), setPalet, palette (the sixteen words),
+// files ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }) }.
+export async function convertSet(pictures, format, { palette, colors, keep = [], dither, x1, preview = false } = {}) {
+  if (!Array.isArray(pictures)) throw new TypeError('pictures must be an array of { name, data }');
+  if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
+  const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
+  const args = ['convert', '--format', String(format)];
+  // The palette's files lie beside the pictures, where the tool finds a script's names. One
+  // that is also a picture (the same name and bytes) is given once.
+  const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+  const extra = [];
+  if (palette !== undefined) {
+    if (typeof palette === 'string') {
+      args.push('--palette', palette);
+    } else {
+      const source = { name: toBytes(palette?.name, (s) => utf8.encode(s), 'palette.name'), data: toData(palette?.data, 'palette.data') };
+      if (!Array.isArray(palette.files ?? [])) throw new TypeError('palette.files must be an array of { name, data }');
+      const named = (palette.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `palette.files[${i}].name`), data: toData(f?.data, `palette.files[${i}].data`) }));
+      for (const f of [source, ...named]) {
+        const known = [...given, ...extra].find((g) => same(g.name, f.name));
+        if (!known || !same(known.data, f.data)) extra.push(f);
+      }
+      args.push('--palette', source.name);
+    }
+  }
+  if (colors !== undefined) args.push('--colors', String(colors));
+  for (const k of keep) args.push('--keep', String(k));
+  if (dither !== undefined) args.push('--dither', String(dither));
+  if (x1 !== undefined) args.push('--x1', String(x1));
+  // The preview under a name that no given file has.
+  const taken = new Set([...given, ...extra].map((f) => utf8Decoder.decode(f.name)));
+  let previewName = 'preview.png';
+  for (let n = 1; taken.has(previewName); n++) previewName = `preview-${n}.png`;
+  if (preview) args.push('--preview', previewName);
+  args.push('--', ...given.map((p) => p.name));
+  const result = await zrktool({ files: [...given, ...extra], args });
+  const text = utf8Decoder.decode(result.stdout);
+  const lines = text.split('\n').filter((line) => line !== '');
+  const setPalet = lines.find((line) => line.startsWith('SetPalet=')) ?? '';
+  const outputs = lines.filter((line) => /^FileName\d+=/.test(line)).map((line) => line.slice(line.indexOf('=') + 1));
+  const ok = result.status === 0;
+  const png = ok && preview ? outputOf(result, previewName) : undefined;
+  return {
+    ...toolResult(result),
+    text,
+    setPalet,
+    palette: ok ? paletteWords(setPalet) : undefined,
+    files: ok ? outputs.map((name) => ({ name, data: outputOf(result, name) })) : [],
+    preview: png ? picture(png) : undefined,
+  };
+}
+
 // `zrktool unpack`: a resource file back to a script and one image per pattern block
 // (`format`: the images' preferred format, 'i_g', 'pck' or 'mag'; `utf8`: the script as
 // UTF-8, for reading). The output folder is the file's name without its extension. Returns

@@ -214,18 +214,19 @@ test('a name given to a zrktool call is never read as an option', async (t) => {
 });
 
 test('a zrktool call gives both streams in the order written', async () => {
-  // Indexes 1 and 9 of a palette picture move to other IG colour numbers: the moves are told
-  // on the error stream first, then the palette line goes to standard output.
+  // Indexes 1 and 9 take other colour numbers (an IG block keeps 0..7): the lines that say so
+  // on the error stream, then the palette line on standard output.
   const { encode } = await import('../node_modules/fast-png/lib/index.js');
   const palette = Array.from({ length: 16 }, (_, i) => [i * 16, 0, 0]);
   const png = encode({ width: 2, height: 1, depth: 8, channels: 1, data: Uint8Array.from([1, 9]), palette });
   const r = await web.zrktool({ files: [{ name: 'p.png', data: png }], args: ['convert', 'p.png', 'o.i_g'] });
   assert.equal(r.status, 0);
-  const moves = 'zrktool convert: p.png: palette index 1 (0x010) becomes colour 0 (0x010)\n' +
+  const warning = 'zrktool convert: p.png: palette index 1 (0x010) becomes colour 0 (0x010)\n' +
     'zrktool convert: p.png: palette index 9 (0x080) becomes colour 1 (0x080)\n';
-  assert.equal(text(r.stderr), moves);
-  assert.match(text(r.stdout), /^SetPalet=0x010,0x080,(0x[0-9A-F]{3},){13}0x[0-9A-F]{3}\n$/);
-  assert.equal(text(r.console), moves + text(r.stdout));
+  const line = 'SetPalet=0x010,0x080,0x0F0,0x0FF,0xF00,0xF0F,0xFF0,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xC0C,0xCCC\n';
+  assert.equal(text(r.stderr), warning);
+  assert.equal(text(r.stdout), line);
+  assert.equal(text(r.console), warning + line);
 });
 
 test('encodeCp932 composes decomposed names and keeps the code page\'s own characters', async (t) => {

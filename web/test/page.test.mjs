@@ -1,6 +1,7 @@
 // The page in headless Chromium: the bundled example compiled to the golden file, failing
-// scripts, the preview's pixels, PNG conversion equal to the native tool's, and a page that
-// asks nothing of any other origin and logs no error.
+// scripts, the preview's pixels, PNG conversion of pictures and sets with their options equal
+// to the native tool's, the Convert card on a desktop and a phone, and a page that asks nothing
+// of any other origin and logs no error.
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
 import { findChromium, launch, serve } from './browser.mjs';
-import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrktoolPath } from './support.mjs';
+import { convertedSide, demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, wordColours, zrktoolPath } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 const banner = 'ZRK ResourceFile Make Utility\tVersion 0.81\tzrkmake project\n';
@@ -440,34 +441,218 @@ const pngs = [
   { what: 'two entries of one colour', png: indexedPng(7, 3, 8, [[0, 0, 0], [90, 200, 30], [90, 200, 30]], (x) => x % 3), format: 'i_g' },
 ];
 
-test('a picked PNG converts to the native tool\'s file and palette line', { skip: noBrowser || nativeMissing }, async (t) => {
+// Sets the convert section's options as a user would (every one given, so that no case
+// inherits the one before).
+async function convertOptions({ format = 'pck', x1 = '0', palette = 'choose', values = '', colors = '', keep = '', dither = 'none', strength = '1.0' } = {}) {
+  await page.select('#format', format);
+  await page.select('#palette-kind', palette);
+  await page.select('#colors', colors);
+  await page.select('#dither', dither);
+  for (const [id, value] of [['x1', x1], ['palette-values', values], ['keep', keep], ['strength', strength]]) {
+    await page.$eval(`#${id}`, (e, v) => { e.value = v; }, value);
+  }
+}
+
+// The preview canvas as { width, height, rgba }.
+const previewCanvas = () => page.$eval('#converted', (e) => ({ hidden: e.closest('figure').hidden, width: e.width, height: e.height,
+  rgba: [...e.getContext('2d').getImageData(0, 0, e.width, e.height).data] }));
+
+// The RGBA pixels of a native PNG (an RGB preview).
+function rgbaOf(png) {
+  const d = decodePng(png);
+  const rgba = [];
+  for (let i = 0; i < d.width * d.height; i++) rgba.push(...d.data.slice(d.channels * i, d.channels * i + 3), 255);
+  return { width: d.width, height: d.height, rgba };
+}
+
+// The page's result against the native `convert --format ... --preview` of the same pictures
+// and options: the files offered, the lines for the script, the warnings and the preview,
+// whose converted side is the block zrkmake builds from each offered file in the palette the
+// set uses.
+async function assertNativeConversion(pictures, format, nativeOptions, files = {}) {
+  const names = Object.keys(pictures);
+  const native = runNative(zrktoolPath, ['convert', '--format', format, ...nativeOptions, '--preview', 'preview.png', '--', ...names],
+    Object.entries({ ...pictures, ...files }).map(([name, data]) => ({ name, data })));
+  assert.equal(native.status, 0, text(native.stderr));
+  assert.equal(await textOf('#convert-status'), `converted ${names.length} ${names.length === 1 ? 'picture' : 'pictures'}`);
+  assert.equal(await textOf('#setpalet'), text(native.stdout).replace(/\n$/, ''));
+  const outputs = names.map((n) => `${n.replace(/\.png$/, '')}.${format}`);
+  const offeredFiles = names.length === 1
+    ? { [await page.$eval('#convert-download', (a) => a.download)]: await offered('#convert-download') }
+    : unzipSync(await offered('#convert-download'));
+  if (names.length > 1) assert.equal(await page.$eval('#convert-download', (a) => a.download), `${format}-images.zip`);
+  assert.deepEqual(Object.keys(offeredFiles).sort(), [...outputs].sort());
+  for (const name of outputs) assert.deepEqual(offeredFiles[name], native.files[name], name);
+  const warnings = text(native.stderr);
+  assert.equal(await page.$eval('#convert-warnings-box', (e) => e.hidden), warnings === '');
+  assert.equal(await textOf('#convert-warnings'), warnings);
+  assert.equal(await page.$eval('#convert-messages', (e) => e.hidden), true);
+  const canvas = await previewCanvas();
+  assert.equal(canvas.hidden, false);
+  const { hidden, ...image } = canvas;
+  assert.deepEqual(image, rgbaOf(native.files['preview.png']));
+  const words = text(native.stdout).split('\n')[0].slice('SetPalet='.length).split(',').map((w) => parseInt(w, 16));
+  // The swatch shows the same sixteen entries.
+  const swatch = await page.$$eval('#palette-swatch li', (items) => items.map((li) => [li.textContent, getComputedStyle(li.firstChild).backgroundColor]));
+  assert.deepEqual(swatch, words.map((w, i) => {
+    const [g, r, b] = [(w >> 8) & 15, (w >> 4) & 15, w & 15];
+    return [`${i} 0x${[g, r, b].map((v) => v.toString(16).toUpperCase()).join('')}`, `rgb(${r * 17}, ${g * 17}, ${b * 17})`];
+  }));
+  const sizes = names.map((n) => decodePng(pictures[n])).map((d) => [d.width, d.height]);
+  const side = convertedSide({ ...image, rgba: Uint8Array.from(image.rgba) }, sizes);
+  outputs.forEach((name, i) => {
+    const shown = runNative(zrktoolPath, ['show', name, '-o', 'shown.png'], [{ name, data: offeredFiles[name] }]);
+    assert.deepEqual(side[i], wordColours(decodePng(shown.files['shown.png']).data, words), `${name} in the set's palette`);
+  });
+}
+
+test('a picked PNG converts to the native tool\'s file, lines and preview', { skip: noBrowser || nativeMissing }, async (t) => {
   for (const c of pngs) {
     await t.test(`${c.what} as ${c.format}`, async () => {
-      const native = runNative(zrktoolPath, ['convert', 'pic.png', `out.${c.format}`], [{ name: 'pic.png', data: c.png }]);
-      assert.equal(native.status, 0, text(native.stderr));
       await pick('#pick-png', { 'pic.png': c.png });
-      await page.select('#format', c.format);
+      await convertOptions({ format: c.format });
       await act(() => page.click('#convert'));
-      assert.equal(await textOf('#convert-status'), 'converted');
       assert.equal(await page.$eval('#convert-download', (a) => a.download), `pic.${c.format}`);
-      assert.deepEqual(await offered('#convert-download'), native.files[`out.${c.format}`]);
-      assert.equal(await textOf('#setpalet'), text(native.stdout).trim());
-      // The preview of the file is the native show's block.
-      const shown = runNative(zrktoolPath, ['show', `out.${c.format}`, '-o', 'shown.png'], [{ name: `out.${c.format}`, data: native.files[`out.${c.format}`] }]);
-      const block = decodePng(shown.files['shown.png']);
-      const canvas = await page.$eval('#converted', (e) => ({ width: e.width, height: e.height, hidden: e.closest('figure').hidden,
-        rgba: [...e.getContext('2d').getImageData(0, 0, e.width, e.height).data] }));
-      assert.equal(canvas.hidden, false);
-      assert.deepEqual([canvas.width, canvas.height], [block.width, block.height]);
-      const rgba = [];
-      for (const index of block.data) rgba.push(...block.palette[index].slice(0, 3), 255);
-      assert.deepEqual(canvas.rgba, rgba);
+      await assertNativeConversion({ 'pic.png': c.png }, c.format, []);
     });
   }
   await pick('#pick-png', { 'big.png': indexedPng(300, 2, 8, entries(2), () => 1) });
   await act(() => page.click('#convert'));
   assert.match(await textOf('#convert-status'), /^refused/);
   assert.equal(await offered('#convert-download'), null);
+});
+
+// Truecolor pictures (RGB, or RGBA with `alpha`) drawn by f(x, y) -> [r, g, b, a].
+function truecolor(width, height, f, alpha = false) {
+  const channels = alpha ? 4 : 3;
+  const data = new Uint8Array(width * height * channels);
+  for (let i = 0; i < width * height; i++) data.set(f(i % width, Math.floor(i / width)).slice(0, channels), channels * i);
+  return encodePng({ width, height, depth: 8, channels, data });
+}
+const characters = {
+  'robot.png': truecolor(14, 12, (x, y) => (x === 0 || y === 0 ? [0, 0, 0] : x === 5 && y === 4 ? [30, 220, 40] : [210, 40, 40])),
+  'cat.png': truecolor(10, 9, (x, y) => (x < 2 ? [0, 0, 0, 0] : y % 3 ? [30, 220, 40, 255] : [210, 40, 40, 255]), true),
+  'sky.png': truecolor(31, 20, (x, y) => [x * 8, y * 12, 255 - x * 6]),
+};
+const example = Object.fromEntries(exampleFiles().map((f) => [f.name, f.data]));
+const sets = [
+  { what: 'three pictures on a palette chosen for them', format: 'pck', options: {}, native: [] },
+  { what: 'four colours with entries kept and ordered dithering', format: 'i_g',
+    options: { colors: '4', keep: '0=0x000, 3=0xF0F', dither: 'bayer8' }, native: ['--colors', '4', '--keep', '0=0x000', '--keep', '3=0xF0F', '--dither', 'bayer8'] },
+  { what: 'Floyd-Steinberg at a quarter as MAG at a left edge', format: 'mag', options: { dither: 'fs', strength: '0.25', x1: '7' }, native: ['--dither', 'fs=0.25', '--x1', '7'] },
+  { what: 'bayer2 on two colours', format: 'pck', options: { dither: 'bayer2', colors: '2' }, native: ['--dither', 'bayer2', '--colors', '2'] },
+  { what: 'a palette of sixteen values', format: 'pck', options: { palette: 'values', values: '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC' },
+    native: ['--palette', '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC'] },
+  { what: 'the palette of a picked script and the MAG it names', format: 'i_g', options: { palette: 'file' }, pick: { 'demo.zrc': example['demo.zrc'], 'ghost1.mag': example['ghost1.mag'] },
+    native: ['--palette', 'demo.zrc'], files: { 'demo.zrc': example['demo.zrc'], 'ghost1.mag': example['ghost1.mag'] } },
+  { what: 'the palette of a picked MAG', format: 'mag', options: { palette: 'file' }, pick: { 'orb.mag': example['orb.mag'] }, native: ['--palette', 'orb.mag'], files: { 'orb.mag': example['orb.mag'] } },
+];
+
+test('a set of pictures converts in the page with the options of the command line', { skip: noBrowser || nativeMissing }, async (t) => {
+  await pick('#pick-png', characters);
+  assert.equal(await textOf('#png-name'), Object.keys(characters).join(', '));
+  // A palette file asked for and none picked: nothing runs.
+  await convertOptions({ palette: 'file' });
+  await act(() => page.click('#convert'));
+  assert.equal(await textOf('#convert-status'), 'not converted: pick the palette file (a .zrc with the MAG it names, a .mag or a .png)');
+  assert.equal(await page.$eval('#converted-figure', (e) => e.hidden), true);
+  for (const c of sets) {
+    await t.test(c.what, async () => {
+      await convertOptions({ format: c.format, ...c.options });
+      if (c.pick) await pick('#palette-file', c.pick);
+      assert.equal(await page.$eval('#strength-label', (e) => e.hidden), c.options.dither !== 'fs');
+      assert.equal(await page.$eval('#palette-file-label', (e) => e.hidden), c.options.palette !== 'file');
+      await act(() => page.click('#convert'));
+      await assertNativeConversion(characters, c.format, c.native, c.files);
+    });
+  }
+  // Refused: the native message, shown as an error, and nothing offered or previewed.
+  for (const [what, options, nativeOptions] of [
+    ['a strength over 1', { dither: 'fs', strength: '1.5' }, ['--dither', 'fs=1.5']],
+    ['an entry kept beyond the colours', { colors: '3', keep: '5=0x000' }, ['--colors', '3', '--keep', '5=0x000']],
+    ['fifteen palette values', { palette: 'values', values: Array(15).fill('0x000').join(',') }, ['--palette', Array(15).fill('0x000').join(',')]],
+  ]) {
+    await t.test(what, async () => {
+      await convertOptions(options);
+      await act(() => page.click('#convert'));
+      const native = runNative(zrktoolPath, ['convert', '--format', 'pck', ...nativeOptions, '--', ...Object.keys(characters)],
+        Object.entries(characters).map(([name, data]) => ({ name, data })));
+      assert.notEqual(native.status, 0);
+      assert.equal(await textOf('#convert-status'), `refused (exit status ${native.status})`);
+      assert.equal(await page.$eval('#convert-status', (e) => e.className), 'error');
+      assert.equal(await textOf('#convert-messages'), text(native.stderr));
+      assert.equal(await page.$eval('#convert-warnings-box', (e) => e.hidden), true);
+      assert.equal(await page.$eval('#setpalet-box', (e) => e.hidden), true);
+      assert.equal(await page.$eval('#converted-figure', (e) => e.hidden), true);
+      assert.equal(await offered('#convert-download'), null);
+    });
+  }
+});
+
+test('a picked picture that cannot be read is named, and nothing converts until the set is read', { skip: noBrowser }, async () => {
+  await page.evaluate(() => {
+    window.realArrayBuffer = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function arrayBuffer() {
+      if (this.name === 'cat.png') return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      return window.realArrayBuffer.call(this);
+    };
+  });
+  try {
+    await pick('#pick-png', characters);
+  } finally {
+    await page.evaluate(() => { Blob.prototype.arrayBuffer = window.realArrayBuffer; });
+  }
+  assert.equal(await textOf('#png-name'), 'cat.png could not be read (NotReadableError)');
+  assert.equal(await page.$eval('#convert', (b) => b.disabled), true);
+  assert.equal(await page.$eval('#convert-result', (e) => e.hidden), true);
+  assert.equal(await offered('#convert-download'), null);
+  await pick('#pick-png', characters);
+  assert.equal(await page.$eval('#convert', (b) => b.disabled), false);
+});
+
+test('the convert section fits a desktop and a phone, and every control has a label', { skip: noBrowser }, async (t) => {
+  await pick('#pick-png', { 'wide.png': truecolor(255, 40, (x, y) => [x, y * 6, 255 - x]), 'tall.png': truecolor(30, 200, (x, y) => [y, x * 8, 90]) });
+  // The controls that options show: the left edge, the strength, and in turn the palette file
+  // picker and the values.
+  await convertOptions({ format: 'mag', dither: 'fs', palette: 'file' });
+  for (const id of ['palette-kind', 'dither', 'format']) await page.$eval(`#${id}`, (e) => e.dispatchEvent(new Event('change')));
+  await pick('#palette-file', { 'orb.mag': example['orb.mag'] });
+  await act(() => page.click('#convert'));
+  assert.equal(await textOf('#convert-status'), 'converted 2 pictures');
+  const common = ['format', 'x1', 'palette-kind', 'colors', 'keep', 'dither', 'strength', 'convert'];
+  try {
+    for (const [kind, own] of [['file', ['palette-file']], ['values', ['palette-values']]]) {
+      await page.select('#palette-kind', kind);
+      for (const [width, height] of [[1280, 900], [390, 844]]) {
+        await t.test(`${kind}, ${width} x ${height}`, async () => {
+          await page.setViewport({ width, height, deviceScaleFactor: 1 });
+          const layout = await page.$eval('#convert-section', (section) => {
+            const shown = (e) => e.getClientRects().length > 0;
+            const outside = (e) => e.getBoundingClientRect().right > window.innerWidth + 0.5 || e.getBoundingClientRect().left < -0.5;
+            const name = (e) => `${e.tagName.toLowerCase()}#${e.id}`;
+            // A text box scrolls inside itself and stays within the page.
+            const wide = [...section.querySelectorAll('*')].filter(shown).filter((e) => !e.closest('pre')).filter(outside).map(name);
+            const boxes = [...section.querySelectorAll('pre')].filter(shown).filter(outside).map(name);
+            // A file input is its label, which is what shows.
+            const controls = [...section.querySelectorAll('input, select, button')].filter((e) => shown(e.type === 'file' ? e.labels[0] : e));
+            const unlabelled = controls.filter((e) => (e.labels?.[0]?.textContent ?? e.textContent).trim() === '').map((e) => e.id);
+            // Nothing elsewhere on the page makes it scroll sideways either.
+            const elsewhere = [...document.body.querySelectorAll('*')].filter(shown).filter((e) => !e.closest('pre') && !e.closest('.scroll'))
+              .filter(outside).map(name);
+            return { wide, boxes, unlabelled, elsewhere, visible: controls.map((e) => e.id).sort(), page: document.documentElement.scrollWidth, view: window.innerWidth };
+          });
+          assert.deepEqual(layout.wide, []);
+          assert.deepEqual(layout.boxes, []);
+          assert.deepEqual(layout.unlabelled, []);
+          assert.deepEqual(layout.elsewhere, []);
+          assert.ok(layout.page <= layout.view, `the page is ${layout.page} wide in ${layout.view}`);
+          assert.deepEqual(layout.visible, ['pick-png', ...own, ...common].sort());
+        });
+      }
+    }
+  } finally {
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+  }
 });
 
 test('the page asked nothing of another origin and logged no error', { skip: noBrowser }, () => {

@@ -68,3 +68,30 @@ export function runNative(program, args, files, env = {}) {
 
 export const text = (bytes) => new TextDecoder().decode(bytes);
 export const bytesOf = (s) => new TextEncoder().encode(s);
+
+// The converted side of a convert preview (`preview` { width, height, rgba }) of pictures of
+// `sizes` ([[width, height], ...]): each picture's pixels as [r, g, b] triples, read at the
+// preview's scale. The preview has a 4-pixel margin, the sources on the left and the
+// conversions on the right, one picture per row.
+export function convertedSide(preview, sizes) {
+  const widest = Math.max(...sizes.map(([w]) => w));
+  const highest = Math.max(...sizes.map(([, h]) => h));
+  const scale = Math.min(4, Math.max(1, Math.floor(128 / Math.max(widest, highest))));
+  let top = 4;
+  return sizes.map(([w, h]) => {
+    const pixels = [];
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        const at = 4 * ((top + y * scale) * preview.width + 8 + widest * scale + x * scale);
+        pixels.push([preview.rgba[at], preview.rgba[at + 1], preview.rgba[at + 2]]);
+      }
+    }
+    top += h * scale + 4;
+    return pixels;
+  });
+}
+
+// The colours that colour numbers `indexes` show in `words` (0x0GRB, 17 x v per channel).
+export function wordColours(indexes, words) {
+  return Array.from(indexes, (i) => [((words[i] >> 4) & 15) * 17, ((words[i] >> 8) & 15) * 17, (words[i] & 15) * 17]);
+}

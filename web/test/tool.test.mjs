@@ -1,12 +1,12 @@
 // zrktool in WebAssembly against the native zrktool: info, render and show of the bundled
-// example, and convert of indexed PNGs of every depth (their PNG decoded by fast-png in the
-// module, by libpng natively).
+// example, convert of indexed PNGs of every depth (their PNG decoded by fast-png in the
+// module, by libpng natively), and sets of pictures converted with every option.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { zlibSync } from '../node_modules/fflate/esm/index.mjs';
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
-import { demoZrk, exampleFiles, nativeMissing, runNative, text, web, zrktoolPath } from './support.mjs';
+import { convertedSide, demoZrk, exampleFiles, nativeMissing, runNative, text, web, wordColours, zrktoolPath } from './support.mjs';
 
 const skip = nativeMissing;
 
@@ -263,4 +263,114 @@ test('chunks the tool does not read (texts, colour profiles) change no conversio
       assert.equal(r.error, text(native.stderr));
     });
   }
+});
+
+// A truecolor PNG of `channels` (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA): pixel (x, y) is
+// f(x, y) as [r, g, b, a].
+function truecolorPng(width, height, channels, f) {
+  const data = new Uint8Array(width * height * channels);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const [r, g, b, a = 255] = f(x, y);
+      const at = (y * width + x) * channels;
+      const samples = channels === 1 ? [r] : channels === 2 ? [r, a] : channels === 3 ? [r, g, b] : [r, g, b, a];
+      data.set(samples, at);
+    }
+  }
+  return encodePng({ width, height, depth: 8, channels, data });
+}
+
+// Three characters that share colours: a robot, a cat with a transparent border, and a
+// gradient of many colours that forces a reduction.
+const robot = truecolorPng(12, 10, 3, (x, y) => (x === 0 || y === 0 ? [0, 0, 0] : x === 4 && y === 3 ? [20, 220, 30] : [200, 30, 40]));
+const cat = truecolorPng(9, 11, 4, (x, y) => (x < 2 ? [9, 9, 9, 0] : y % 3 === 0 ? [200, 30, 40, 255] : [20, 220, 30, 255]));
+const sky = truecolorPng(33, 17, 4, (x, y) => [x * 7, y * 14, 255 - x * 5, 255]);
+const grey = truecolorPng(10, 6, 2, (x, y) => [x * 25, 0, 0, y === 0 ? 0 : 255]);
+const indexed = indexedPng(8, 5, 4, greys(16), (x, y) => (x + y) % 5);
+const plainGrey = truecolorPng(13, 7, 1, (x, y) => [(x * 20 + y * 3) % 256]);
+const magFile = exampleFiles().find((f) => f.name === 'ghost1.mag').data;
+const demoScript = exampleFiles().find((f) => f.name === 'demo.zrc').data;
+const valuesLine = '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC';
+
+// Sets converted by the module and by the native tool: `native` is the native command line's
+// options, written out as a user would type them.
+const sets = [
+  { what: 'three pictures that share colours, as PCK', pictures: { 'robot.png': robot, 'cat.png': cat, 'sky.png': sky }, format: 'pck', options: {}, native: [] },
+  { what: 'the same set with Floyd-Steinberg at 0.5 and a preview', pictures: { 'robot.png': robot, 'cat.png': cat, 'sky.png': sky }, format: 'i_g', options: { dither: 'fs=0.5', preview: true }, native: ['--dither', 'fs=0.5'], preview: true },
+  { what: 'four colours, entry 0 and 3 kept, ordered dithering', pictures: { 'sky.png': sky, 'grey.png': grey }, format: 'pck', options: { colors: 4, keep: ['0=0x000', '3=0xF0F'], dither: 'bayer4', preview: true }, native: ['--colors', '4', '--keep', '0=0x000', '--keep', '3=0xF0F', '--dither', 'bayer4'], preview: true },
+  { what: 'bayer8 as MAG at a left edge', pictures: { 'sky.png': sky }, format: 'mag', options: { dither: 'bayer8', x1: 100 }, native: ['--dither', 'bayer8', '--x1', '100'] },
+  { what: 'bayer2 on a set reduced to six colours', pictures: { 'robot.png': robot, 'sky.png': sky }, format: 'i_g', options: { dither: 'bayer2', colors: 6 }, native: ['--dither', 'bayer2', '--colors', '6'] },
+  { what: 'no dithering named', pictures: { 'robot.png': robot, 'cat.png': cat }, format: 'mag', options: { dither: 'none', preview: true }, native: ['--dither', 'none'], preview: true },
+  { what: 'fs at full strength, grey with alpha', pictures: { 'grey.png': grey, 'sky.png': sky }, format: 'mag', options: { dither: 'fs', colors: 3, preview: true }, native: ['--dither', 'fs', '--colors', '3'], preview: true },
+  { what: 'grey pictures alone, ordered dithering', pictures: { 'plain.png': plainGrey, 'grey.png': grey }, format: 'i_g', options: { dither: 'bayer4', preview: true }, native: ['--dither', 'bayer4'], preview: true },
+  { what: 'a palette given as sixteen values', pictures: { 'robot.png': robot, 'sky.png': sky }, format: 'pck', options: { palette: valuesLine, preview: true }, native: ['--palette', valuesLine], preview: true },
+  { what: 'a palette from a script and the MAG it names', pictures: { 'cat.png': cat, 'indexed.png': indexed }, format: 'i_g', options: { palette: { name: 'demo.zrc', data: demoScript, files: [{ name: 'ghost1.mag', data: magFile }] }, preview: true }, files: { 'demo.zrc': demoScript, 'ghost1.mag': magFile }, native: ['--palette', 'demo.zrc'], preview: true },
+  { what: 'a palette from a MAG file', pictures: { 'robot.png': robot }, format: 'mag', options: { palette: { name: 'ghost1.mag', data: magFile } }, files: { 'ghost1.mag': magFile }, native: ['--palette', 'ghost1.mag'] },
+  { what: 'a palette from a PNG that is also a picture of the set', pictures: { 'indexed.png': indexed, 'sky.png': sky }, format: 'pck', options: { palette: { name: 'indexed.png', data: indexed } }, native: ['--palette', 'indexed.png'] },
+  { what: 'palette pictures that keep their indexes', pictures: { 'indexed.png': indexed, 'b.png': indexedPng(3, 3, 8, greys(16), (x) => x) }, format: 'mag', options: { preview: true }, native: [], preview: true },
+  { what: 'a picture whose name reads as an option', pictures: { '--help.png': robot }, format: 'pck', options: {}, native: [] },
+  { what: 'a palette script whose name reads as an option', pictures: { 'robot.png': robot }, format: 'pck', options: { palette: { name: '-p.zrc', data: demoScript, files: [{ name: 'ghost1.mag', data: magFile }] } }, files: { '-p.zrc': demoScript, 'ghost1.mag': magFile }, native: ['--palette', '-p.zrc'] },
+  // Refused, with the native messages and no files.
+  { what: 'nine colours asked for', pictures: { 'sky.png': sky }, format: 'pck', options: { colors: 9 }, native: ['--colors', '9'] },
+  { what: 'an entry kept beyond the colours', pictures: { 'sky.png': sky }, format: 'pck', options: { colors: 2, keep: ['5=0x123'] }, native: ['--colors', '2', '--keep', '5=0x123'] },
+  { what: 'a strength over 1', pictures: { 'sky.png': sky }, format: 'pck', options: { dither: 'fs=1.5' }, native: ['--dither', 'fs=1.5'] },
+  { what: 'a script without the MAG it names', pictures: { 'sky.png': sky }, format: 'pck', options: { palette: { name: 'demo.zrc', data: demoScript } }, files: { 'demo.zrc': demoScript }, native: ['--palette', 'demo.zrc'] },
+  { what: 'too few palette values', pictures: { 'sky.png': sky }, format: 'pck', options: { palette: '0x000,0xFFF' }, native: ['--palette', '0x000,0xFFF'] },
+  { what: 'nine pictures', pictures: Object.fromEntries(Array.from({ length: 9 }, (_, i) => [`p${i}.png`, robot])), format: 'pck', options: {}, native: [] },
+  { what: 'a picture that is no PNG', pictures: { 'robot.png': robot, 'bad.png': new Uint8Array([1, 2, 3]) }, format: 'pck', options: {}, native: [] },
+];
+
+test('convertSet writes the native images, lines, warnings and preview for a set and its options', { skip }, async (t) => {
+  for (const c of sets) {
+    await t.test(c.what, async () => {
+      const pictures = Object.entries(c.pictures).map(([name, data]) => ({ name, data }));
+      const files = [...pictures, ...Object.entries(c.files ?? {}).map(([name, data]) => ({ name, data }))];
+      const previewArgs = c.preview ? ['--preview', 'preview.png'] : [];
+      const native = runNative(zrktoolPath, ['convert', '--format', c.format, ...c.native, ...previewArgs, '--', ...pictures.map((p) => p.name)], files);
+      const r = await web.convertSet(pictures, c.format, c.options);
+      assert.equal(r.status, native.status);
+      assert.equal(r.error, text(native.stderr));
+      assert.equal(r.text, text(native.stdout));
+      if (native.status !== 0) {
+        assert.deepEqual(r.files, []);
+        assert.equal(r.palette, undefined);
+        assert.equal(r.preview, undefined);
+        return;
+      }
+      const stem = (name) => name.replace(/\.png$/, '');
+      assert.deepEqual(r.files.map((f) => f.name), pictures.map((p) => `${stem(p.name)}.${c.format}`));
+      for (const f of r.files) assert.deepEqual(f.data, native.files[f.name], f.name);
+      assert.equal(r.setPalet, text(native.stdout).split('\n')[0]);
+      assert.deepEqual(r.palette.map((w) => `0x${w.toString(16).toUpperCase().padStart(3, '0')}`).join(','), r.setPalet.slice('SetPalet='.length));
+      if (!c.preview) {
+        assert.equal(r.preview, undefined);
+        return;
+      }
+      assert.deepEqual(r.preview, nativePixels(native.files['preview.png']));
+      // The preview's converted side is the block zrkmake builds from each file, in the set's
+      // palette (not the default palette that an IG or PCK alone is shown in).
+      const sizes = pictures.map((p) => decodePng(p.data)).map((d) => [d.width, d.height]);
+      const side = convertedSide(r.preview, sizes);
+      for (const [i, f] of r.files.entries()) {
+        const shown = await web.show(f.data, f.name);
+        assert.equal(shown.status, 0, shown.error);
+        assert.deepEqual(side[i], wordColours(shown.image.indexes, r.palette), f.name);
+      }
+    });
+  }
+});
+
+test('convertSet keeps the module\'s checks: names given twice, the size limit, wrong arguments', async () => {
+  await assert.rejects(web.convertSet([{ name: 'a.png', data: robot }], 'pck', { palette: { name: 'a.png', data: cat } }),
+    { name: 'RangeError', message: 'the name "a.png" (files[1]) is given twice' });
+  await assert.rejects(web.convertSet([{ name: 'a.png', data: new Uint8Array(64 * 1024 * 1024) }], 'pck'),
+    { name: 'RangeError', message: /^zrkmake: the call comes to \d+ bytes, more than the 67108864 bytes that one call can take$/ });
+  await assert.rejects(web.convertSet([{ name: '', data: robot }], 'pck'), { name: 'RangeError', message: 'the name "" (files[0]) is the top folder, not a file' });
+  await assert.rejects(web.convertSet({ name: 'a.png', data: robot }, 'pck'), TypeError);
+  await assert.rejects(web.convertSet([{ name: 'a.png', data: 'text' }], 'pck'), TypeError);
+  // The module's preview never takes a picture's name.
+  const r = await web.convertSet([{ name: 'preview.png', data: robot }], 'pck', { preview: true });
+  assert.equal(r.status, 0, r.error);
+  assert.deepEqual(r.files.map((f) => f.name), ['preview.pck']);
+  assert.ok(r.preview);
 });
