@@ -204,7 +204,8 @@ constexpr int IndexOf(const FieldOf<Record> (&fields)[N], std::string_view name)
 
 constexpr int kBlockOffsetIndex[] = {IndexOf(kRecordFields, "Pattern1Offset"), IndexOf(kRecordFields, "Pattern2Offset"),
                                      IndexOf(kRecordFields, "CurrentPatternOffset")};
-static_assert(std::ranges::all_of(kBlockOffsetIndex, [](int i) { return i >= 0; }), "a block offset field is missing");
+static_assert(kBlockOffsetIndex[0] >= 0 && kBlockOffsetIndex[1] >= 0 && kBlockOffsetIndex[2] >= 0,
+              "a block offset field is missing");
 constexpr std::array<const RecordField*, std::size(kBlockOffsetIndex)> kBlockOffsetFields = {
     &kRecordFields[kBlockOffsetIndex[0]], &kRecordFields[kBlockOffsetIndex[1]], &kRecordFields[kBlockOffsetIndex[2]]};
 
