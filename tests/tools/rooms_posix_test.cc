@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 namespace zrk {
@@ -20,7 +19,13 @@ const std::map<std::string, int> kRank = {
 
 TEST(ZrktoolRooms, EveryIncludePointsDown) {
   const fs::path top = fs::path(ZRK_SOURCE_DIR) / "tools" / "zrktool";
-  const std::regex include(R"(#include "zrktool/([a-z]+)/[a-z0-9_]+\.h")");
+  // The room of an include line `#include "zrktool/ROOM/FILE.h"`, or "" for any other line.
+  const auto included_room = [](const std::string& line) -> std::string {
+    const std::string lead = "#include \"zrktool/";
+    if (line.rfind(lead, 0) != 0) return "";
+    const std::size_t slash = line.find('/', lead.size());
+    return slash == std::string::npos ? "" : line.substr(lead.size(), slash - lead.size());
+  };
   int files = 0;
   for (const auto& room : fs::directory_iterator(top)) {
     ASSERT_TRUE(room.is_directory()) << room.path() << ": every file of zrktool lies in a room";
@@ -30,9 +35,8 @@ TEST(ZrktoolRooms, EveryIncludePointsDown) {
       ++files;
       std::ifstream in(file.path());
       for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string to = m[1];
+        const std::string to = included_room(line);
+        if (to.empty()) continue;
         SCOPED_TRACE(file.path().string() + ": " + line);
         ASSERT_TRUE(kRank.count(to)) << "no such room";
         EXPECT_TRUE(to == name || kRank.at(to) < kRank.at(name)) << name << " may not include from " << to;
