@@ -69,6 +69,29 @@ TEST(BlockImage, EveryFormatConvertsBackToTheBlock) {
   }
 }
 
+TEST(BlockImage, PaddingBitsAreFoundInAnyRowOfAnyPlane) {
+  // A 13 x 2 block: two bytes a row, six rows (B, R, G planes of two lines each).
+  struct Case {
+    const char* name;
+    std::size_t byte;
+    std::uint8_t bits;
+    bool padding;
+  };
+  const Case cases[] = {
+      {"the last pixel of B's first row", 1, 0x08, false},
+      {"the bit after it", 1, 0x04, true},
+      {"the last bit of G's last row", 11, 0x01, true},
+      {"a whole first byte of R", 4, 0xFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> block(12, 0);
+    block[c.byte] = c.bits;
+    EXPECT_EQ(HasPaddingBits(block, 13, 2), c.padding);
+  }
+  EXPECT_FALSE(HasPaddingBits(std::vector<std::uint8_t>(6, 0xFF), 16, 1)) << "a width of whole bytes has none";
+}
+
 TEST(BlockImage, PixelsAreThePlanesBits) {
   // A 10-pixel row: B 10000000 01000000, R 01000000 00000000, G 00100000 01000000.
   const std::vector<std::uint8_t> block = {0x80, 0x40, 0x40, 0x00, 0x20, 0x40};
