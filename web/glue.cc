@@ -24,9 +24,11 @@
 
 #include "base/byte_io.h"
 #include "base/console.h"
+#include "base/header_layout.h"
 #include "pipeline/driver.h"
 #include "web_file_system.h"
 #include "zrktool/cli/zrktool.h"
+#include "zrktool/text/json_writer.h"
 
 namespace zrk::web {
 
@@ -168,3 +170,86 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* zrk_alloc(std::size_t size) {
   return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void zrk_free(std::uint8_t* p) { std::free(p); }
+
+namespace zrk::web {
+
+namespace {
+
+const char* KindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kUnsigned:
+      return "unsigned";
+    case FieldKind::kSigned:
+      return "signed";
+    case FieldKind::kText:
+      break;
+    case FieldKind::kHex:
+      return "hex";
+  }
+  return "text";
+}
+
+template <typename Record>
+void PutFields(tool::JsonWriter& json, std::span<const FieldOf<Record>> fields) {
+  json.BeginArray();
+  for (const FieldOf<Record>& f : fields) {
+    json.BeginObject();
+    json.Member("name", f.name);
+    json.Member("offset", std::int64_t{f.offset});
+    json.Member("size", std::int64_t{f.size});
+    json.Member("count", std::int64_t{f.count});
+    json.Member("kind", KindName(f.kind));
+    json.Key("default");
+    json.BeginArray();
+    for (int i = 0; i < f.count; ++i) json.Int(f.Default(i));
+    json.EndArray();
+    json.Member("element_letters", f.element_letters);
+    json.MemberBool("computed", f.computed);
+    json.MemberBool("reserved", f.reserved());
+    json.Member("meaning", f.meaning);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// The header's description as one JSON document, made once.
+const std::string& LayoutJson() {
+  static const std::string text = [] {
+    tool::JsonWriter json;
+    json.BeginObject();
+    json.Member("header_size", std::int64_t{kHeaderSize});
+    json.Member("record_offset", std::int64_t{kCharRecordOffset});
+    json.Member("record_size", std::int64_t{kCharRecordSize});
+    json.Member("records", std::int64_t{kMaxChars});
+    json.Key("fields");
+    PutFields(json, HeaderFields());
+    json.Key("record_fields");
+    PutFields(json, RecordFields());
+    json.Key("keys");
+    json.BeginArray();
+    for (const ScriptKey& k : ScriptKeys()) {
+      json.BeginObject();
+      json.Member("text", k.text);
+      json.Member("family", k.family == KeyFamily::kGlobal ? "global" : "character");
+      json.Member("low", std::int64_t{k.low});
+      json.Member("high", std::int64_t{k.high});
+      json.Member("field", k.field);
+      json.Member("copy", k.copy);
+      json.Member("meaning", k.meaning);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+    return json.Text();
+  }();
+  return text;
+}
+
+}  // namespace
+
+}  // namespace zrk::web
+
+// The description of the resource header (every field of the header and of a character
+// record, and every script key) as JSON text; zrk_header_layout_size() gives its length.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zrk_header_layout() { return zrk::web::LayoutJson().data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t zrk_header_layout_size() { return zrk::web::LayoutJson().size(); }

@@ -202,6 +202,13 @@ constexpr int IndexOf(const FieldOf<Record> (&fields)[N], std::string_view name)
   return -1;
 }
 
+constexpr int kBlockOffsetIndex[] = {IndexOf(kRecordFields, "Pattern1Offset"), IndexOf(kRecordFields, "Pattern2Offset"),
+                                     IndexOf(kRecordFields, "CurrentPatternOffset")};
+static_assert(kBlockOffsetIndex[0] >= 0 && kBlockOffsetIndex[1] >= 0 && kBlockOffsetIndex[2] >= 0,
+              "a block offset field is missing");
+constexpr std::array<const RecordField*, std::size(kBlockOffsetIndex)> kBlockOffsetFields = {
+    &kRecordFields[kBlockOffsetIndex[0]], &kRecordFields[kBlockOffsetIndex[1]], &kRecordFields[kBlockOffsetIndex[2]]};
+
 using R = KeyRule;
 using F = KeyFamily;
 constexpr std::int32_t kAnyLow = -32768;
@@ -329,6 +336,7 @@ static_assert(std::size(kKeys) == static_cast<std::size_t>(KeyId::kMove2TimeAdd)
 std::span<const HeaderField> HeaderFields() { return kHeaderFields; }
 const ResourceHeader& FreshHeader() { return kFreshHeader; }
 std::span<const RecordField> RecordFields() { return kRecordFields; }
+std::span<const RecordField* const> BlockOffsetFields() { return kBlockOffsetFields; }
 
 const HeaderField* FindHeaderField(std::string_view name) {
   const int i = IndexOf(kHeaderFields, name);

@@ -64,6 +64,10 @@ std::span<const HeaderField> HeaderFields();
 // The fields of a character record, in file order, reserved bytes included.
 std::span<const RecordField> RecordFields();
 
+// The record fields that place a pattern block, counted from the start of the pattern area:
+// pattern 1's, pattern 2's and the block shown first, in that order.
+std::span<const RecordField* const> BlockOffsetFields();
+
 // A header with every field at its default, character records included.
 const ResourceHeader& FreshHeader();
 

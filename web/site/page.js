@@ -2,6 +2,8 @@
 // report, the previews and the conversion that the module's zrktool functions give.
 import { zipSync } from './vendor/fflate/browser.js';
 import { compile, convertSet, decodeCp932, encodeCp932, inspect, preload, render, unpack } from './zrkmake.js';
+import { headerLayout } from './zrkmake.js';
+import { showHeaderFields } from './header_fields.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -227,6 +229,7 @@ async function showResource(file) {
   try {
     const report = await inspect(file.data, { name: file.name });
     $('report').textContent = legible(report.text + report.error);
+    showHeaderFields($('header-fields'), await headerLayout(), file.data);
   } catch (error) {
     $('report').textContent = `not read: ${error?.message ?? error}`;
   }

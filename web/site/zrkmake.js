@@ -487,6 +487,16 @@ function picture(png) {
   return { width, height, rgba: new Uint8ClampedArray(toRgba(decoded)) };
 }
 
+// The description of the resource header that zrkmake and zrktool read: { header_size,
+// record_offset, record_size, records, fields, record_fields, keys }, each field { name,
+// offset, size, count, kind, default, element_letters, computed, reserved, meaning } and
+// each key { text, family, low, high, field, copy, meaning }.
+export async function headerLayout() {
+  const m = await core();
+  const at = m._zrk_header_layout();
+  return JSON.parse(utf8Decoder.decode(m.HEAPU8.subarray(at, at + m._zrk_header_layout_size())));
+}
+
 // `zrktool info`: the report of a resource file, as text (or JSON text with json: true).
 // Returns { status, text, error }.
 export async function inspect(zrk, { name = 'file.zrk', json = false } = {}) {

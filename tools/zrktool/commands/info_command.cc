@@ -18,7 +18,45 @@ namespace zrk::tool {
 namespace {
 
 constexpr char kCommand[] = "info";
-constexpr char kPlaneNames[] = "BRG";
+
+// How a global line shows its field.
+enum class Shown {
+  kBytes,    // the text bytes as they stand
+  kText,     // the text up to its first '$', from CP932
+  kNumber,   // the number, then the field that the same key sets (its copy)
+  kPlanes,   // one entry per plane: this field's element, ':', the next field's
+  kPalette,  // sixteen 0xGRB words
+};
+
+// The global part of the report, in order: a label (the field's own name unless given) and
+// the field of the header's description. The end marks of the two texts are not shown.
+struct GlobalLine {
+  std::string_view label;
+  std::string_view field;
+  Shown shown;
+};
+constexpr GlobalLine kGlobalLines[] = {
+    {"signature", "Signature", Shown::kBytes}, {"message", "Message", Shown::kText},
+    {"designer", "Desiner", Shown::kText},     {"", "CharNo", Shown::kNumber},
+    {"", "Time", Shown::kNumber},              {"PlaneTable", "PlaneSegment", Shown::kPlanes},
+    {"", "SetPalet", Shown::kPalette},         {"", "RetPalet", Shown::kPalette},
+};
+
+const HeaderField& FieldOfLine(const GlobalLine& line) { return *FindHeaderField(line.field); }
+std::string_view LabelOf(const GlobalLine& line) { return line.label.empty() ? line.field : line.label; }
+
+// The field that the same key stores into beside `field` (CharNoCopy beside CharNo).
+const HeaderField& CopyOf(const HeaderField& field) { return *FindHeaderField(KeyForField(field.name)->copy); }
+
+// The field after `field` in the header (PlaneOffset after PlaneSegment).
+const HeaderField& NextField(const HeaderField& field) { return *(&field + 1); }
+
+// The bytes of a text field.
+std::string FieldBytes(const ResourceHeader& h, const HeaderField& field) {
+  std::string bytes;
+  for (int i = 0; i < field.count; ++i) bytes += static_cast<char>(field.get(h, i));
+  return bytes;
+}
 
 // Every field of a character record in file order (the reserved bytes left out), named
 // and read as the header's description gives them.
@@ -31,11 +69,9 @@ std::vector<std::pair<std::string_view, long>> RecordValues(const CharRecord& c)
 }
 
 // A header text as the display program prints it: up to its first '$', decoded from CP932.
-template <std::size_t N>
-std::string HeaderText(const std::array<std::uint8_t, N>& field) {
-  std::size_t n = 0;
-  while (n < N && field[n] != '$') ++n;
-  return Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(field.data()), n));
+std::string HeaderText(const ResourceHeader& h, const HeaderField& field) {
+  const std::string bytes = FieldBytes(h, field);
+  return Cp932ToUtf8(std::string_view(bytes).substr(0, bytes.find('$')));
 }
 
 // `utf8` in double quotes, with quotes, backslashes and control characters escaped.
@@ -63,10 +99,11 @@ std::string Hex(unsigned value, int digits) {
   return buf;
 }
 
-std::string PaletteText(const Palette& palette) {
-  std::string s;
-  for (std::uint16_t word : palette.Entry) s += " 0x" + Hex(word, 3);
-  return s;
+// The words of a palette field as the report shows them.
+std::vector<std::string> PaletteWords(const ResourceHeader& h, const HeaderField& field) {
+  std::vector<std::string> words;
+  for (int i = 0; i < field.count; ++i) words.push_back("0x" + Hex(static_cast<unsigned>(field.get(h, i)), 3));
+  return words;
 }
 
 // Padded to a column, for the name-value lines.
@@ -85,21 +122,38 @@ std::string InfoText(const std::string& name, const ResourceReport& report) {
   };
   std::string out;
   out += line("file", ShownName(name) + " (" + std::to_string(report.bytes.size()) + " bytes)");
-  out += line("signature", Quoted(std::string_view(reinterpret_cast<const char*>(h.Signature.data()), 14)));
-  out += line("message", Quoted(HeaderText(h.Message)));
-  out += line("designer", Quoted(HeaderText(h.Desiner)));
-  out += line("CharNo", std::to_string(h.CharNo) + " (CharNoCopy " + std::to_string(h.CharNoCopy) + ")");
-  out += line("Time", std::to_string(h.Time) + " (TimeCopy " + std::to_string(h.TimeCopy) + ")");
   const int exchanged = ExchangedPlanes(h.PlaneTable);
-  std::string planes;
-  for (int p = 0; p < 3; ++p) {
-    planes += (p == 0 ? "" : "  ") + std::string(1, kPlaneNames[p]) + " " +
-              Hex(h.PlaneTable.PlaneSegment[p], 4) + ":" + Hex(h.PlaneTable.PlaneOffset[p], 4) +
-              ((exchanged >> p) & 1 ? " (fourth plane)" : "");
+  for (const GlobalLine& g : kGlobalLines) {
+    const HeaderField& f = FieldOfLine(g);
+    std::string value;
+    switch (g.shown) {
+      case Shown::kBytes:
+        value = Quoted(FieldBytes(h, f));
+        break;
+      case Shown::kText:
+        value = Quoted(HeaderText(h, f));
+        break;
+      case Shown::kNumber: {
+        const HeaderField& copy = CopyOf(f);
+        value = std::to_string(f.get(h, 0)) + " (" + std::string(copy.name) + " " + std::to_string(copy.get(h, 0)) + ")";
+        break;
+      }
+      case Shown::kPlanes: {
+        const HeaderField& offset = NextField(f);
+        for (int p = 0; p < f.count; ++p) {
+          value += (p == 0 ? "" : "  ") + std::string(1, f.element_letters[p]) + " " +
+                   Hex(static_cast<unsigned>(f.get(h, p)), 2 * f.size) + ":" +
+                   Hex(static_cast<unsigned>(offset.get(h, p)), 2 * offset.size) +
+                   ((exchanged >> p) & 1 ? " (fourth plane)" : "");
+        }
+        break;
+      }
+      case Shown::kPalette:
+        for (const std::string& word : PaletteWords(h, f)) value += (value.empty() ? "" : " ") + word;
+        break;
+    }
+    out += line(LabelOf(g), value);
   }
-  out += line("PlaneTable", planes);
-  out += line("SetPalet", PaletteText(h.SetPalet).substr(1));
-  out += line("RetPalet", PaletteText(h.RetPalet).substr(1));
 
   // One column per character record, one row per field.
   const auto row = [](std::string_view label, const std::array<std::string, kMaxChars>& cells) {
@@ -138,31 +192,42 @@ std::string InfoJson(const std::string& name, const ResourceReport& report) {
   json.BeginObject();
   json.Member("file", name);
   json.Member("size", static_cast<std::int64_t>(report.bytes.size()));
-  json.Member("signature", std::string_view(reinterpret_cast<const char*>(h.Signature.data()), 14));
-  json.Member("message", HeaderText(h.Message));
-  json.Member("designer", HeaderText(h.Desiner));
-  json.Member("CharNo", h.CharNo);
-  json.Member("CharNoCopy", h.CharNoCopy);
-  json.Member("Time", h.Time);
-  json.Member("TimeCopy", h.TimeCopy);
   const int exchanged = ExchangedPlanes(h.PlaneTable);
-  json.Key("PlaneTable");
-  json.BeginArray();
-  for (int p = 0; p < 3; ++p) {
-    json.BeginObject();
-    json.Member("plane", std::string(1, kPlaneNames[p]));
-    json.Member("PlaneSegment", h.PlaneTable.PlaneSegment[p]);
-    json.Member("PlaneOffset", h.PlaneTable.PlaneOffset[p]);
-    json.MemberBool("fourth_plane", (exchanged >> p) & 1);
-    json.EndObject();
-  }
-  json.EndArray();
-  for (const auto& [key, palette] :
-       {std::pair{"SetPalet", &h.SetPalet}, std::pair{"RetPalet", &h.RetPalet}}) {
-    json.Key(key);
-    json.BeginArray();
-    for (std::uint16_t word : palette->Entry) json.String("0x" + Hex(word, 3));
-    json.EndArray();
+  for (const GlobalLine& g : kGlobalLines) {
+    const HeaderField& f = FieldOfLine(g);
+    switch (g.shown) {
+      case Shown::kBytes:
+        json.Member(LabelOf(g), FieldBytes(h, f));
+        break;
+      case Shown::kText:
+        json.Member(LabelOf(g), HeaderText(h, f));
+        break;
+      case Shown::kNumber:
+        json.Member(LabelOf(g), f.get(h, 0));
+        json.Member(CopyOf(f).name, CopyOf(f).get(h, 0));
+        break;
+      case Shown::kPlanes: {
+        const HeaderField& offset = NextField(f);
+        json.Key(LabelOf(g));
+        json.BeginArray();
+        for (int p = 0; p < f.count; ++p) {
+          json.BeginObject();
+          json.Member("plane", std::string(1, f.element_letters[p]));
+          json.Member(f.name, f.get(h, p));
+          json.Member(offset.name, offset.get(h, p));
+          json.MemberBool("fourth_plane", (exchanged >> p) & 1);
+          json.EndObject();
+        }
+        json.EndArray();
+        break;
+      }
+      case Shown::kPalette:
+        json.Key(LabelOf(g));
+        json.BeginArray();
+        for (const std::string& word : PaletteWords(h, f)) json.String(word);
+        json.EndArray();
+        break;
+    }
   }
   json.Key("characters");
   json.BeginArray();

@@ -10,11 +10,10 @@
 #include "base/header_layout.h"
 #include "base/pattern_block.h"
 #include "base/utf8.h"
-#include "image/ig_image.h"
-#include "image/mag_encoder.h"
-#include "image/pck_image.h"
+#include "image/block_image.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
+#include "script/script_writer.h"
 #include "zrktool/io/command_line.h"
 #include "zrktool/io/tool_files.h"
 #include "zrktool/commands/rebuild_command.h"
@@ -27,7 +26,6 @@ namespace zrk::tool {
 namespace {
 
 constexpr char kCommand[] = "unpack";
-constexpr std::uint16_t kFourthPlaneSegment = 0xE000;
 constexpr int kMaxScriptStem = 27;  // the script name stays within 31 characters
 
 // One pattern block as the characters use it: the file bytes at an offset, at one size.
@@ -46,31 +44,6 @@ std::vector<std::uint8_t> BlockBytes(const ResourceReport& report, const Block& 
   return out;
 }
 
-// Whether any row of the block has a bit set beyond the width in its last byte; the PCK
-// and MAG readers clear those bits, the IG reader keeps them.
-bool HasPaddingBits(const std::vector<std::uint8_t>& block, int width, int height) {
-  const int used = width % 8;
-  if (used == 0 || block.empty()) return false;
-  const int row_bytes = BlockRowBytes(width);
-  const auto mask = static_cast<std::uint8_t>(0xFF >> used);
-  for (int r = 0; r < 3 * height; ++r) {
-    if (block[static_cast<std::size_t>(r) * row_bytes + row_bytes - 1] & mask) return true;
-  }
-  return false;
-}
-
-// An IG file whose planes are exactly the block's bytes (the IG planes are laid out as a
-// block's), padding bits included.
-std::vector<std::uint8_t> IgFileOf(const std::vector<std::uint8_t>& block, int width, int height) {
-  IndexedImage blank;
-  blank.width = width;
-  blank.height = height;
-  blank.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  std::vector<std::uint8_t> file = EncodeIg(blank);
-  std::copy(block.begin(), block.end(), file.end() - static_cast<std::ptrdiff_t>(block.size()));
-  return file;
-}
-
 const char* Extension(ImageFormat f) {
   switch (f) {
     case ImageFormat::kIg:
@@ -78,291 +51,26 @@ const char* Extension(ImageFormat f) {
     case ImageFormat::kMag:
       return ".mag";
     case ImageFormat::kPck:
+    case ImageFormat::kUnknown:
       break;
   }
   return ".pck";
 }
 
-// Bytes the script reader drops or stops at, so that no script value can hold them.
-bool Writable(std::uint8_t c) {
-  return c != 0x00 && c != '\t' && c != '\n' && c != '\r' && c != 0x1A && c != ' ' && c != ';';
-}
-
-// The value a "Message=" or "Desiner=" line needs: the field up to its last byte that
-// differs from the default, cut before the first byte no script can write.
-std::string TextValue(const std::uint8_t* field, std::size_t size, std::uint8_t fill) {
-  std::size_t n = size;
-  while (n > 0 && field[n - 1] == fill) --n;
-  std::size_t m = 0;
-  while (m < n && Writable(field[m])) ++m;
-  return std::string(reinterpret_cast<const char*>(field), m);
-}
-
-// The "Message=" or "Desiner=" line; when the stored text holds bytes no script can write,
-// a comment before it shows the stored text, such bytes as '?'.
-template <typename Script>
-void TextKey(Script& s, const std::string& key, const std::uint8_t* field, std::size_t size, std::uint8_t fill) {
-  const std::string value = TextValue(field, size, fill);
-  std::size_t n = size;
-  while (n > 0 && field[n - 1] == fill) --n;
-  if (value.size() < n) {
-    std::string stored(reinterpret_cast<const char*>(field), n);
-    for (char& c : stored) {
-      if (!Writable(static_cast<std::uint8_t>(c)) && c != ' ') c = '?';
-    }
-    s.TextLine("; " + key + " as stored, which no script can write", "\"" + stored + "\"");
-  }
-  if (!value.empty()) s.TextLine(key, value);
-}
-
-std::string Hex3(std::uint16_t v) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s = "0x";
-  if (v > 0xFFF) s += kDigits[(v >> 12) & 15];
-  for (int shift = 8; shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 15];
-  return s;
-}
-
-std::string PaletteValue(const Palette& p) {
-  std::string s;
-  for (std::size_t i = 0; i < p.Entry.size(); ++i) s += (i ? "," : "") + Hex3(p.Entry[i]);
-  return s;
-}
-
-// The plane exchange (0, 1, 2, or -1 for none) whose table is nearest to `table`: the one
-// that gives the most of its six entries, no exchange first among equals. A table that no
-// exchange gives is thus rebuilt with the fewest differences.
-int ExchangedPlane(const PlaneTable& table) {
-  ResourceSet fresh;
-  InitResourceSet(fresh);
-  int best = -1;
-  int best_matches = -1;
-  for (int p = -1; p < 3; ++p) {
-    PlaneTable want = fresh.Header.PlaneTable;
-    if (p >= 0) {
-      want.PlaneSegment[p] = kFourthPlaneSegment;
-      want.PlaneOffset[p] = 0;
-    }
-    int matches = 0;
-    for (int i = 0; i < 3; ++i) {
-      matches += (want.PlaneSegment[i] == table.PlaneSegment[i]) + (want.PlaneOffset[i] == table.PlaneOffset[i]);
-    }
-    if (matches > best_matches) {
-      best = p;
-      best_matches = matches;
-    }
-  }
-  return best;
-}
-
-// The SetPalet the script gives so that the exchange of plane p rearranges it into `stored`:
-// each moved colour goes back to its index with bit p set; the entry it came to is
-// overwritten by the exchange, so it keeps the default palette's value.
-Palette PaletteBeforeExchange(const Palette& stored, int p) {
-  Palette before = stored;
-  if (p < 0) return before;
-  const int m = 1 << p;
-  for (int i = 0; i < 8; ++i) {
-    if ((i & m) == 0) continue;
-    before.Entry[i] = stored.Entry[i - m + 8];
-    before.Entry[i - m + 8] = kDefaultPalette.Entry[i - m + 8];
-  }
-  return before;
-}
-
-// Lines of the script; each is written with the chosen line end.
-class ScriptText {
- public:
-  explicit ScriptText(bool utf8) : utf8_(utf8) {}
-  void Line(const std::string& text) { lines_.push_back(text); }
-  // A key whose value is text from the header (CP932), converted for the UTF-8 copy.
-  void TextLine(const std::string& key, const std::string& cp932) {
-    lines_.push_back(key + " = " + (utf8_ ? Cp932ToUtf8(cp932) : cp932));
-  }
-  void Key(const std::string& key, long value) { lines_.push_back(key + " = " + std::to_string(value)); }
-  std::vector<std::uint8_t> Bytes() const {
-    std::vector<std::uint8_t> out;
-    for (const std::string& line : lines_) {
-      out.insert(out.end(), line.begin(), line.end());
-      if (!utf8_) out.push_back('\r');
-      out.push_back('\n');
-    }
-    return out;
-  }
-
- private:
-  bool utf8_;
-  std::vector<std::string> lines_;
-};
-
-// The defaults of a character record, to leave out what the script need not say.
-CharRecord DefaultRecord() {
-  ResourceSet fresh;
-  InitResourceSet(fresh);
-  return fresh.Header.CharRecord[0];
-}
-
-// A key as a script line names it: its text up to '=', then " = ", the rest of its text
-// (the "FileName" of a pattern key) and the value.
-std::string KeyLine(const std::string& prefix, const ScriptKey& key, const std::string& value) {
-  const std::size_t eq = key.text.find('=');
-  return prefix + std::string(key.text.substr(0, eq)) + " = " +
-         (eq == std::string_view::npos ? "" : std::string(key.text.substr(eq + 1))) + value;
-}
-
-// The lines of a character's keys, in the key table's order: its patterns when it is in use;
-// its position unless it was drawn; its size only beyond CharNo (the probe sizes a character
-// in use); every other key only when its field differs from the default, with the value
-// that stores the field back.
-std::vector<std::string> CharacterLines(int j, const CharRecord& c, bool in_use, bool drawn,
-                                        const std::array<int, 2>& use) {
-  const CharRecord d = DefaultRecord();
-  const std::string k = "Char" + std::to_string(j + 1);
-  std::vector<std::string> lines;
-  for (const ScriptKey& key : ScriptKeys()) {
-    if (key.family != KeyFamily::kCharacter) continue;
-    const RecordField* f = FindRecordField(key.field);
-    const auto changed = [&] { return f->get(c, 0) != f->get(d, 0); };
-    const auto value = [&] { return KeyLine(k, key, std::to_string(ScriptValueFor(key, f->get(c, 0)))); };
-    switch (key.id) {
-      case KeyId::kPattern1:
-        if (in_use) lines.push_back(KeyLine(k, key, std::to_string(use[0] + 1)));
-        break;
-      case KeyId::kPattern2:
-        if (in_use && use[1] != use[0]) lines.push_back(KeyLine(k, key, std::to_string(use[1] + 1)));
-        break;
-      case KeyId::kDispX:
-      case KeyId::kDispY:
-        // One beyond CharNo keeps whichever coordinate the script set.
-        if (in_use ? !drawn : changed()) lines.push_back(value());
-        break;
-      case KeyId::kSizeX:
-      case KeyId::kSizeY:
-        if (!in_use && changed()) lines.push_back(value());
-        break;
-      case KeyId::kDispMinY:
-      case KeyId::kDispMaxY:
-      case KeyId::kPt1Time:
-      case KeyId::kPt2Time:
-      case KeyId::kPer255:
-      case KeyId::kAnimeMode:
-      case KeyId::kMove1MaskX:
-      case KeyId::kMove1MaskY:
-      case KeyId::kMove1AddX:
-      case KeyId::kMove1AddY:
-      case KeyId::kMove1TimeMask:
-      case KeyId::kMove1TimeAdd:
-      case KeyId::kMove2MaskX:
-      case KeyId::kMove2MaskY:
-      case KeyId::kMove2AddX:
-      case KeyId::kMove2AddY:
-      case KeyId::kMove2TimeMask:
-      case KeyId::kMove2TimeAdd:
-        if (changed()) lines.push_back(value());
-        break;
-      case KeyId::kCharNo:
-      case KeyId::kMessage:
-      case KeyId::kDesiner:
-      case KeyId::kTime:
-      case KeyId::kSetPalet:
-      case KeyId::kRetPalet:
-      case KeyId::kXChangePlane:
-      case KeyId::kFileName:
-        break;  // global keys
-    }
-  }
-  return lines;
-}
-
-// Everything but the comment header: the keys, the file names and the characters.
-void ScriptBody(ScriptText& s, const ResourceReport& report, const std::vector<Block>& blocks,
-                const std::array<std::array<int, 2>, kMaxChars>& uses, unsigned drawn) {
-  const ResourceHeader& h = report.header;
-  ResourceSet fresh;
-  InitResourceSet(fresh);
-  const ResourceHeader& def = fresh.Header;
-  const int plane = ExchangedPlane(h.PlaneTable);
-
-  // The global keys in the key table's order; each is written from the header, as the
-  // reader would store it back.
-  for (const ScriptKey& key : ScriptKeys()) {
-    if (key.family != KeyFamily::kGlobal) continue;
-    const std::string name(key.text.substr(0, key.text.find('=')));
-    switch (key.id) {
-      case KeyId::kCharNo:
-        // A count outside 1..4 is written as the nearest the script accepts.
-        s.Key(name, ScriptValueFor(key, h.CharNo));
-        break;
-      case KeyId::kMessage:
-      case KeyId::kDesiner: {
-        const HeaderField& f = *FindHeaderField(key.field);
-        std::vector<std::uint8_t> text(f.count);
-        for (int i = 0; i < f.count; ++i) text[i] = static_cast<std::uint8_t>(f.get(h, i));
-        TextKey(s, name, text.data(), text.size(), static_cast<std::uint8_t>(f.value));
-        break;
-      }
-      case KeyId::kTime:
-        if (h.Time != def.Time) s.Key(name, ScriptValueFor(key, h.Time));
-        break;
-      case KeyId::kSetPalet: {
-        const Palette set_palet = PaletteBeforeExchange(h.SetPalet, plane);
-        if (set_palet.Entry != kDefaultPalette.Entry) s.Line(name + " = " + PaletteValue(set_palet));
-        break;
-      }
-      case KeyId::kRetPalet:
-        if (h.RetPalet.Entry != kDefaultPalette.Entry) s.Line(name + " = " + PaletteValue(h.RetPalet));
-        break;
-      case KeyId::kXChangePlane:
-        if (plane >= 0) s.Line(name + " = " + "BRG"[plane]);
-        break;
-      case KeyId::kFileName:
-        if (!blocks.empty()) s.Line("");
-        for (std::size_t f = 0; f < blocks.size(); ++f) s.Line(name + std::to_string(f + 1) + " = " + blocks[f].name);
-        break;
-      case KeyId::kPattern1:
-      case KeyId::kPattern2:
-      case KeyId::kDispX:
-      case KeyId::kDispY:
-      case KeyId::kSizeX:
-      case KeyId::kSizeY:
-      case KeyId::kDispMinY:
-      case KeyId::kDispMaxY:
-      case KeyId::kPt1Time:
-      case KeyId::kPt2Time:
-      case KeyId::kPer255:
-      case KeyId::kAnimeMode:
-      case KeyId::kMove1MaskX:
-      case KeyId::kMove1MaskY:
-      case KeyId::kMove1AddX:
-      case KeyId::kMove1AddY:
-      case KeyId::kMove1TimeMask:
-      case KeyId::kMove1TimeAdd:
-      case KeyId::kMove2MaskX:
-      case KeyId::kMove2MaskY:
-      case KeyId::kMove2AddX:
-      case KeyId::kMove2AddY:
-      case KeyId::kMove2TimeMask:
-      case KeyId::kMove2TimeAdd:
-        break;  // character keys
-    }
-  }
-
-  const int used = std::min<int>(h.CharNo, kMaxChars);
-  for (int j = 0; j < kMaxChars; ++j) {
-    const CharRecord& c = h.CharRecord[j];
-    const bool in_use = j < used;
-    const std::string k = "Char" + std::to_string(j + 1);
-    const std::vector<std::string> lines = CharacterLines(j, c, in_use, (drawn >> j) & 1, uses[j]);
-    if (in_use) {
-      s.Line("");
-      s.Line("; " + k + ": " + std::to_string(c.SizeX) + " x " + std::to_string(c.SizeY) +
-             ((drawn >> j) & 1 ? ", position drawn at random" : ""));
-    } else if (!lines.empty()) {
-      s.Line("");
-      s.Line("; " + k + ": not shown (beyond CharNo), kept as stored");
-    }
-    for (const std::string& line : lines) s.Line(line);
-  }
+// The script's bytes: the comment lines as they stand, then the body's lines; each line
+// ends in CR LF, or for the UTF-8 copy in LF with the body's text from the header (CP932)
+// converted.
+std::vector<std::uint8_t> ScriptBytes(const std::vector<std::string>& comments, const std::vector<std::string>& body,
+                                      bool utf8) {
+  std::vector<std::uint8_t> out;
+  const auto put = [&](const std::string& line) {
+    out.insert(out.end(), line.begin(), line.end());
+    if (!utf8) out.push_back('\r');
+    out.push_back('\n');
+  };
+  for (const std::string& line : comments) put(line);
+  for (const std::string& line : body) put(utf8 ? Cp932ToUtf8(line) : line);
+  return out;
 }
 
 // Compiles the script and images in memory with the seed and compares the output with the
@@ -517,17 +225,9 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
       result.notes.push_back(msg::UnpackPaddingNote(b.name + Extension(format), b.name + Extension(ImageFormat::kIg), b.width));
       format = ImageFormat::kIg;
     }
-    const IndexedImage image = BlockPixels(bytes, b.width, b.height);
-    std::vector<std::uint8_t> file;
-    if (format == ImageFormat::kPck) file = EncodePck(image);
-    if (format == ImageFormat::kMag) file = EncodeMag(image, palette, 0);
-    if (file.empty()) {
-      // The IG file can hold any block, an empty one included.
-      format = ImageFormat::kIg;
-      file = IgFileOf(bytes, b.width, b.height);
-    }
-    b.name += Extension(format);
-    result.images.push_back({b.name, std::move(file)});
+    BlockImageFile file = EncodeBlock(format, bytes, b.width, b.height, palette);
+    b.name += Extension(file.kind);
+    result.images.push_back({b.name, std::move(file.bytes)});
   }
 
   const unsigned drawable = DrawableCharacters(h);
@@ -550,17 +250,21 @@ UnpackResult Unpack(const ResourceReport& report, const std::string& source_name
   }
 
   result.script.name = UnpackScriptName(source_name);
+  ScriptPlan plan;
+  for (const Block& b : blocks) plan.file_names.push_back(b.name);
+  plan.uses = uses;
+  plan.drawn = drawn;
+  const std::vector<std::string> body = ScriptLines(h, plan);
   const auto build = [&](bool utf8) {
-    ScriptText s(utf8);
-    if (utf8) s.Line(msg::UnpackUtf8Comment(CommentText(result.script.name)));
-    s.Line(msg::UnpackScriptComment(CommentText(source_name), report.bytes.size()));
+    std::vector<std::string> lines;
+    if (utf8) lines.push_back(msg::UnpackUtf8Comment(CommentText(result.script.name)));
+    lines.push_back(msg::UnpackScriptComment(CommentText(source_name), report.bytes.size()));
     if (result.seed) {
-      s.Line(msg::UnpackRebuildComment(seed, CommentText(result.script.name)));
+      lines.push_back(msg::UnpackRebuildComment(seed, CommentText(result.script.name)));
     } else {
-      s.Line(msg::UnpackNoSeedComment());
+      lines.push_back(msg::UnpackNoSeedComment());
     }
-    ScriptBody(s, report, blocks, uses, drawn);
-    return s.Bytes();
+    return ScriptBytes(lines, body, utf8);
   };
   result.script.bytes = build(false);
   CheckRebuild(report, result.script, result.images, seed, result);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/file_names.h"
 #include "base/file_system.h"
 #include "zrktool/commands/diff_command.h"
 #include "zrktool/resource/resource_report.h"
@@ -16,7 +17,8 @@
 
 namespace zrk::tool {
 
-enum class ImageFormat { kIg, kPck, kMag };
+// The format of the images: kIg, kPck or kMag.
+using ImageFormat = ImageKind;
 
 struct UnpackOptions {
   ImageFormat format = ImageFormat::kPck;  // preferred format of the images

@@ -1,25 +1,8 @@
-// Block bits to colour numbers, and the colour arithmetic of the display.
+// The colour arithmetic of the display.
 #include "zrktool/resource/pattern_pixels.h"
 
-#include "base/pattern_block.h"
-#include "image/pixel_planes.h"
 
 namespace zrk::tool {
-
-IndexedImage BlockPixels(std::span<const std::uint8_t> block, int width, int height) {
-  IndexedImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  const std::size_t row_bytes = static_cast<std::size_t>(BlockRowBytes(width));
-  const std::size_t plane_bytes = row_bytes * height;
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row_b = block.data() + row_bytes * y;
-    UnpackPlaneRows(row_b, row_b + plane_bytes, row_b + 2 * plane_bytes, width,
-                    image.pixels.data() + static_cast<std::size_t>(y) * width);
-  }
-  return image;
-}
 
 int ExchangedPlanes(const PlaneTable& table) {
   int planes = 0;

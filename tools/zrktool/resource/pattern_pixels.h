@@ -1,4 +1,4 @@
-// Pattern blocks as pictures: the colour numbers a block holds, the colour number the
+// Pattern blocks as pictures (their colour numbers: image/block_image.h): the colour number the
 // display shows once a plane has moved to the fourth plane, and 0xGRB words as RGB.
 #pragma once
 
@@ -7,14 +7,11 @@
 #include <span>
 
 #include "base/resource_set.h"
+#include "image/block_image.h"
 #include "image/indexed_image.h"
 #include "image/mag_encoder.h"
 
 namespace zrk::tool {
-
-// The colour numbers 0..7 of a width x height block (planes B, R, G; bit p from plane p).
-// `block` must hold BlockSize(width, height) bytes.
-IndexedImage BlockPixels(std::span<const std::uint8_t> block, int width, int height);
 
 // The planes (bit p for plane p) whose table entry points at the fourth plane, E000:0000.
 int ExchangedPlanes(const PlaneTable& table);

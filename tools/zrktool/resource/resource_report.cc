@@ -22,7 +22,7 @@ std::uint32_t RecordBlockSize(const CharRecord& record) {
 }
 
 // Adds a problem when the block of `size` bytes at `offset` does not lie inside the file.
-void CheckInside(ResourceReport& report, int char_no, const char* field, std::uint32_t offset,
+void CheckInside(ResourceReport& report, int char_no, std::string_view field, std::uint32_t offset,
                  std::uint32_t size) {
   const std::uint64_t file_size = report.bytes.size();
   const std::uint64_t start = kHeaderSize + std::uint64_t{offset};
@@ -37,7 +37,7 @@ void CheckInside(ResourceReport& report, int char_no, const char* field, std::ui
 }  // namespace
 
 std::uint16_t PatternOffset(const CharRecord& record, int pattern) {
-  return pattern == 1 ? record.Pattern1Offset : record.Pattern2Offset;
+  return static_cast<std::uint16_t>(BlockOffsetFields()[pattern == 1 ? 0 : 1]->get(record, 0));
 }
 
 const std::uint8_t* ResourceReport::PatternBytes(int char_index, int pattern) const {
@@ -78,14 +78,13 @@ ResourceReport InspectResource(std::vector<std::uint8_t> bytes) {
   for (int j = 0; j < report.used_chars; ++j) {
     const CharRecord& record = report.header.CharRecord[j];
     const std::uint32_t size = RecordBlockSize(record);
-    CheckInside(report, j + 1, "Pattern1Offset", record.Pattern1Offset, size);
-    // The same range need not be reported twice.
-    if (record.Pattern2Offset != record.Pattern1Offset) {
-      CheckInside(report, j + 1, "Pattern2Offset", record.Pattern2Offset, size);
-    }
-    if (record.CurrentPatternOffset != record.Pattern1Offset &&
-        record.CurrentPatternOffset != record.Pattern2Offset) {
-      CheckInside(report, j + 1, "CurrentPatternOffset", record.CurrentPatternOffset, size);
+    // Each offset field in turn; the same range need not be reported twice.
+    const std::span<const RecordField* const> fields = BlockOffsetFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::int32_t offset = fields[i]->get(record, 0);
+      const bool seen = std::any_of(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(i),
+                                    [&](const RecordField* earlier) { return earlier->get(record, 0) == offset; });
+      if (!seen) CheckInside(report, j + 1, fields[i]->name, static_cast<std::uint32_t>(offset), size);
     }
   }
 
