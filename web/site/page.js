@@ -1,8 +1,7 @@
 // The page: picks or drops files, compiles with the module's compile(), and shows the
 // report, the previews and the conversion that the module's zrktool functions give.
 import { zipSync } from './vendor/fflate/browser.js';
-import { compile, convertSet, decodeCp932, encodeCp932, inspect, preload, render, unpack } from './zrkmake.js';
-import { headerLayout } from './zrkmake.js';
+import { compile, convertSet, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack } from './zrkmake.js';
 import { showHeaderFields } from './header_fields.js';
 
 const $ = (id) => document.getElementById(id);
