@@ -173,6 +173,9 @@ void RunDocumentExamples(const std::string& document, std::size_t at_least) {
 
 TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) { RunDocumentExamples("README.md", 5); }
 
+// The guide to the script and the pictures: its pitfalls shown as they happen.
+TEST(Docs, GuideCommandsRunAndPrintWhatTheGuideShows) { RunDocumentExamples("docs/guide.md", 20); }
+
 // The page on getting the resource file to the machine: a disk image made, the file put on
 // it and read back, at the offset of an image with a header.
 TEST(Docs, MachinePageCommandsRun) {

@@ -1,12 +1,15 @@
-// Writes the reference tables of docs/zrk-format.md and the key list of man/zrkmake.1 from
-// the header's description (base/header_layout), so that the documents say what the code
-// does. Each document keeps its prose; only the parts after its markers are replaced.
+// Writes the reference tables of docs/zrk-format.md, the key table of docs/guide.md and the
+// key list of man/zrkmake.1 from the header's description (base/header_layout), so that the
+// documents say what the code does. Each document keeps its prose; only the parts after its
+// markers are replaced.
 //
 //   zrk_layout_docs format IN.md OUT.md
+//   zrk_layout_docs guide IN.md OUT.md
 //   zrk_layout_docs manual IN.1 OUT.1
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,10 +103,11 @@ std::string PaletteTable() {
   return t;
 }
 
-// Replaces the table that follows each "<!-- layout: NAME -->" line.
-bool RewriteFormat(const std::string& in, std::string& out) {
-  const std::vector<std::pair<std::string, std::string>> tables = {
-      {"header", HeaderTable()}, {"character-record", RecordTable()}, {"default-palette", PaletteTable()}};
+using Tables = std::vector<std::pair<std::string, std::string>>;
+
+// Replaces the table that follows each "<!-- layout: NAME -->" line; every table must have
+// its marker.
+bool RewriteTables(const std::string& in, const Tables& tables, std::string& out) {
   std::istringstream lines(in);
   std::string line;
   std::size_t found = 0;
@@ -121,6 +125,11 @@ bool RewriteFormat(const std::string& in, std::string& out) {
     }
   }
   return found == tables.size();
+}
+
+bool RewriteFormat(const std::string& in, std::string& out) {
+  return RewriteTables(
+      in, {{"header", HeaderTable()}, {"character-record", RecordTable()}, {"default-palette", PaletteTable()}}, out);
 }
 
 // The value a key takes, as the manual page names it.
@@ -186,21 +195,26 @@ std::vector<std::string> Accepted(const ScriptKey& k) {
       s.push_back("The file number is " + lo + " to " + hi + ".");
       break;
   }
-  // A default that the key itself would accept is a value a script may leave out.
+  return s;
+}
+
+// The numeric default of a key's field when the key itself would accept it, that is a
+// value a script may leave out; none for a key without a numeric field, or whose field's
+// default means "not given".
+std::optional<std::int32_t> NumericDefault(const ScriptKey& k) {
+  const RecordField* rf = k.family == KeyFamily::kCharacter ? FindRecordField(k.field) : nullptr;
+  const HeaderField* hf = k.family == KeyFamily::kGlobal ? FindHeaderField(k.field) : nullptr;
   std::int32_t def = 0;
-  bool numeric = false;
   if (rf && !rf->reserved()) {
     def = rf->Default(0);
-    numeric = true;
-  }
-  if (hf && hf->count == 1) {
+  } else if (hf && hf->count == 1) {
     def = hf->Default(0);
-    numeric = true;
+  } else {
+    return std::nullopt;
   }
   const bool accepted = k.rule == KeyRule::kNonZeroByte ? def != 0 : def >= k.low && def <= k.high;
-  // roff's minus sign, not a hyphen.
-  if (numeric && accepted) s.push_back("Default " + (def < 0 ? "\\-" + std::to_string(-def) : std::to_string(def)) + ".");
-  return s;
+  if (!accepted) return std::nullopt;
+  return def;
 }
 
 std::string KeyList() {
@@ -219,8 +233,53 @@ std::string KeyList() {
     for (std::size_t at; (at = meaning.find(". ")) != std::string::npos;) meaning.replace(at, 2, ".\n");
     t += meaning + "\n";
     for (const std::string& line : Accepted(k)) t += line + "\n";
+    // roff's minus sign, not a hyphen.
+    if (const auto def = NumericDefault(k)) {
+      t += "Default " + (*def < 0 ? "\\-" + std::to_string(-*def) : std::to_string(*def)) + ".\n";
+    }
   }
   return t + ".El\n";
+}
+
+// A key as a script line begins, in Markdown: the parts a script fills in are in italics.
+std::string GuideKey(const ScriptKey& k) {
+  const std::string key(k.text);
+  if (k.family == KeyFamily::kGlobal) {
+    return k.rule == KeyRule::kFileName ? "`" + key + "`*k*`=`*name*" : "`" + key + "`";
+  }
+  return "`Char`*n*`" + key + "`" + (k.rule == KeyRule::kPatternFile ? "*k*" : "");
+}
+
+// What a script that leaves the key out gets, in words.
+std::string GuideDefault(const ScriptKey& k) {
+  if (const auto def = NumericDefault(k)) return std::to_string(*def);
+  const HeaderField* hf = k.family == KeyFamily::kGlobal ? FindHeaderField(k.field) : nullptr;
+  if (hf && hf->count > 1) return hf->kind == FieldKind::kText ? DefaultText(*hf) : "the default palette (below)";
+  return "not set";
+}
+
+std::string GuideFields(const ScriptKey& k) {
+  if (k.field.empty()) return "\xE2\x80\x94";
+  std::string f = "`" + std::string(k.field) + "`";
+  if (!k.copy.empty()) f += " and `" + std::string(k.copy) + "`";
+  return f;
+}
+
+// The table of every key for the guide: the key, what it accepts, its default, the field
+// it stores into and what it is for.
+std::string GuideKeyTable() {
+  std::string t = "| Key | Accepts | Default | Stored in | What it is |\n|---|---|---|---|---|\n";
+  for (const ScriptKey& k : ScriptKeys()) {
+    std::string accepts;
+    for (const std::string& s : Accepted(k)) accepts += (accepts.empty() ? "" : " ") + s;
+    t += "| " + GuideKey(k) + " | " + accepts + " | " + GuideDefault(k) + " | " + GuideFields(k) + " | " +
+         std::string(k.meaning) + " |\n";
+  }
+  return t;
+}
+
+bool RewriteGuide(const std::string& in, std::string& out) {
+  return RewriteTables(in, {{"script-keys", GuideKeyTable()}, {"default-palette", PaletteTable()}}, out);
 }
 
 constexpr char kManualBegin[] = ".\\\" The keys, written from the key table of the code.";
@@ -253,7 +312,7 @@ bool RewriteManual(const std::string& in, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: zrk_layout_docs format|manual IN OUT\n";
+    std::cerr << "usage: zrk_layout_docs format|guide|manual IN OUT\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -265,7 +324,17 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   std::string out;
-  const bool ok = what == "format" ? zrk::RewriteFormat(text.str(), out) : zrk::RewriteManual(text.str(), out);
+  bool ok = false;
+  if (what == "format") {
+    ok = zrk::RewriteFormat(text.str(), out);
+  } else if (what == "guide") {
+    ok = zrk::RewriteGuide(text.str(), out);
+  } else if (what == "manual") {
+    ok = zrk::RewriteManual(text.str(), out);
+  } else {
+    std::cerr << "zrk_layout_docs: unknown document kind " << what << "\n";
+    return 2;
+  }
   if (!ok) {
     std::cerr << "zrk_layout_docs: " << argv[2] << " lacks the markers of the generated parts\n";
     return 1;
