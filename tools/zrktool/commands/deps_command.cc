@@ -124,17 +124,17 @@ int RunDeps(const std::vector<std::string>& args, FileSystem& fs, Console& conso
     return *stop;
   }
   const std::string& script = parsed.positional[0];
+  const std::string target = parsed.Value("--target", OutputName(script));
+  if (parsed.Has("--target") && target.empty()) {
+    console.Err(msg::BadOptionValue(kCommand, "--target", target, msg::kTargetName));
+    return kExitUsage;
+  }
   BufferConsole compiler;
   const std::optional<std::vector<std::string>> inputs = CompileInputs(script, fs, compiler);
   if (!inputs) {
     console.Err(msg::DepsScriptFailed(script));
     console.Err(CompilerSaid(compiler));
     return kExitBadInput;
-  }
-  const std::string target = parsed.Value("--target", OutputName(script));
-  if (parsed.Has("--target") && target.empty()) {
-    console.Err(msg::BadOptionValue(kCommand, "--target", target, msg::kTargetName));
-    return kExitUsage;
   }
 
   std::string why;
