@@ -214,5 +214,51 @@ TEST_F(Grammar, TheExampleHasNoUnknownLineAndItsPaletteListIsHex) {
   EXPECT_EQ(comments, 7);
 }
 
+// The VS Code extension: its grammar is the one above, and its problem matcher takes apart the
+// lines of check's gnu form.
+TEST_F(Grammar, TheExtensionUsesItAndReadsCheckLines) {
+  std::string error;
+  const std::optional<JsonValue> manifest = test::ParseJson(ReadSource("editors/vscode/package.json"), &error);
+  ASSERT_TRUE(manifest.has_value()) << error;
+  const JsonValue& contributes = (*manifest)["contributes"];
+  EXPECT_EQ(contributes["languages"][0]["extensions"][0].String(), ".zrc");
+  const JsonValue& grammar = contributes["grammars"][0];
+  EXPECT_EQ(grammar["scopeName"].String(), (*parsed_)["scopeName"].String());
+  EXPECT_EQ(ReadSource("editors/vscode/" + grammar["path"].String()), ReadSource("editors/zrc.tmLanguage.json"));
+  const std::optional<JsonValue> language =
+      test::ParseJson(ReadSource("editors/vscode/language-configuration.json"), &error);
+  ASSERT_TRUE(language.has_value()) << error;
+  EXPECT_EQ((*language)["comments"]["lineComment"].String(), ";");
+
+  const JsonValue& matcher = contributes["problemMatchers"][0];
+  EXPECT_EQ(matcher["name"].String(), "zrktool-check");
+  const JsonValue& pattern = matcher["pattern"];
+  const std::regex re(pattern["regexp"].String(), std::regex::ECMAScript);
+  struct Case {
+    std::string line;
+    std::vector<std::string> parts;  // file, line, column, severity, message, code; empty: no match
+  };
+  const std::vector<Case> cases = {
+      {"demo.zrc:12:1: error: unknown key 'Designer'; did you mean 'Desiner'? [unknown-key]",
+       {"demo.zrc", "12", "1", "error", "unknown key 'Designer'; did you mean 'Desiner'?", "unknown-key"}},
+      {"sets/a b.zrc:40:3: warning: text [x] is longer than its field [text-too-long]",
+       {"sets/a b.zrc", "40", "3", "warning", "text [x] is longer than its field", "text-too-long"}},
+      {"C:/sets/demo.zrc:7:22: note: see here", {"C:/sets/demo.zrc", "7", "22", "note", "see here", ""}},
+      {"zrktool check: demo.zrc: cannot open", {}},
+      {"demo.zrc:12: error: no column", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::smatch m;
+    const bool matched = std::regex_match(c.line, m, re);
+    ASSERT_EQ(matched, !c.parts.empty());
+    if (!matched) continue;
+    const char* names[] = {"file", "line", "column", "severity", "message", "code"};
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(m.str(static_cast<std::size_t>(pattern[names[i]].Int())), c.parts[i]) << names[i];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zrk
