@@ -46,7 +46,7 @@ _zrktool() {
     palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;
     unpack) options="-o --format --utf8 --force --help" valued="-o --format" inputs=("zrk") output="" ;;
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
-    deps) options="-o --target --help" valued="-o --target" inputs=("zrc") output="d" ;;
+    deps) options="-o --target --prefix --help" valued="-o --target --prefix" inputs=("zrc") output="d" ;;
     *) return 0 ;;
   esac
 
@@ -89,6 +89,11 @@ _zrktool() {
       ;;
     --target)
       _zrktool_files "$cur" "zrk"
+      compopt -o filenames 2>/dev/null
+      return 0
+      ;;
+    --prefix)
+      _zrktool_files "$cur" ""
       compopt -o filenames 2>/dev/null
       return 0
       ;;

@@ -50,7 +50,7 @@ class Tokenizer {
 
   bool Search(const std::string& re, const std::string& line, std::size_t pos, std::smatch& m) const {
     auto compiled = compiled_.find(re);
-    if (compiled == compiled_.end()) compiled = compiled_.emplace(re, std::regex(re, std::regex::ECMAScript)).first;
+    if (compiled == compiled_.end()) compiled = compiled_.try_emplace(re, re).first;
     const auto flags = pos > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default;
     return std::regex_search(line.begin() + static_cast<std::ptrdiff_t>(pos), line.end(), m, compiled->second, flags);
   }
@@ -233,7 +233,7 @@ TEST_F(Grammar, TheExtensionUsesItAndReadsCheckLines) {
   const JsonValue& matcher = contributes["problemMatchers"][0];
   EXPECT_EQ(matcher["name"].String(), "zrktool-check");
   const JsonValue& pattern = matcher["pattern"];
-  const std::regex re(pattern["regexp"].String(), std::regex::ECMAScript);
+  const std::regex re(pattern["regexp"].String());
   struct Case {
     std::string line;
     std::vector<std::string> parts;  // file, line, column, severity, message, code; empty: no match

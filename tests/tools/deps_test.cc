@@ -137,6 +137,34 @@ TEST_F(DepsRun, TargetAndOutputFile) {
   EXPECT_EQ(std::string(d.begin(), d.end()), "out/my\\ set.zrk: s.zrc \\\n  ab.pck\n\nab.pck:\n");
 }
 
+TEST_F(DepsRun, APrefixGoesBeforeEveryRelativeName) {
+  fs_.files["s.zrc"] = Text("FileName1=a.pck\nFileName2=/img/b.pck\nFileName3=C:x.mag\n");
+  struct Case {
+    std::string prefix;
+    std::string depfile;
+  };
+  const std::vector<Case> cases = {
+      {"/src/my sets",
+       "/src/my\\ sets/s.zrk: /src/my\\ sets/s.zrc \\\n  /src/my\\ sets/a.pck \\\n  /img/b.pck \\\n  C\\:x.mag\n"
+       "\n/src/my\\ sets/a.pck:\n\n/img/b.pck:\n\nC\\:x.mag:\n"},
+      {"up/",
+       "up/s.zrk: up/s.zrc \\\n  up/a.pck \\\n  /img/b.pck \\\n  C\\:x.mag\n\nup/a.pck:\n\n/img/b.pck:\n\nC\\:x.mag:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    console_ = {};
+    ASSERT_EQ(Run({"s.zrc", "--prefix", c.prefix}), 0) << console_.err;
+    EXPECT_EQ(console_.out, c.depfile);
+  }
+  // A name the prefix makes unwritable is refused as it would be written.
+  console_ = {};
+  EXPECT_EQ(Run({"s.zrc", "--prefix", "a;b"}), 1);
+  EXPECT_EQ(console_.err,
+            "zrktool deps: a;b/s.zrk: cannot be written in a depfile: make or ninja reads ';' in a name as "
+            "something else\n");
+  EXPECT_EQ(console_.out, "");
+}
+
 TEST_F(DepsRun, RefusalsWriteNothing) {
   fs_.files["bad.zrc"] = Text("CharNo=1\nFileName1=a;b.pck\nSetPalet=nowhere.mag\n");
   fs_.files["sem.zrc"] = Text("FileName1=a|b.pck\n");

@@ -43,6 +43,11 @@ class RecordingFileSystem final : public FileSystem {
 // empty rule), and ninja ends a name at the others.
 constexpr std::string_view kNeverInName = "\"'%&;<>?*[^`|=";
 
+// Whether `name` is found from the root, not from the current folder ("/a", "\\a", "C:a").
+bool IsAbsolute(std::string_view name) {
+  return (!name.empty() && (name[0] == '/' || name[0] == '\\')) || (name.size() > 1 && name[1] == ':');
+}
+
 void AddOnce(std::vector<std::string>& names, const std::string& name) {
   if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
@@ -117,7 +122,7 @@ std::optional<std::vector<std::string>> CompileInputs(const std::string& script,
 }
 
 int RunDeps(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
-  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--target", true}};
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--target", true}, {"--prefix", true}};
   ParsedArgs parsed;
   if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneScript, {}}, args, msg::DepsHelp(), parsed,
                                console)) {
@@ -137,10 +142,14 @@ int RunDeps(const std::vector<std::string>& args, FileSystem& fs, Console& conso
     return kExitBadInput;
   }
 
+  // For a build tool that runs in another folder: the folder the names are found from.
+  std::string prefix = parsed.Value("--prefix");
+  if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
   std::string why;
   const auto escaped = [&](const std::string& name) -> std::optional<std::string> {
-    std::optional<std::string> text = EscapeDepfileName(name, why);
-    if (!text) console.Err(msg::DepfileRefused(name, why));
+    const std::string written = IsAbsolute(name) ? name : prefix + name;
+    std::optional<std::string> text = EscapeDepfileName(written, why);
+    if (!text) console.Err(msg::DepfileRefused(written, why));
     return text;
   };
   const std::optional<std::string> head = escaped(target);

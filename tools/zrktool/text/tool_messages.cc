@@ -702,7 +702,7 @@ std::string UnpackInexact() {
 // deps.
 
 std::string DepsHelp() {
-  return "Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME]\n"
+  return "Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME] [--prefix DIR]\n"
          "\n"
          "Writes a depfile for make and ninja: the resource file that zrkmake SCRIPT writes\n"
          "depends on the script, on the MAG files whose palettes SetPalet or RetPalet take, and on\n"
@@ -717,6 +717,8 @@ std::string DepsHelp() {
          "  -o DEPFILE       write the depfile there (standard output without it, or with -)\n"
          "  --target NAME    the rule's target (the script's name with .zrk without it, the\n"
          "                   name zrkmake writes)\n"
+         "  --prefix DIR     write DIR/ before every name that is not absolute, for a build tool\n"
+         "                   that finds names from another folder than the one deps runs in\n"
          "\n"
          "Exit status: 0 when the depfile was written (an image missing in the current folder is\n"
          "only noted); 1 when the script cannot be read or a name cannot be written; 2 for bad\n"
