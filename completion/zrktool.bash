@@ -26,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps --help --version" -- "$cur")
     return 0
   fi
 
@@ -46,6 +46,7 @@ _zrktool() {
     palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;
     unpack) options="-o --format --utf8 --force --help" valued="-o --format" inputs=("zrk") output="" ;;
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
+    deps) options="-o --target --prefix --help" valued="-o --target --prefix" inputs=("zrc") output="d" ;;
     *) return 0 ;;
   esac
 
@@ -84,6 +85,16 @@ _zrktool() {
       ;;
     --scale)
       mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8" -- "$cur")
+      return 0
+      ;;
+    --target)
+      _zrktool_files "$cur" "zrk"
+      compopt -o filenames 2>/dev/null
+      return 0
+      ;;
+    --prefix)
+      _zrktool_files "$cur" ""
+      compopt -o filenames 2>/dev/null
       return 0
       ;;
     --width | --height | --x1 | --keep)

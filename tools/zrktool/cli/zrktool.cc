@@ -3,6 +3,7 @@
 
 #include "zrktool/io/command_line.h"
 #include "zrktool/commands/convert_command.h"
+#include "zrktool/commands/deps_command.h"
 #include "zrktool/commands/diff_command.h"
 #include "zrktool/commands/info_command.h"
 #include "zrktool/commands/palette_command.h"
@@ -27,6 +28,7 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "palette") return RunPalette(rest, fs, console);
   if (command == "unpack") return RunUnpack(rest, fs, console);
   if (command == "diff") return RunDiff(rest, fs, console);
+  if (command == "deps") return RunDeps(rest, fs, console);
   if (command == "--version") {
     console.Out(msg::Version());
     return kExitOk;

@@ -25,14 +25,13 @@ std::string Lower(std::string_view text) {
   return s;
 }
 
-// What the compiler printed, as UTF-8 lines.
+}  // namespace
+
 std::string CompilerSaid(const BufferConsole& compiler) {
   std::string text = Cp932ToUtf8(compiler.out + compiler.err);
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
 }
-
-}  // namespace
 
 std::optional<int> ReadPaletteSource(std::string_view command, const std::string& source, FileSystem& fs,
                                      Console& console, std::array<std::uint16_t, 16>& words) {

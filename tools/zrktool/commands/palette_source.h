@@ -23,4 +23,7 @@ namespace zrk::tool {
 std::optional<int> ReadPaletteSource(std::string_view command, const std::string& source, FileSystem& fs,
                                      Console& console, std::array<std::uint16_t, 16>& words);
 
+// What the compiler printed into `compiler`, as UTF-8 lines.
+std::string CompilerSaid(const BufferConsole& compiler);
+
 }  // namespace zrk::tool

@@ -51,6 +51,7 @@ std::string MainHelp() {
          "  convert A.png ... --format pck      PNG pictures as images on one palette (reduced, dithered)\n"
          "  convert IN.png OUT.{i_g,pck,mag}    one PNG picture as an image that zrkmake reads\n"
          "  palette SOURCE [-o SWATCH.png]      a palette (script, MAG, PNG or values) as text and swatch\n"
+         "  deps SCRIPT [-o DEPFILE]            a make/ninja depfile of the files a compile reads\n"
          "\n"
          "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
          "version.\n"
@@ -696,6 +697,50 @@ std::string UnpackSearchStopped(std::uint64_t draws) {
 
 std::string UnpackInexact() {
   return "no script expresses this file exactly; the nearest one rebuilds with these differences:\n";
+}
+
+// deps.
+
+std::string DepsHelp() {
+  return "Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME] [--prefix DIR]\n"
+         "\n"
+         "Writes a depfile for make and ninja: the resource file that zrkmake SCRIPT writes\n"
+         "depends on the script, on a MAG file whose palette SetPalet takes, and on every image\n"
+         "a FileName key names, each as the compile opens it. zrkmake looks images up\n"
+         "from the current folder, not the script's, and so do these names: run deps where\n"
+         "zrkmake runs. Each image also gets an empty rule, so that an image the script no longer\n"
+         "names does not stop make. Blanks, '#', ':' and '$' in names are escaped; a name that\n"
+         "make and ninja cannot both read back (one with ;|=%*?[ or a quote, for example) is\n"
+         "refused.\n"
+         "\n"
+         "Options:\n"
+         "  -o DEPFILE       write the depfile there (standard output without it, or with -)\n"
+         "  --target NAME    the rule's target (the script's name with .zrk without it, the\n"
+         "                   name zrkmake writes)\n"
+         "  --prefix DIR     write DIR/ before every name that is not absolute, for a build tool\n"
+         "                   that finds names from another folder than the one deps runs in\n"
+         "\n"
+         "Exit status: 0 when the depfile was written (an image missing in the current folder is\n"
+         "only noted); 1 when the script cannot be read or a name cannot be written; 2 for bad\n"
+         "usage.\n";
+}
+
+std::string DepsScriptFailed(std::string_view script) {
+  return About("deps", script, "zrkmake cannot read this script; it says:");
+}
+
+std::string DepsInputMissing(std::string_view name) {
+  return About("deps", name,
+               "not in the current folder, where zrkmake looks for images (the compile will fail "
+               "until it is there)");
+}
+
+std::string DepfileRefused(std::string_view name, std::string_view why) {
+  return About("deps", name, "cannot be written in a depfile: " + std::string(why));
+}
+
+std::string DepfileCharacter(char c) {
+  return std::string("make or ninja reads '") + c + "' in a name as something else";
 }
 
 }  // namespace zrk::tool::msg

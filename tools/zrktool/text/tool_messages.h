@@ -183,4 +183,21 @@ inline constexpr char kPngBadImageData[] = "faulty compressed image data";
 inline constexpr char kPngUndecodable[] = "the image data cannot be decoded (damaged or unsupported)";
 inline constexpr char kPngNoCodec[] = "the system's PNG codec could not start";
 
+// deps: the help, the refusals and notes (lines for the error stream), and the reasons a
+// name cannot stand in a depfile.
+std::string DepsHelp();
+std::string DepsScriptFailed(std::string_view script);
+std::string DepsInputMissing(std::string_view name);
+std::string DepfileRefused(std::string_view name, std::string_view why);
+std::string DepfileCharacter(char c);
+inline constexpr char kOneScript[] = "one script";
+inline constexpr char kTargetName[] = "a file name";
+inline constexpr char kDepfileEmptyName[] = "it is empty";
+inline constexpr char kDepfileTilde[] = "make reads a leading '~' as a home folder";
+inline constexpr char kDepfileBackslashLast[] = "a backslash at its end joins it to what follows";
+inline constexpr char kDepfileBackslashBefore[] =
+    "make and ninja read a backslash before '#' or ':' differently";
+inline constexpr char kDepfileArchive[] = "make reads NAME(MEMBER) as a member of an archive";
+inline constexpr char kDepfileControl[] = "it holds a control character";
+
 }  // namespace zrk::tool::msg
