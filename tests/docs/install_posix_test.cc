@@ -42,6 +42,8 @@ void ExpectLayout(const Install& install) {
       "share/man/man1/zrktool.1",
       "share/doc/zrkmake/README.md",
       "share/doc/zrkmake/zrk-format.md",
+      "share/doc/zrkmake/guide.md",
+      "share/doc/zrkmake/machine.md",
       "share/doc/zrkmake/docs/demo-render.png",
       "share/doc/zrkmake/docs/demo-screen.png",
       "share/doc/zrkmake/examples/demo.zrc",
