@@ -227,13 +227,15 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
     u[0] = s.left != 0 ? u[s.left] : literals.Unit();
     u[1] = s.right != 0 ? u[1 + s.right] : literals.Unit();
   };
-  // Two bytes a round: the loop's own count and test cost nearly as much as a copy.
+  // Four bytes a round: the loop's own count and test cost nearly as much as a copy.
   int k = 0;
-  for (; k + 1 < bytes; k += 2, t += 4) {
+  for (; k + 3 < bytes; k += 4, t += 8) {
     decode(flags[k], t);
     decode(flags[k + 1], t + 2);
+    decode(flags[k + 2], t + 4);
+    decode(flags[k + 3], t + 6);
   }
-  if (k < bytes) decode(flags[k], t);
+  for (; k < bytes; ++k, t += 2) decode(flags[k], t);
   line_literals = literals;
 }
 
@@ -275,10 +277,11 @@ void ShiftRows(const std::array<std::array<std::uint8_t, kPageBytes + 1>, 3>& fr
 // Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
 // left by `shift` bits; the unit pair behind the last kept byte is the zero tail. Kept apart
 // from the decoding, this loop has no dependence from byte to byte, so the compiler runs it
-// on several bytes at once.
+// on several bytes at once; the rows and the page never overlap, and saying so (`__restrict`)
+// spares the overlap checks on every line.
 template <bool kShifted>
-void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
-             std::uint8_t* plane_g) {
+void PutLine(const std::uint32_t* __restrict t, int filled, int shift, std::uint8_t* __restrict plane_b,
+             std::uint8_t* __restrict plane_r, std::uint8_t* __restrict plane_g) {
   auto put = [&](int j, std::uint32_t v) {
     plane_b[j] = static_cast<std::uint8_t>(v);
     plane_r[j] = static_cast<std::uint8_t>(v >> 8);
