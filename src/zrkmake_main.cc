@@ -1,5 +1,4 @@
 // zrkmake: compiles one script into a resource file.
-#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -12,8 +11,6 @@
 #include "platform/std_console.h"
 
 int main(int argc, char** argv) {
-  // The user's character set decides how a terminal shows the CP932 messages.
-  std::setlocale(LC_CTYPE, "");
   zrk::DriverInput input;
   input.args = zrk::ProgramArguments(argc, argv);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) input.source_date_epoch = epoch;

@@ -107,8 +107,8 @@ std::vector<ByteRange> IgRanges(const FileBytes& head) {
   return PlanarRanges(IgLayout(width, height));
 }
 
-std::int16_t AppendIgBlock(const FileBytes& file, int block_width, int block_height, Console& console,
-                           std::vector<std::uint8_t>& out) {
+template <class Bytes>
+std::int16_t AppendIgBlock(const FileBytes& file, int block_width, int block_height, Console& console, Bytes& out) {
   ByteStream in(file.From(0));
   std::int16_t width = 0;
   std::int16_t height = 0;
@@ -117,12 +117,17 @@ std::int16_t AppendIgBlock(const FileBytes& file, int block_width, int block_hei
   return 0;
 }
 
-std::int16_t ConvertIg(const PatternFile& file, FileSystem& fs, Console& console,
-                       std::vector<std::uint8_t>& out) {
+template <class Bytes>
+std::int16_t ConvertIg(const PatternFile& file, FileSystem& fs, Console& console, Bytes& out) {
   FileBytes bytes;
   if (!ReadConverterInput(file, ImageKind::kIg, fs, console, bytes)) return -1;
   return AppendIgBlock(bytes, file.Width, file.Height, console, out);
 }
+
+template std::int16_t AppendIgBlock(const FileBytes&, int, int, Console&, std::vector<std::uint8_t>&);
+template std::int16_t AppendIgBlock(const FileBytes&, int, int, Console&, BlockBytes&);
+template std::int16_t ConvertIg(const PatternFile&, FileSystem&, Console&, std::vector<std::uint8_t>&);
+template std::int16_t ConvertIg(const PatternFile&, FileSystem&, Console&, BlockBytes&);
 
 std::vector<std::uint8_t> EncodeIg(const IndexedImage& image) {
   const int w = image.width;

@@ -90,8 +90,9 @@ bool ReadConverterInput(const PatternFile& file, ImageKind kind, FileSystem& fs,
   return false;
 }
 
+template <class Bytes>
 std::int16_t AppendImageBlock(ImageKind kind, const FileBytes& file, std::string_view name, int block_width,
-                              int block_height, Console& console, std::vector<std::uint8_t>& out) {
+                              int block_height, Console& console, Bytes& out) {
   switch (kind) {
     case ImageKind::kIg:
       return AppendIgBlock(file, block_width, block_height, console, out);
@@ -102,5 +103,10 @@ std::int16_t AppendImageBlock(ImageKind kind, const FileBytes& file, std::string
       return AppendMagBlock(file, name, block_width, block_height, console, out);
   }
 }
+
+template std::int16_t AppendImageBlock(ImageKind, const FileBytes&, std::string_view, int, int, Console&,
+                                       std::vector<std::uint8_t>&);
+template std::int16_t AppendImageBlock(ImageKind, const FileBytes&, std::string_view, int, int, Console&,
+                                       BlockBytes&);
 
 }  // namespace zrk

@@ -15,6 +15,7 @@
 #include "base/file_names.h"
 #include "base/file_system.h"
 #include "base/resource_set.h"
+#include "image/block_bytes.h"
 
 namespace zrk {
 
@@ -37,8 +38,10 @@ bool ReadConverterInput(const PatternFile& file, ImageKind kind, FileSystem& fs,
 
 // Appends the block_width x block_height block of the image of `kind` held in `file`
 // (named `name` in messages): 0, or -1 after printing why (and then appends nothing).
+// `Bytes` is std::vector<std::uint8_t> or BlockBytes, as for every block writer.
+template <class Bytes>
 std::int16_t AppendImageBlock(ImageKind kind, const FileBytes& file, std::string_view name, int block_width,
-                              int block_height, Console& console, std::vector<std::uint8_t>& out);
+                              int block_height, Console& console, Bytes& out);
 
 // Why a probed size cannot be a pattern's one-byte Width and Height: a side over 255 or
 // negative, or a side of 0; nothing when it can.

@@ -227,13 +227,15 @@ void DecodeUnits(const std::uint8_t* flags, const SourceTable& sources, int byte
     u[0] = s.left != 0 ? u[s.left] : literals.Unit();
     u[1] = s.right != 0 ? u[1 + s.right] : literals.Unit();
   };
-  // Two bytes a round: the loop's own count and test cost nearly as much as a copy.
+  // Four bytes a round: the loop's own count and test cost nearly as much as a copy.
   int k = 0;
-  for (; k + 1 < bytes; k += 2, t += 4) {
+  for (; k + 3 < bytes; k += 4, t += 8) {
     decode(flags[k], t);
     decode(flags[k + 1], t + 2);
+    decode(flags[k + 2], t + 4);
+    decode(flags[k + 3], t + 6);
   }
-  if (k < bytes) decode(flags[k], t);
+  for (; k < bytes; ++k, t += 2) decode(flags[k], t);
   line_literals = literals;
 }
 
@@ -275,10 +277,11 @@ void ShiftRows(const std::array<std::array<std::uint8_t, kPageBytes + 1>, 3>& fr
 // Writes the first `filled` bytes of a decoded line into one row of each plane, shifted
 // left by `shift` bits; the unit pair behind the last kept byte is the zero tail. Kept apart
 // from the decoding, this loop has no dependence from byte to byte, so the compiler runs it
-// on several bytes at once.
+// on several bytes at once; the rows and the page never overlap, and saying so (`__restrict`)
+// spares the overlap checks on every line.
 template <bool kShifted>
-void PutLine(const std::uint32_t* t, int filled, int shift, std::uint8_t* plane_b, std::uint8_t* plane_r,
-             std::uint8_t* plane_g) {
+void PutLine(const std::uint32_t* __restrict t, int filled, int shift, std::uint8_t* __restrict plane_b,
+             std::uint8_t* __restrict plane_r, std::uint8_t* __restrict plane_g) {
   auto put = [&](int j, std::uint32_t v) {
     plane_b[j] = static_cast<std::uint8_t>(v);
     plane_r[j] = static_cast<std::uint8_t>(v >> 8);
@@ -406,6 +409,11 @@ void DecodeLines(const MagGeometry& g, int lines, int bytes, FlagABits& flag_a, 
     } else {
       PutLine<true>(t, rows.filled, rows.shift, b, b + rows.plane_bytes, b + 2 * rows.plane_bytes);
     }
+    if (rows.filled < static_cast<int>(rows.row_bytes)) {
+      // The bytes right of the image.
+      const std::size_t right = rows.row_bytes - static_cast<std::size_t>(rows.filled);
+      for (int p = 0; p < 3; ++p) std::memset(b + p * rows.plane_bytes + rows.filled, 0, right);
+    }
     if (rows.edge_at >= 0) {
       b[rows.edge_at] &= rows.edge;
       b[rows.plane_bytes + rows.edge_at] &= rows.edge;
@@ -451,13 +459,18 @@ std::vector<ByteRange> MagRanges(const FileBytes& head) {
   return ranges;
 }
 
-std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int block_width, int block_height,
-                            Console& console, std::vector<std::uint8_t>& out) {
+namespace {
+
+// Sets every byte of the block_width x block_height block at `block`: 0, or -1 after printing
+// why.
+std::int16_t WriteMagBlock(const FileBytes& file, std::string_view name, int block_width, int block_height,
+                           Console& console, std::uint8_t* block) {
+  if (block_width <= 0 || block_height <= 0) return 0;  // an empty block
   MagHeader header;
   const std::uint64_t header_at = FindHeader(file, header);
   const MagGeometry g = GeometryOf(header);
-  const std::size_t base = out.size();
   const int block_row_bytes = BlockRowBytes(block_width);
+  const std::size_t plane_bytes = static_cast<std::size_t>(block_height) * static_cast<std::size_t>(block_row_bytes);
   // Only the lines and bytes that reach the block, and the bytes their shift takes bits from.
   const int lines = std::min({block_height, std::max(g.lines, 0), kPageLines});
   const int row_bytes = std::clamp(g.row_bytes, 0, block_row_bytes);
@@ -474,11 +487,10 @@ std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int bl
     FlagABits flag_a(file.From(StreamStart(header_at, header.FlagAOffset)));
     MagStream flag_b(file.From(StreamStart(header_at, header.FlagBOffset)));
     MagStream pixels(file.From(StreamStart(header_at, header.PixelOffset)));
-    out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
     BlockRows rows;
-    rows.block = out.data() + base;
+    rows.block = block;
     rows.row_bytes = static_cast<std::size_t>(block_row_bytes);
-    rows.plane_bytes = static_cast<std::size_t>(block_height) * rows.row_bytes;
+    rows.plane_bytes = plane_bytes;
     // Image bytes from the kept ones on stay 0 (only edges that wrap in 16 bits give more
     // image bytes than flag bytes).
     rows.filled = std::min(row_bytes, bytes);
@@ -486,17 +498,41 @@ std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int bl
     rows.edge_at = g.last_byte >= 0 && g.last_byte < rows.filled ? g.last_byte : -1;
     rows.edge = g.edge;
     DecodeLines(g, lines, bytes, flag_a, flag_b, pixels, page, rows);
+    if (lines < block_height) {
+      // The rows below the image.
+      const std::size_t written = static_cast<std::size_t>(lines) * rows.row_bytes;
+      for (int p = 0; p < 3; ++p) std::memset(block + p * plane_bytes + written, 0, plane_bytes - written);
+    }
   } else {
-    out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
+    std::memset(block, 0, 3 * plane_bytes);
   }
   return 0;
 }
 
-std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& console,
-                        std::vector<std::uint8_t>& out) {
+}  // namespace
+
+template <class Bytes>
+std::int16_t AppendMagBlock(const FileBytes& file, std::string_view name, int block_width, int block_height,
+                            Console& console, Bytes& out) {
+  const std::size_t base = out.size();
+  if (WriteMagBlock(file, name, block_width, block_height, console, GrowBlock(out, block_width, block_height)) < 0) {
+    out.resize(base);  // nothing appended
+    return -1;
+  }
+  return 0;
+}
+
+template <class Bytes>
+std::int16_t ConvertMag(const PatternFile& file, FileSystem& fs, Console& console, Bytes& out) {
   FileBytes bytes;
   if (!ReadConverterInput(file, ImageKind::kMag, fs, console, bytes)) return -1;
   return AppendMagBlock(bytes, FileNameText(file), file.Width, file.Height, console, out);
 }
+
+template std::int16_t AppendMagBlock(const FileBytes&, std::string_view, int, int, Console&,
+                                     std::vector<std::uint8_t>&);
+template std::int16_t AppendMagBlock(const FileBytes&, std::string_view, int, int, Console&, BlockBytes&);
+template std::int16_t ConvertMag(const PatternFile&, FileSystem&, Console&, std::vector<std::uint8_t>&);
+template std::int16_t ConvertMag(const PatternFile&, FileSystem&, Console&, BlockBytes&);
 
 }  // namespace zrk

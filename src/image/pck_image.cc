@@ -70,17 +70,23 @@ PlanarLayout PckLayoutOf(const FileBytes& file) {
 
 std::vector<ByteRange> PckRanges(const FileBytes& head) { return PlanarRanges(PckLayoutOf(head)); }
 
-void AppendPckBlock(const FileBytes& file, int block_width, int block_height, std::vector<std::uint8_t>& out) {
+template <class Bytes>
+void AppendPckBlock(const FileBytes& file, int block_width, int block_height, Bytes& out) {
   AppendPlanarBlock(file, PckLayoutOf(file), block_width, block_height, out);
 }
 
-std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console,
-                        std::vector<std::uint8_t>& out) {
+template <class Bytes>
+std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console, Bytes& out) {
   FileBytes bytes;
   if (!ReadConverterInput(file, ImageKind::kPck, fs, console, bytes)) return -1;
   AppendPckBlock(bytes, file.Width, file.Height, out);
   return 0;
 }
+
+template void AppendPckBlock(const FileBytes&, int, int, std::vector<std::uint8_t>&);
+template void AppendPckBlock(const FileBytes&, int, int, BlockBytes&);
+template std::int16_t ConvertPck(const PatternFile&, FileSystem&, Console&, std::vector<std::uint8_t>&);
+template std::int16_t ConvertPck(const PatternFile&, FileSystem&, Console&, BlockBytes&);
 
 std::vector<std::uint8_t> EncodePck(const IndexedImage& image) {
   const int w = image.width;

@@ -9,6 +9,7 @@
 #include "base/file_bytes.h"
 #include "base/file_system.h"
 #include "base/resource_set.h"
+#include "image/block_bytes.h"
 #include "image/indexed_image.h"
 
 namespace zrk {
@@ -23,12 +24,14 @@ constexpr std::uint64_t kPckHeadBytes = 4;
 std::vector<ByteRange> PckRanges(const FileBytes& head);
 
 // Appends the block_width x block_height block of the PCK file held in `file` to `out`.
-void AppendPckBlock(const FileBytes& file, int block_width, int block_height, std::vector<std::uint8_t>& out);
+// `Bytes` is std::vector<std::uint8_t> or BlockBytes, as for every block writer.
+template <class Bytes>
+void AppendPckBlock(const FileBytes& file, int block_width, int block_height, Bytes& out);
 
 // Reads file.FileName and appends its block of file.Width x file.Height to `out`.
 // Returns 0, or -1 after printing its message (and then appends nothing).
-std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console,
-                        std::vector<std::uint8_t>& out);
+template <class Bytes>
+std::int16_t ConvertPck(const PatternFile& file, FileSystem& fs, Console& console, Bytes& out);
 
 // The bytes of a PCK file holding the low three bits of every pixel of `image`.
 std::vector<std::uint8_t> EncodePck(const IndexedImage& image);

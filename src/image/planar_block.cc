@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/pattern_block.h"
+#include "image/block_bytes.h"
 
 namespace zrk {
 
@@ -64,16 +65,33 @@ std::vector<ByteRange> PlanarRanges(const PlanarLayout& layout) {
   return ranges;
 }
 
-void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
-                       std::vector<std::uint8_t>& out) {
+namespace {
+
+// The bytes of a plane that the image leaves empty: those of a row from `take` on, and the
+// rows below the image's `rows`. Each is set once the bytes before it are.
+void ClearRowTail(std::uint8_t* row, int take, int row_bytes) {
+  if (take < row_bytes) std::memset(row + take, 0, static_cast<std::size_t>(row_bytes - take));
+}
+void ClearRowsBelow(std::uint8_t* plane, int rows, int height, int row_bytes) {
+  if (rows < height) {
+    std::memset(plane + static_cast<std::size_t>(rows) * row_bytes, 0,
+                static_cast<std::size_t>(height - rows) * row_bytes);
+  }
+}
+
+// Writes every byte of the block of block_width x block_height at `block`.
+void WritePlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
+                      std::uint8_t* block) {
   const int block_row_bytes = BlockRowBytes(block_width);
   if (block_row_bytes <= 0 || block_height <= 0) return;  // an empty block
-  const std::size_t base = out.size();
-  out.resize(base + static_cast<std::size_t>(BlockSize(block_width, block_height)), 0);
+  const std::size_t plane_bytes = static_cast<std::size_t>(block_height) * block_row_bytes;
 
   const int rows = std::clamp<int>(layout.height, 0, block_height);
   const int take = std::clamp<int>(layout.row_bytes, 0, block_row_bytes);
-  if (rows == 0 || take == 0) return;  // the block stays all zero and nothing is read
+  if (rows == 0 || take == 0) {  // the block is all zero and nothing is read
+    std::memset(block, 0, 3 * plane_bytes);
+    return;
+  }
   // Index of the stored row's last byte when it lies inside the block row, else -1.
   const int edge = layout.row_bytes <= block_row_bytes ? layout.row_bytes - 1 : -1;
 
@@ -85,12 +103,15 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
     const std::size_t n = static_cast<std::size_t>(take);
     auto copy_rows = [&](auto copy_row) {
       for (int p = 0; p < 3; ++p) {
-        std::uint8_t* row = out.data() + base + static_cast<std::size_t>(p) * block_height * block_row_bytes;
+        std::uint8_t* const plane = block + static_cast<std::size_t>(p) * plane_bytes;
+        std::uint8_t* row = plane;
         const std::uint8_t* from = whole.data() + static_cast<std::size_t>(RowOffset(layout, p, 0) - first);
         for (int r = 0; r < rows; ++r, row += block_row_bytes, from += layout.row_step) {
           copy_row(row, from);
           if (edge >= 0) row[edge] &= layout.edge_mask;
+          ClearRowTail(row, take, block_row_bytes);
         }
+        ClearRowsBelow(plane, rows, block_height, block_row_bytes);
       }
     };
     // The row size is chosen once, outside the loop: rows of 8 to 16 bytes are two moves.
@@ -105,13 +126,16 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
     return;
   }
 
+  // The bytes are set in the order they lie in the block, so that the byte written just
+  // before is always set when a byte the file cannot supply repeats it.
   bool ended = false;
   std::span<const std::uint8_t> piece;
   std::uint64_t piece_at = 0;
   for (int p = 0; p < 3; ++p) {
+    std::uint8_t* const plane = block + static_cast<std::size_t>(p) * plane_bytes;
     for (int r = 0; r < rows; ++r) {
-      const std::size_t at = base + (static_cast<std::size_t>(p) * block_height + r) * block_row_bytes;
-      std::uint8_t* row = out.data() + at;
+      const std::size_t at = static_cast<std::size_t>(p) * plane_bytes + static_cast<std::size_t>(r) * block_row_bytes;
+      std::uint8_t* row = block + at;
       std::size_t got = 0;
       if (!ended) {
         const std::uint64_t offset = RowOffset(layout, p, r);
@@ -127,16 +151,29 @@ void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int bl
       }
       // Bytes the file did not supply. Once the file has ended, the byte written just before
       // may be the previous row's last byte, a zero of its padding or of a row below the
-      // image; `at + j > base` holds there because the 0xFF was written earlier in this block.
+      // image; `at + j > 0` holds there because the 0xFF was written earlier in this block.
       for (std::size_t j = got; j < static_cast<std::size_t>(take); ++j) {
-        std::uint8_t v = ended ? out[at + j - 1] : 0xFF;
+        std::uint8_t v = ended ? block[at + j - 1] : 0xFF;
         ended = true;
         if (static_cast<int>(j) == edge) v &= layout.edge_mask;
-        out[at + j] = v;
+        block[at + j] = v;
       }
+      ClearRowTail(row, take, block_row_bytes);
     }
+    ClearRowsBelow(plane, rows, block_height, block_row_bytes);
   }
 }
+
+}  // namespace
+
+template <class Bytes>
+void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
+                       Bytes& out) {
+  WritePlanarBlock(file, layout, block_width, block_height, GrowBlock(out, block_width, block_height));
+}
+
+template void AppendPlanarBlock(const FileBytes&, const PlanarLayout&, int, int, std::vector<std::uint8_t>&);
+template void AppendPlanarBlock(const FileBytes&, const PlanarLayout&, int, int, BlockBytes&);
 
 bool HasAllPixels(const IndexedImage& image) {
   if (image.width < 0 || image.height < 0) return false;

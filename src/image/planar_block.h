@@ -34,8 +34,10 @@ std::vector<ByteRange> PlanarRanges(const PlanarLayout& layout);
 // Image bytes come from the file; positions outside the image are 0. The first byte the
 // file cannot supply is 0xFF; from then on the file is not read again and every image byte
 // repeats the byte written just before it in the block (edge mask still applied).
+// `Bytes` is std::vector<std::uint8_t> or BlockBytes.
+template <class Bytes>
 void AppendPlanarBlock(const FileBytes& file, const PlanarLayout& layout, int block_width, int block_height,
-                       std::vector<std::uint8_t>& out);
+                       Bytes& out);
 
 // Whether `image` holds a colour number for each of its width x height pixels.
 bool HasAllPixels(const IndexedImage& image);

@@ -45,7 +45,7 @@ std::vector<PlannedBlock> PlanBlocks(const ResourceSet& set) {
 // The block of one file: from the bytes the probe read, or, for a set that was not probed,
 // from the file itself.
 std::int16_t ConvertBlock(const ResourceSet& set, const PlannedBlock& planned, FileSystem& fs, Console& console,
-                          std::vector<std::uint8_t>& out) {
+                          BlockBytes& out) {
   const PatternFile& file = planned.file;
   const ImageKind kind = ImageKindOf(FileNameText(file));
   const std::shared_ptr<const FileBytes>& probed = set.PatternBytes[planned.index];
@@ -84,7 +84,8 @@ std::int16_t WriteResourceFile(const ResourceSet& set, const std::string& script
   }
   const auto header = WriteHeaderBytes(set.Header);
   bool written = file->Write(header);
-  std::vector<std::uint8_t> block;
+  // Every block writer sets each byte of its block, so the buffer leaves grown bytes unset.
+  BlockBytes block;
   for (const PlannedBlock& planned : PlanBlocks(set)) {
     if (!written) break;
     block.clear();

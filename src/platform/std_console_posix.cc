@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +23,24 @@ namespace zrk {
 
 namespace {
 
-// Whether CP932 text for the stream `fd` is shown as UTF-8. The locale is the one the
-// program set (zrkmake's main takes the user's LC_CTYPE).
+// Whether the character set of the user's LC_CTYPE is UTF-8. The locale is taken only here,
+// the first time a terminal asks: reading the system's locale files costs more than many a
+// compile, and output that is not a terminal never needs it.
+bool LocaleIsUtf8() {
+  static const bool utf8 = [] {
+    std::setlocale(LC_CTYPE, "");
+    return ::strcasecmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  }();
+  return utf8;
+}
+
+// Whether CP932 text for the stream `fd` is shown as UTF-8.
 bool ShowsUtf8(int fd) {
   if (const char* choice = std::getenv("ZRK_CONSOLE")) {
     if (::strcasecmp(choice, "cp932") == 0) return false;
     if (::strcasecmp(choice, "utf-8") == 0 || ::strcasecmp(choice, "utf8") == 0) return true;
   }
-  return ::isatty(fd) == 1 && ::strcasecmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  return ::isatty(fd) == 1 && LocaleIsUtf8();
 }
 
 // The bytes as they go to the stream `fd`.
