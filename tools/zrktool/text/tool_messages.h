@@ -183,4 +183,18 @@ inline constexpr char kPngBadImageData[] = "faulty compressed image data";
 inline constexpr char kPngUndecodable[] = "the image data cannot be decoded (damaged or unsupported)";
 inline constexpr char kPngNoCodec[] = "the system's PNG codec could not start";
 
+// zrktool check.
+std::string CheckHelp();
+inline constexpr char kOneScript[] = "one script";
+inline constexpr char kCheckFormats[] = "text, gnu or json";
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE]\n"; without LINE and COLUMN for line 0.
+std::string CheckDiagnosticLine(std::string_view file, int line, int column, std::string_view severity,
+                                std::string_view message, std::string_view code);
+// The script line under a diagnostic, and the marker under its columns.
+std::string CheckSourceLine(std::string_view utf8_line);
+std::string CheckMarkerLine(int column, int end_column);
+std::string CheckFixLine(std::string_view fix);
+std::string CheckZrkmakeLine(std::string_view utf8_message);
+std::string CheckSummary(int errors, int warnings, int notes);
+
 }  // namespace zrk::tool::msg
