@@ -269,7 +269,13 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
       return;
     }
   }
-  if (KeyAt(text, 0, "Char") && !KeyAt(text, 0, KeyOf(KeyId::kCharNo).text) && result == -2) {
+  if (n == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") {
+    Add(1, 1, 4, Severity::kError, "utf8-bom",
+        "the script begins with a UTF-8 byte-order mark, so its first line is no key", zrkmake,
+        "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932");
+    return;
+  }
+  if (!k.key && KeyAt(text, 0, "Char") && result == -2) {
     AddLine(n, Severity::kError, "char-number",
             "the character number after 'Char' must be 1 to " + std::to_string(kMaxChars), zrkmake,
             "write the keys of character n as Char" "n" "Key=, e.g. Char1DispX=");
@@ -469,17 +475,23 @@ void Checker::LookForImage(int line, std::string_view name) {
 
 void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet& applied) {
   // Encoding.
-  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+  const bool bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+  const bool bom_reported = std::any_of(report_.diagnostics.begin(), report_.diagnostics.end(),
+                                        [](const Diagnostic& d) { return d.code == "utf8-bom"; });
+  if (bom && !bom_reported) {
     Add(1, 1, 4, Severity::kWarning, "utf8-bom",
         "the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key",
         "", "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932");
-  } else {
-    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const bool non_ascii = std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; });
+  }
+  {
+    std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (bom) all.remove_prefix(3);
+    const bool non_ascii = std::any_of(all.begin(), all.end(), [](char b) { return (b & 0x80) != 0; });
     if (non_ascii && IsValidUtf8(all)) {
       int n = 1;
       for (const ScriptLine& l : lines_) {
-        const auto it = std::find_if(l.raw.begin(), l.raw.end(), [](char c) { return (c & 0x80) != 0; });
+        const auto it = std::find_if(l.raw.begin() + (n == 1 && bom ? 3 : 0), l.raw.end(),
+                                     [](char c) { return (c & 0x80) != 0; });
         if (it != l.raw.end()) {
           const int col = static_cast<int>(it - l.raw.begin()) + 1;
           Add(n, col, col + 1, Severity::kWarning, "utf8-script",
@@ -649,7 +661,8 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     RecordingConsole later;
     ResourceSet rest = applied;
     CRandom again(seed.value_or(0));
-    if (BuildResourceFile(rest, script_, again, dry, later) != 0) ExplainPrinted(later.printed, rest);
+    BuildResourceFile(rest, script_, again, dry, later);
+    ExplainPrinted(later.printed, rest);
   }
   // Of a last line without a line feed the compile knows nothing; it is read here as the
   // compile would have read it with one, so that its mistakes show too.
@@ -657,8 +670,11 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   // The compile's own errors stay first, in its order; the notes and warnings of check
   // follow them sorted by line.
   const std::string first_error = compile_console.printed.empty() ? "" : compile_console.printed.back();
-  std::stable_partition(report_.diagnostics.begin(), report_.diagnostics.end(),
-                        [](const Diagnostic& d) { return !d.zrkmake.empty(); });
+  auto& all = report_.diagnostics;
+  const auto own = std::stable_partition(all.begin(), all.end(), [](const Diagnostic& d) { return !d.zrkmake.empty(); });
+  std::stable_sort(own, all.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return static_cast<unsigned>(a.line - 1) < static_cast<unsigned>(b.line - 1);
+  });
   if (!compiled_ok && std::none_of(report_.diagnostics.begin(), report_.diagnostics.end(),
                                    [](const Diagnostic& d) { return d.severity == Severity::kError; })) {
     // Never clean when the compile fails.
