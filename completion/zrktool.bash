@@ -26,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff check --help --version" -- "$cur")
     return 0
   fi
 
@@ -46,6 +46,7 @@ _zrktool() {
     palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;
     unpack) options="-o --format --utf8 --force --help" valued="-o --format" inputs=("zrk") output="" ;;
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
+    check) options="--format --help" valued="--format" inputs=("zrc") ;;
     *) return 0 ;;
   esac
 
@@ -79,7 +80,11 @@ _zrktool() {
       return 0
       ;;
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
+      if [[ $command == check ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "text gnu json" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
+      fi
       return 0
       ;;
     --scale)

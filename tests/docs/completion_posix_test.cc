@@ -54,7 +54,7 @@ class Completion : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kBash)) GTEST_SKIP() << "no " << kBash;
-    for (const char* name : {"a.zrk", "B.ZRK", "pic.png", "fish.pck", "Ghost.MAG", "star.i_g", "notes.txt"}) {
+    for (const char* name : {"a.zrk", "B.ZRK", "pic.png", "fish.pck", "Ghost.MAG", "star.i_g", "notes.txt", "demo.zrc"}) {
       dir_.Write(name, std::string());
     }
     std::filesystem::create_directory(dir_.path() / "sub");
@@ -74,7 +74,7 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
   const Case cases[] = {
       {"commands",
        {"zrktool", ""},
-       {"--help", "--version", "convert", "diff", "info", "palette", "render", "show", "unpack"}},
+       {"--help", "--version", "check", "convert", "diff", "info", "palette", "render", "show", "unpack"}},
       {"command prefix", {"zrktool", "re"}, {"render"}},
       {"info takes resource files", {"zrktool", "info", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json"}},
@@ -102,13 +102,17 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
        {"pic.png", "sub"}},
       {"a palette from a script, a MAG or a PNG",
        {"zrktool", "convert", "pic.png", "--palette", ""},
-       {"Ghost.MAG", "pic.png", "sub"}},
+       {"Ghost.MAG", "demo.zrc", "pic.png", "sub"}},
       {"dithering kinds", {"zrktool", "convert", "pic.png", "--dither", "b"}, {"bayer2", "bayer4", "bayer8"}},
       {"numbers are not guessed", {"zrktool", "show", "fish.pck", "--width", ""}, {}},
       {"unpack writes into a folder", {"zrktool", "unpack", "a.zrk", "-o", ""}, {"sub"}},
       {"unpack formats", {"zrktool", "unpack", "a.zrk", "--format", ""}, {"i_g", "mag", "pck"}},
       {"diff takes two resource files", {"zrktool", "diff", "a.zrk", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"and no third", {"zrktool", "diff", "a.zrk", "B.ZRK", ""}, {}},
+      {"check takes a script", {"zrktool", "check", ""}, {"demo.zrc", "sub"}},
+      {"check forms", {"zrktool", "check", "demo.zrc", "--format", ""}, {"gnu", "json", "text"}},
+      {"check options", {"zrktool", "check", "demo.zrc", "-"}, {"--format", "--help"}},
+      {"check takes one script", {"zrktool", "check", "demo.zrc", ""}, {}},
       {"unknown command", {"zrktool", "frobnicate", ""}, {}},
   };
   for (const Case& c : cases) {

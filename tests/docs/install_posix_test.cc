@@ -42,6 +42,7 @@ void ExpectLayout(const Install& install) {
       "share/man/man1/zrktool.1",
       "share/doc/zrkmake/README.md",
       "share/doc/zrkmake/zrk-format.md",
+      "share/doc/zrkmake/check-schema.json",
       "share/doc/zrkmake/docs/demo-render.png",
       "share/doc/zrkmake/docs/demo-screen.png",
       "share/doc/zrkmake/examples/demo.zrc",
