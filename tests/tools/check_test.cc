@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/message_catalogue.h"
+#include "image/mag_encoder.h"
 #include "base/messages.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
@@ -156,6 +157,12 @@ TEST(Check, OneMistakeEach) {
        "FileName2 'fish2.pck' is used by no character, but the compile still reads it"},
       {"time small", base + "Time=10\n", "time-too-small", Severity::kWarning, 7, 1,
        "Time is below 60; 60 is used instead."},
+      {"size given but replaced", base + "Char1SizeX=8\n", "size-replaced", Severity::kWarning, 7, 1,
+       "Char1SizeX=8 is replaced by the size of the character's patterns, 44"},
+      {"one file at two sizes",
+       base + "CharNo=2\nFileName2=ghost1.mag\nChar2Pattern1=FileName1\nChar2Pattern2=FileName2\nChar2DispX=300\nChar2DispY=100\n",
+       "file-two-sizes", Severity::kWarning, 2, 1,
+       "FileName1 'fish1.pck' is used at two sizes, 44 x 22 and 44 x 34, so the pattern area holds it twice"},
       {"random position", "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n", "random-position",
        Severity::kNote, 3, 1, "Char1 has no DispX, so its position is drawn at random"},
   };
@@ -196,6 +203,25 @@ TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {
                                                       "104\\.\\.[0-9]+ \\(each character counts 7 columns wider on "
                                                       "the right\\)$")))
       << d.message;
+}
+
+TEST(Check, FullPatternAreaGivesEachFilesShare) {
+  MemoryFileSystem files;
+  IndexedImage big{255, 255, std::vector<std::uint8_t>(255 * 255, 1)};
+  files.files["a.mag"] = EncodeMag(big, {}, 0);
+  files.files["b.mag"] = EncodeMag(big, {}, 0);
+  files.files["s.zrc"] = Bytes(
+      "CharNo=2\nFileName1=a.mag\nFileName2=b.mag\nChar1Pattern1=FileName1\nChar2Pattern1=FileName2\n"
+      "Char1DispX=0\nChar1DispY=0\nChar1DispMinY=0\nChar1DispMaxY=400\n"
+      "Char2DispX=300\nChar2DispY=0\nChar2DispMinY=0\nChar2DispMaxY=400\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_FALSE(report.diagnostics.empty());
+  const Diagnostic& d = report.diagnostics.front();
+  EXPECT_EQ(d.code, "pattern-area-too-large");
+  EXPECT_EQ(d.line, 0);
+  EXPECT_EQ(d.message, "the pattern area needs 48960 bytes, more than 32768 (a.mag 24480, b.mag 24480)");
+  EXPECT_EQ(d.zrkmake, zrk::msg::PatternAreaTooLarge());
+  ExpectAgreement(files, "s.zrc");
 }
 
 TEST(Check, EveryBadLineInOneRun) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <string_view>
 
 #include "base/file_names.h"
@@ -210,6 +211,9 @@ class Checker {
   void ExplainLineError(int n, std::int16_t result, const std::vector<std::string>& printed);
   void ExplainPrinted(const std::vector<std::string>& printed, const ResourceSet& set);
   void Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet& applied);
+  // What the probe and the layout made of the set: sizes given that the patterns replace,
+  // files laid out at several sizes.
+  void LayoutPitfalls(const ResourceSet& applied, const ResourceSet& built);
   void LookForImage(int line, std::string_view name);
 
   const std::string& script_;
@@ -388,6 +392,7 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
       message = "Char" + m->args[0] + ": " + message;
     } else if (code == "disp-y-out-of-range") {
       line = LineOf(KeyId::kDispY, number(0));
+      if (line == 0) line = LineOf(KeyId::kDispX, number(0));
       message = "Char" + m->args[0] + ": " + message;
     } else if (code == "chars-overlap") {
       const int j = number(0) - 1;
@@ -603,6 +608,37 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
   }
 }
 
+void Checker::LayoutPitfalls(const ResourceSet& applied, const ResourceSet& built) {
+  for (int j = 0; j < std::min<int>(built.Header.CharNo, kMaxChars); ++j) {
+    const CharRecord& given = applied.Header.CharRecord[j];
+    const CharRecord& made = built.Header.CharRecord[j];
+    for (const auto& [id, script_value, probed] :
+         {std::tuple{KeyId::kSizeX, given.SizeX, made.SizeX}, std::tuple{KeyId::kSizeY, given.SizeY, made.SizeY}}) {
+      const int line = LineOf(id, j + 1);
+      if (line == 0 || script_value == probed) continue;
+      const std::string key = "Char" + std::to_string(j + 1) + std::string(KeyName(KeyOf(id)));
+      AddLine(line, Severity::kWarning, "size-replaced",
+              key + "=" + std::to_string(script_value) + " is replaced by the size of the character's patterns, " +
+                  std::to_string(probed),
+              "", "remove the line, or give the image itself the size wanted");
+    }
+  }
+  for (const ExtraBlock& extra : built.ExtraBlocks) {
+    const PatternFile& f = built.PatternFile[extra.File];
+    const int line = LineOf(KeyId::kFileName, 0, extra.File + 1);
+    const std::string m = "FileName" + std::to_string(extra.File + 1) + " " + Quoted(FileNameText(f)) +
+                          " is used at two sizes, " + std::to_string(f.Width) + " x " + std::to_string(f.Height) +
+                          " and " + std::to_string(extra.Width) + " x " + std::to_string(extra.Height) +
+                          ", so the pattern area holds it twice";
+    const std::string fix = "give the characters that share the file patterns of the same size";
+    if (line > 0) {
+      AddLine(line, Severity::kWarning, "file-two-sizes", m, "", fix);
+    } else {
+      Add(0, 0, 0, Severity::kWarning, "file-two-sizes", m, "", fix);
+    }
+  }
+}
+
 CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   std::vector<std::uint8_t> bytes;
   const ReadStatus read = ReadFile(fs_, script_, std::size_t{1} << 26, bytes);
@@ -650,6 +686,8 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
       ExplainLineError(n, result, line_console.printed);
     }
   }
+  const ResourceSet* built = &compiled;
+  ResourceSet rest = applied;
   if (!seed) {
     ExplainPrinted(compile_console.printed, compiled);
   } else if (first_bad == 0) {
@@ -659,11 +697,12 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     // The compile stopped at the first bad line; the later phases are run on what the
     // good lines made, so that their problems show in this run too.
     RecordingConsole later;
-    ResourceSet rest = applied;
     CRandom again(seed.value_or(0));
     BuildResourceFile(rest, script_, again, dry, later);
     ExplainPrinted(later.printed, rest);
+    built = &rest;
   }
+  if (seed) LayoutPitfalls(applied, *built);
   // Of a last line without a line feed the compile knows nothing; it is read here as the
   // compile would have read it with one, so that its mistakes show too.
   Pitfalls(bytes, applied);
