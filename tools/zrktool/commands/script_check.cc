@@ -63,14 +63,6 @@ struct ScriptLine {
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
-bool KeyAt(std::string_view line, std::size_t pos, std::string_view key) {
-  if (pos > line.size() || line.size() - pos < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (Lower(static_cast<unsigned char>(line[pos + i])) != Lower(static_cast<unsigned char>(key[i]))) return false;
-  }
-  return true;
-}
-
 // Splits the bytes as the reader does: no carriage returns, nothing after 0x1A, a line per
 // line feed, ';' to the line's end a comment, spaces and tabs dropped.
 std::vector<ScriptLine> SplitLines(const std::vector<std::uint8_t>& bytes) {
@@ -109,26 +101,10 @@ std::vector<ScriptLine> SplitLines(const std::vector<std::uint8_t>& bytes) {
   return lines;
 }
 
-// The key a line names: its entry, and for a character key the character (1-based).
-struct LineKey {
-  const ScriptKey* key = nullptr;
-  int char_no = 0;
-};
-
 LineKey KeyOfLine(std::string_view text) {
-  if (KeyAt(text, 0, "Char")) {
-    const ScriptKey& count = KeyOf(KeyId::kCharNo);
-    if (KeyAt(text, 0, count.text)) return {&count, 0};
-    if (text.size() < 5 || text[4] < '1' || text[4] > '0' + kMaxChars) return {};
-    for (const ScriptKey& k : CharacterKeys()) {
-      if (KeyAt(text, KeyPosition(KeyFamily::kCharacter), k.text)) return {&k, text[4] - '0'};
-    }
-    return {};
-  }
-  for (const ScriptKey& k : GlobalKeys()) {
-    if (KeyAt(text, 0, k.text)) return {&k, 0};
-  }
-  return {};
+  LineKey k = FindLineKey(text);
+  if (k.key && k.key->family == KeyFamily::kGlobal) k.char_no = 0;
+  return k;
 }
 
 // The key as a person names it: its text up to '='.
