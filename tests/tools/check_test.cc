@@ -2,9 +2,9 @@
 // compile over the corpora, the catalogue of the compiler's messages, and the output forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -199,10 +199,10 @@ TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {
   const Diagnostic& d = report.diagnostics.front();
   EXPECT_EQ(d.code, "chars-overlap");
   EXPECT_EQ(d.zrkmake, zrk::msg::CharsOverlap(1));
-  EXPECT_TRUE(std::regex_search(d.message, std::regex("^Char1 overlaps Char2 in the rectangle x 110\\.\\.[0-9]+, y "
-                                                      "104\\.\\.[0-9]+ \\(each character counts 7 columns wider on "
-                                                      "the right\\)$")))
-      << d.message;
+  // fish1 and fish2 are 44 x 22 and 44 x 34 pixels.
+  EXPECT_EQ(d.message,
+            "Char1 overlaps Char2 in the rectangle x 110..150, y 104..121 (each character counts 7 columns wider on "
+            "the right)");
 }
 
 TEST(Check, FullPatternAreaGivesEachFilesShare) {
@@ -302,9 +302,11 @@ TEST(Check, AgreesWithTheCompileOverTheCorpora) {
 std::vector<std::string> DeclaredMessages() {
   const std::string header = ReadText(fs::path(ZRK_SOURCE_DIR) / "src/base/messages.h");
   std::vector<std::string> names;
-  const std::regex declaration("\\nstd::string ([A-Za-z0-9]+)\\(");
-  for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it) {
-    names.push_back((*it)[1]);
+  const std::string start = "\nstd::string ";
+  for (std::size_t at = header.find(start); at != std::string::npos; at = header.find(start, at + 1)) {
+    const std::size_t name = at + start.size();
+    const std::size_t paren = header.find('(', name);
+    if (paren != std::string::npos) names.push_back(header.substr(name, paren - name));
   }
   return names;
 }
@@ -383,7 +385,20 @@ void Validate(const test::JsonValue& schema, const test::JsonValue& value, const
     EXPECT_TRUE(found) << where << " = " << value.String();
   }
   if (schema.Has("pattern")) {
-    EXPECT_TRUE(std::regex_match(value.String(), std::regex(schema["pattern"].String()))) << where;
+    // The two patterns the schema uses, as predicates.
+    const std::string& pattern = schema["pattern"].String();
+    const std::string& v = value.String();
+    auto all_of = [&](auto ok) { return std::all_of(v.begin(), v.end(), ok); };
+    if (pattern == "^[a-z0-9]+(-[a-z0-9]+)*$") {
+      EXPECT_TRUE(!v.empty() && v.front() != '-' && v.back() != '-' && v.find("--") == std::string::npos &&
+                  all_of([](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }))
+          << where << " = " << v;
+    } else if (pattern == "^([0-9a-f]{2})*$") {
+      EXPECT_TRUE(v.size() % 2 == 0 && all_of([](char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9'); }))
+          << where << " = " << v;
+    } else {
+      ADD_FAILURE() << "the test does not know the pattern " << pattern;
+    }
   }
   if (schema.Has("required")) {
     for (const test::JsonValue& r : schema["required"].Array()) EXPECT_TRUE(value.Has(r.String())) << where << "." << r.String();
