@@ -15,6 +15,7 @@
 #include "base/header_layout.h"
 #include "base/message_catalogue.h"
 #include "base/utf8.h"
+#include "base/version.h"
 
 namespace zrk {
 namespace {
@@ -237,6 +238,10 @@ std::string MessageList() {
                                                                      : "information";
     std::string utf8 = DecodeCp932(SampleWith(e, "NAME", "N"), decoder);
     while (!utf8.empty() && utf8.back() == '\n') utf8.pop_back();
+    // The page does not change with the version number.
+    if (const std::size_t at = utf8.find(kVersion); at != std::string::npos) {
+      utf8.replace(at, std::string_view(kVersion).size(), "VERSION");
+    }
     // Non-ASCII characters as roff escapes, so that the page is ASCII.
     std::string text = "\\&";
     for (std::string_view rest(utf8); !rest.empty();) {
