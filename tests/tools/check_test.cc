@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/message_catalogue.h"
-#include "image/mag_encoder.h"
 #include "base/messages.h"
+#include "image/mag_encoder.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
 #include "support/json_reader.h"
@@ -41,7 +41,8 @@ MemoryFileSystem ExampleFiles(const std::string& folder = "") {
   MemoryFileSystem files;
   for (const auto& entry : fs::directory_iterator(fs::path(ZRK_SOURCE_DIR) / "examples")) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".pck") || name.ends_with(".mag") || name.ends_with(".i_g") || name.ends_with(".zrc")) {
+    if (name.ends_with(".pck") || name.ends_with(".mag") || name.ends_with(".i_g") ||
+        name.ends_with(".zrc")) {
       files.files[folder + name] = Bytes(ReadText(entry.path()));
     }
   }
@@ -122,32 +123,35 @@ TEST(Check, OneMistakeEach) {
        "'SetPalet' needs sixteen hexadecimal numbers separated by commas"},
       {"plane letter", base + "XChangePlane=Q\n", "bad-value", Severity::kError, 7, 14,
        "the value of 'XChangePlane' cannot be read: it must be B, R or G"},
-      {"line too long", base + "Message=" + std::string(300, 'a') + "\n", "line-too-long", Severity::kError, 7,
-       256, ""},
+      {"line too long", base + "Message=" + std::string(300, 'a') + "\n", "line-too-long", Severity::kError,
+       7, 256, ""},
       {"missing image", "CharNo=1\nFileName1=nothere.pck\nChar1Pattern1=FileName1\n", "error-cant-open",
        Severity::kError, 2, 1,
        "cannot open 'nothere.pck'; names are looked up from the current folder, not the script's"},
       {"missing MAG palette", base + "SetPalet=ghost9.mag\n", "cant-open", Severity::kError, 7, 1,
-       "cannot open the MAG file 'ghost9.mag' for the palette; names are looked up from the current folder, not "
+       "cannot open the MAG file 'ghost9.mag' for the palette; names are looked up from the current folder, "
+       "not "
        "the script's"},
       {"pattern 1 missing", "CharNo=1\nFileName1=fish1.pck\n", "pattern1-not-set", Severity::kError, 1, 1,
        "Char1: The character has no Pattern1."},
-      {"file number without a name", "CharNo=1\nChar1Pattern1=FileName3\n", "file-name-not-set", Severity::kError, 2,
-       1, "FileName3 is used by a character but no FileName3= line names it"},
+      {"file number without a name", "CharNo=1\nChar1Pattern1=FileName3\n", "file-name-not-set",
+       Severity::kError, 2, 1, "FileName3 is used by a character but no FileName3= line names it"},
       {"no CharNo", "FileName1=fish1.pck\n", "char-no-missing", Severity::kError, 0, 0, ""},
       {"overlap", two_chars + "Char2DispX=110\nChar2DispY=104\n", "chars-overlap", Severity::kError, 4, 1,
        ""},
       {"BOM", "\xEF\xBB\xBF" + base, "utf8-bom", Severity::kError, 1, 1,
        "the script begins with a UTF-8 byte-order mark, so its first line is no key"},
-      {"UTF-8 text", base + "Message=\xE3\x81\x82\xE3\x81\x84\n", "utf8-script", Severity::kWarning, 7, 9, ""},
+      {"UTF-8 text", base + "Message=\xE3\x81\x82\xE3\x81\x84\n", "utf8-script", Severity::kWarning, 7, 9,
+       ""},
       {"no last line feed", base + "Time=200", "no-final-newline", Severity::kWarning, 7, 1,
        "the last line has no line feed, so the compile does not apply it"},
       {"blanks in Message", base + "Message = hello world\n", "blanks-dropped", Severity::kWarning, 7, 1,
        "the blanks in the value of 'Message' are dropped: it is stored as 'helloworld'"},
-      {"Desiner too long", base + "Desiner=" + std::string(20, 'x') + "\n", "text-too-long", Severity::kWarning, 7,
-       25, "the value of 'Desiner' has 20 bytes; only the first 16 are kept"},
+      {"Desiner too long", base + "Desiner=" + std::string(20, 'x') + "\n", "text-too-long",
+       Severity::kWarning, 7, 25, "the value of 'Desiner' has 20 bytes; only the first 16 are kept"},
       {"MAG name read as numbers", base + "SetPalet=cat.mag\n", "palette-name-hex", Severity::kWarning, 7, 10,
-       "the MAG file name 'cat.mag' begins with a hexadecimal digit, so it is read as palette numbers, not as a "
+       "the MAG file name 'cat.mag' begins with a hexadecimal digit, so it is read as palette numbers, not "
+       "as a "
        "file name"},
       {"key in other case", base + "charno=1\n", "key-case", Severity::kWarning, 7, 1,
        "key written 'charno'; the key list spells it 'CharNo'"},
@@ -160,7 +164,8 @@ TEST(Check, OneMistakeEach) {
       {"size given but replaced", base + "Char1SizeX=8\n", "size-replaced", Severity::kWarning, 7, 1,
        "Char1SizeX=8 is replaced by the size of the character's patterns, 44"},
       {"one file at two sizes",
-       base + "CharNo=2\nFileName2=ghost1.mag\nChar2Pattern1=FileName1\nChar2Pattern2=FileName2\nChar2DispX=300\nChar2DispY=100\n",
+       base + "CharNo=2\nFileName2=ghost1.mag\nChar2Pattern1=FileName1\nChar2Pattern2=FileName2\nChar2DispX="
+              "300\nChar2DispY=100\n",
        "file-two-sizes", Severity::kWarning, 2, 1,
        "FileName1 'fish1.pck' is used at two sizes, 44 x 22 and 44 x 34, so the pattern area holds it twice"},
       {"random position", "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n", "random-position",
@@ -192,8 +197,9 @@ TEST(Check, OneMistakeEach) {
 
 TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {
   MemoryFileSystem files = ExampleFiles();
-  files.files["s.zrc"] = Bytes(std::string(kBase) +
-                               "CharNo=2\nFileName2=fish2.pck\nChar2Pattern1=FileName2\nChar2DispX=110\nChar2DispY=104\n");
+  files.files["s.zrc"] =
+      Bytes(std::string(kBase) +
+            "CharNo=2\nFileName2=fish2.pck\nChar2Pattern1=FileName2\nChar2DispX=110\nChar2DispY=104\n");
   const CheckReport report = CheckScript("s.zrc", files, 722);
   ASSERT_FALSE(report.diagnostics.empty());
   const Diagnostic& d = report.diagnostics.front();
@@ -201,7 +207,8 @@ TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {
   EXPECT_EQ(d.zrkmake, zrk::msg::CharsOverlap(1));
   // fish1 and fish2 are 44 x 22 and 44 x 34 pixels.
   EXPECT_EQ(d.message,
-            "Char1 overlaps Char2 in the rectangle x 110..150, y 104..121 (each character counts 7 columns wider on "
+            "Char1 overlaps Char2 in the rectangle x 110..150, y 104..121 (each character counts 7 columns "
+            "wider on "
             "the right)");
 }
 
@@ -230,7 +237,8 @@ TEST(Check, EveryBadLineInOneRun) {
   const CheckReport report = CheckScript("s.zrc", files, 722);
   std::vector<std::pair<int, std::string>> got;
   for (const Diagnostic& d : report.diagnostics) got.emplace_back(d.line, d.code);
-  const std::vector<std::pair<int, std::string>> want = {{7, "unknown-key"}, {8, "value-range"}, {9, "palette-count"}};
+  const std::vector<std::pair<int, std::string>> want = {
+      {7, "unknown-key"}, {8, "value-range"}, {9, "palette-count"}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(report.diagnostics[0].zrkmake, zrk::msg::SyntaxError("s.zrc", 7));
   EXPECT_EQ(report.diagnostics[1].zrkmake, zrk::msg::ValueError("s.zrc", 8));
@@ -247,9 +255,10 @@ TEST(Check, ImagesBesideTheScriptOrOnlyInTheCurrentFolder) {
     EXPECT_EQ(report.diagnostics[0].code, "error-cant-open");
     EXPECT_EQ(report.diagnostics[1].code, "image-beside-script");
     EXPECT_EQ(report.diagnostics[1].line, 2);
-    EXPECT_EQ(report.diagnostics[1].message,
-              "'fish1.pck' is beside the script (ex/fish1.pck) but not in the current folder, where the compile "
-              "looks for it");
+    EXPECT_EQ(
+        report.diagnostics[1].message,
+        "'fish1.pck' is beside the script (ex/fish1.pck) but not in the current folder, where the compile "
+        "looks for it");
   }
   {
     SCOPED_TRACE("in the current folder only");
@@ -368,9 +377,10 @@ void Validate(const test::JsonValue& schema, const test::JsonValue& value, const
   using T = test::JsonValue::Type;
   if (schema.Has("type")) {
     const std::string& type = schema["type"].String();
-    const bool ok = (type == "object" && value.type() == T::kObject) || (type == "array" && value.type() == T::kArray) ||
-                    (type == "string" && value.type() == T::kString) || (type == "boolean" && value.type() == T::kBool) ||
-                    (type == "integer" && value.type() == T::kNumber);
+    const bool ok =
+        (type == "object" && value.type() == T::kObject) || (type == "array" && value.type() == T::kArray) ||
+        (type == "string" && value.type() == T::kString) || (type == "boolean" && value.type() == T::kBool) ||
+        (type == "integer" && value.type() == T::kNumber);
     ASSERT_TRUE(ok) << where << " is not " << type;
   }
   if (schema.Has("const")) {
@@ -394,14 +404,16 @@ void Validate(const test::JsonValue& schema, const test::JsonValue& value, const
                   all_of([](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }))
           << where << " = " << v;
     } else if (pattern == "^([0-9a-f]{2})*$") {
-      EXPECT_TRUE(v.size() % 2 == 0 && all_of([](char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9'); }))
+      EXPECT_TRUE(v.size() % 2 == 0 &&
+                  all_of([](char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9'); }))
           << where << " = " << v;
     } else {
       ADD_FAILURE() << "the test does not know the pattern " << pattern;
     }
   }
   if (schema.Has("required")) {
-    for (const test::JsonValue& r : schema["required"].Array()) EXPECT_TRUE(value.Has(r.String())) << where << "." << r.String();
+    for (const test::JsonValue& r : schema["required"].Array())
+      EXPECT_TRUE(value.Has(r.String())) << where << "." << r.String();
   }
   if (schema.Has("properties")) {
     for (const auto& [name, member] : value.Members()) {
@@ -439,9 +451,11 @@ TEST(CheckJson, FollowsItsSchema) {
   EXPECT_EQ(first["column"].Int(), 1);
   EXPECT_EQ(first["end_column"].Int(), 9);
   // "Error s.zrc 7 : 構文が異常です\n" as UTF-8 and as its CP932 bytes.
-  EXPECT_EQ(first["zrkmake"].String(), "Error s.zrc 7 : \xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8"
-                                       "\xE3\x81\xA7\xE3\x81\x99\n");
-  EXPECT_EQ(first["zrkmake_cp932"].String(), "4572726f7220732e7a72632037203a208d5c95b682aa88d98fed82c582b70a");
+  EXPECT_EQ(first["zrkmake"].String(),
+            "Error s.zrc 7 : \xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8"
+            "\xE3\x81\xA7\xE3\x81\x99\n");
+  EXPECT_EQ(first["zrkmake_cp932"].String(),
+            "4572726f7220732e7a72632037203a208d5c95b682aa88d98fed82c582b70a");
   EXPECT_EQ((*doc)["diagnostics"].size(), 3u);
   EXPECT_FALSE((*doc)["compiles"].Bool());
 }
@@ -466,13 +480,20 @@ TEST(CheckCommand, FormsAndExitStatus) {
        "s.zrc:7:1: error: unknown key 'Desinger'; did you mean 'Desiner'? [unknown-key]\n"
        "  | Desinger=me\n"
        "  | ^~~~~~~~\n"
-       "  = zrkmake says: Error s.zrc 7 : \xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8\xE3\x81\xA7"
+       "  = zrkmake says: Error s.zrc 7 : "
+       "\xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8\xE3\x81\xA7"
        "\xE3\x81\x99\n"
        "  = fix: write 'Desiner'\n"
        "1 error, 0 warnings, 0 notes\n",
        ""},
-      {{"check", "w.zrc", "--format=gnu"}, 0, "w.zrc:7:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n", ""},
-      {{"check", "s.zrc", "--format", "xml"}, 2, "", zrk::tool::msg::BadOptionValue("check", "--format", "xml", zrk::tool::msg::kCheckFormats)},
+      {{"check", "w.zrc", "--format=gnu"},
+       0,
+       "w.zrc:7:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n",
+       ""},
+      {{"check", "s.zrc", "--format", "xml"},
+       2,
+       "",
+       zrk::tool::msg::BadOptionValue("check", "--format", "xml", zrk::tool::msg::kCheckFormats)},
       {{"check", "nothere.zrc", "--format", "gnu"},
        1,
        "nothere.zrc: error: The script file could not be opened. (nothere.zrc) [script-cant-open]\n",

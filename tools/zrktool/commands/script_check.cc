@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 
 #include "base/file_names.h"
 #include "base/header_layout.h"
@@ -38,7 +38,9 @@ class ReadOnlyFileSystem final : public FileSystem {
  public:
   explicit ReadOnlyFileSystem(FileSystem& real) : real_(real) {}
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override { return real_.OpenRead(name); }
-  std::unique_ptr<OutputFile> CreateReplacing(const std::string&) override { return std::make_unique<Sink>(); }
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string&) override {
+    return std::make_unique<Sink>();
+  }
   bool SameFile(const std::string& a, const std::string& b) override { return real_.SameFile(a, b); }
 
  private:
@@ -52,16 +54,18 @@ class ReadOnlyFileSystem final : public FileSystem {
 
 // One line of the script as the reader sees it.
 struct ScriptLine {
-  std::string raw;                 // the bytes up to the line feed
-  std::string text;                // blanks and comment removed
-  std::vector<int> columns;        // the 1-based column of each byte of `text`
-  bool ended = false;              // a line feed ends it
-  bool too_long = false;           // more than kMaxLineLength bytes are left
+  std::string raw;           // the bytes up to the line feed
+  std::string text;          // blanks and comment removed
+  std::vector<int> columns;  // the 1-based column of each byte of `text`
+  bool ended = false;        // a line feed ends it
+  bool too_long = false;     // more than kMaxLineLength bytes are left
   int too_long_column = 0;
-  std::string value_blanks_lost;   // for a text key: the value as written, blanks and all
+  std::string value_blanks_lost;  // for a text key: the value as written, blanks and all
 };
 
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 // Splits the bytes as the reader does: no carriage returns, nothing after 0x1A, a line per
 // line feed, ';' to the line's end a comment, spaces and tabs dropped.
@@ -118,7 +122,8 @@ std::size_t Distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t up = row[j];
-      const bool same = Lower(static_cast<unsigned char>(a[i - 1])) == Lower(static_cast<unsigned char>(b[j - 1]));
+      const bool same =
+          Lower(static_cast<unsigned char>(a[i - 1])) == Lower(static_cast<unsigned char>(b[j - 1]));
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
       diag = up;
     }
@@ -166,13 +171,14 @@ class Checker {
   CheckReport Run(std::optional<std::uint16_t> seed);
 
  private:
-  void Add(int line, int column, int end, Severity s, std::string code, std::string message, std::string zrkmake,
-           std::string fix) {
-    report_.diagnostics.push_back({line, column, end, s, std::move(code), std::move(message), std::move(zrkmake),
-                                   std::move(fix)});
+  void Add(int line, int column, int end, Severity s, std::string code, std::string message,
+           std::string zrkmake, std::string fix) {
+    report_.diagnostics.push_back(
+        {line, column, end, s, std::move(code), std::move(message), std::move(zrkmake), std::move(fix)});
   }
   // The whole of line n (1-based) marked, from its first byte that is not blank.
-  void AddLine(int n, Severity s, std::string code, std::string message, std::string zrkmake, std::string fix) {
+  void AddLine(int n, Severity s, std::string code, std::string message, std::string zrkmake,
+               std::string fix) {
     const ScriptLine& l = lines_[static_cast<std::size_t>(n - 1)];
     const int from = l.columns.empty() ? 1 : l.columns.front();
     const int to = l.columns.empty() ? 1 : l.columns.back() + 1;
@@ -220,7 +226,8 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
   if (l.too_long) {
     all.push_back(msg::LineTooLong(script_, n));
     Add(n, l.too_long_column, static_cast<int>(l.raw.size()) + 1, Severity::kError, "line-too-long",
-        "the line has more than " + std::to_string(kMaxLineLength) + " bytes once blanks and comments are removed",
+        "the line has more than " + std::to_string(kMaxLineLength) +
+            " bytes once blanks and comments are removed",
         Concat(all), "shorten the line or split it");
     return;
   }
@@ -235,7 +242,8 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
       if (m->entry->code == std::string_view("palette-count")) {
         const std::size_t at = k.key ? k.key->text.size() : 0;
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kError, "palette-count",
-            "'" + std::string(k.key ? KeyName(*k.key) : "") + "' needs sixteen hexadecimal numbers separated by commas",
+            "'" + std::string(k.key ? KeyName(*k.key) : "") +
+                "' needs sixteen hexadecimal numbers separated by commas",
             zrkmake, std::string(m->entry->todo));
         return;
       }
@@ -258,7 +266,9 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
   if (!k.key && KeyAt(text, 0, "Char") && result == -2) {
     AddLine(n, Severity::kError, "char-number",
             "the character number after 'Char' must be 1 to " + std::to_string(kMaxChars), zrkmake,
-            "write the keys of character n as Char" "n" "Key=, e.g. Char1DispX=");
+            "write the keys of character n as Char"
+            "n"
+            "Key=, e.g. Char1DispX=");
     return;
   }
   if (!k.key) {
@@ -274,14 +284,15 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
     std::string message = "unknown key " + Quoted(shown);
     std::string fix = "use one of the keys of the key list (zrkmake(1))";
     if (near) {
-      std::string suggestion = std::string(character ? text.substr(0, from) : "") + std::string(KeyName(*near));
+      std::string suggestion =
+          std::string(character ? text.substr(0, from) : "") + std::string(KeyName(*near));
       if (near->id == KeyId::kFileName) suggestion += std::string(written.substr(bare.size()));
       message += "; did you mean " + Quoted(suggestion) + "?";
       fix = "write " + Quoted(suggestion);
     }
     Add(n, l.columns.empty() ? 1 : l.columns.front(),
-        ValueColumn(l, std::max<std::size_t>(shown.size(), 1) - 1) + 1, Severity::kError, "unknown-key", message,
-        zrkmake, fix);
+        ValueColumn(l, std::max<std::size_t>(shown.size(), 1) - 1) + 1, Severity::kError, "unknown-key",
+        message, zrkmake, fix);
     return;
   }
   const ScriptKey& key = *k.key;
@@ -316,8 +327,9 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
   std::string form = "a number";
   if (key.rule == KeyRule::kPlane) form = "B, R or G";
   if (key.rule == KeyRule::kPatternFile) form = "FileNamek, k from 1 to " + std::to_string(key.high);
-  Add(n, col, end, Severity::kError, "bad-value", "the value of " + Quoted(name) + " cannot be read: it must be " + form,
-      zrkmake, "write " + name + "=" + (key.rule == KeyRule::kPlane ? "B" : "1"));
+  Add(n, col, end, Severity::kError, "bad-value",
+      "the value of " + Quoted(name) + " cannot be read: it must be " + form, zrkmake,
+      "write " + name + "=" + (key.rule == KeyRule::kPlane ? "B" : "1"));
 }
 
 // Turns what the phases after the reader printed into diagnostics placed at the lines
@@ -326,7 +338,8 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
   for (const std::string& bytes : printed) {
     std::optional<MessageMatch> m = MatchMessage(bytes);
     if (!m) {
-      Add(0, 0, 0, Severity::kError, "message", "the compile printed a message check does not know", bytes, "");
+      Add(0, 0, 0, Severity::kError, "message", "the compile printed a message check does not know", bytes,
+          "");
       continue;
     }
     const MessageEntry& e = *m->entry;
@@ -345,10 +358,12 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
         if (FileNameText(set.PatternFile[f]) == name) line = LineOf(KeyId::kFileName, 0, f + 1);
       }
       if (line == 0) line = LineOf(KeyId::kSetPalet);
-      message = "cannot open " + Quoted(name) + "; names are looked up from the current folder, not the script's";
+      message =
+          "cannot open " + Quoted(name) + "; names are looked up from the current folder, not the script's";
     } else if (code == "pattern1-not-set" || code == "no-free-position" || code == "band-too-narrow") {
       const int c = number(0);
-      line = code == "band-too-narrow" ? std::max(LineOf(KeyId::kDispMinY, c), LineOf(KeyId::kDispMaxY, c)) : 0;
+      line =
+          code == "band-too-narrow" ? std::max(LineOf(KeyId::kDispMinY, c), LineOf(KeyId::kDispMaxY, c)) : 0;
       if (line == 0) line = LineOf(KeyId::kPattern1, c);
       if (line == 0) line = LineOf(KeyId::kCharNo);
       message = "Char" + m->args[0] + ": " + message;
@@ -362,7 +377,8 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
       for (int c = 1; c <= kMaxChars && line == 0; ++c) {
         line = std::max(LineOf(KeyId::kPattern1, c, number(0)), LineOf(KeyId::kPattern2, c, number(0)));
       }
-      message = "FileName" + m->args[0] + " is used by a character but no FileName" + m->args[0] + "= line names it";
+      message = "FileName" + m->args[0] + " is used by a character but no FileName" + m->args[0] +
+                "= line names it";
     } else if (code == "size-x-differs" || code == "size-y-differs") {
       line = LineOf(KeyId::kPattern2, number(0));
       message = "Char" + m->args[0] + ": " + message;
@@ -379,7 +395,8 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
         for (int k = 0; k < std::min<int>(set.Header.CharNo, kMaxChars); ++k) {
           const CharRecord& b = set.Header.CharRecord[k];
           if (k == j) continue;
-          const int x0 = std::max(a.DispX, b.DispX), x1 = std::min(a.DispX + a.SizeX + 7, b.DispX + b.SizeX + 7);
+          const int x0 = std::max(a.DispX, b.DispX),
+                    x1 = std::min(a.DispX + a.SizeX + 7, b.DispX + b.SizeX + 7);
           const int y0 = std::max(a.DispY, b.DispY), y1 = std::min(a.DispY + a.SizeY, b.DispY + b.SizeY);
           if (x0 < x1 && y0 < y1) {
             message += " Char" + std::to_string(k + 1) + " in the rectangle x " + std::to_string(x0) + ".." +
@@ -448,8 +465,9 @@ void Checker::LookForImage(int line, std::string_view name) {
             "", "run zrkmake from " + folder + ", or write the name as the current folder sees it");
   } else if (in_current && !next_to_script) {
     AddLine(line, Severity::kWarning, "image-not-beside-script",
-            Quoted(here) + " is found in the current folder but not beside the script; the compile works only when "
-                           "run from this folder",
+            Quoted(here) +
+                " is found in the current folder but not beside the script; the compile works only when "
+                "run from this folder",
             "", "keep the images beside the script and run zrkmake from the script's folder");
   }
 }
@@ -461,8 +479,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
                                         [](const Diagnostic& d) { return d.code == "utf8-bom"; });
   if (bom && !bom_reported) {
     Add(1, 1, 4, Severity::kWarning, "utf8-bom",
-        "the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key",
-        "", "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932");
+        "the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key", "",
+        "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932");
   }
   {
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -486,7 +504,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
   }
   if (!lines_.empty() && !lines_.back().ended && !lines_.back().text.empty()) {
     AddLine(static_cast<int>(lines_.size()), Severity::kWarning, "no-final-newline",
-            "the last line has no line feed, so the compile does not apply it", "", "end the line with a line feed");
+            "the last line has no line feed, so the compile does not apply it", "",
+            "end the line with a line feed");
   }
   std::set<int> used_files;
   for (int j = 0; j < std::min<int>(applied.Header.CharNo, kMaxChars); ++j) {
@@ -508,8 +527,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
     if (l.text.compare(written_at, key.text.size(), key.text) != 0) {
       const int from = ValueColumn(l, written_at);
       Add(n, from, ValueColumn(l, at - 1) + 1, Severity::kWarning, "key-case",
-          "key written " + Quoted(l.text.substr(written_at, KeyName(key).size())) + "; the key list spells it " +
-              Quoted(KeyName(key)),
+          "key written " + Quoted(l.text.substr(written_at, KeyName(key).size())) +
+              "; the key list spells it " + Quoted(KeyName(key)),
           "", "write " + Quoted(KeyName(key)));
     }
     if (key.rule == KeyRule::kText) {
@@ -518,7 +537,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
       const std::size_t eq = static_cast<std::size_t>(ValueColumn(l, at - 1));
       std::string written = l.raw.substr(std::min(eq, l.raw.size()));
       written = written.substr(0, written.find(';'));
-      while (!written.empty() && (written.back() == ' ' || written.back() == '\t' || written.back() == '\r')) {
+      while (!written.empty() &&
+             (written.back() == ' ' || written.back() == '\t' || written.back() == '\r')) {
         written.pop_back();
       }
       std::size_t lead = 0;
@@ -545,7 +565,9 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kWarning, "palette-name-hex",
             "the MAG file name " + Quoted(value) +
                 " begins with a hexadecimal digit, so it is read as palette numbers, not as a file name",
-            "", "write it as " + Quoted("./" + std::string(value)) + " or rename the file to begin with a letter g-z");
+            "",
+            "write it as " + Quoted("./" + std::string(value)) +
+                " or rename the file to begin with a letter g-z");
       }
       if (!hex && !value.empty()) LookForImage(n, value);
     }
@@ -553,8 +575,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
       const long v = std::atol(std::string(value).c_str());
       if (v > key.high && v <= 32767) {
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kWarning, "value-capped",
-            "value " + std::to_string(v) + " of " + Quoted(KeyName(key)) + " is above " + std::to_string(key.high) +
-                " and is stored as " + std::to_string(key.high),
+            "value " + std::to_string(v) + " of " + Quoted(KeyName(key)) + " is above " +
+                std::to_string(key.high) + " and is stored as " + std::to_string(key.high),
             "", "give a value from " + std::to_string(key.low) + " to " + std::to_string(key.high));
       }
     }
@@ -575,7 +597,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
   for (int j = 0; j < std::min<int>(applied.Header.CharNo, kMaxChars); ++j) {
     if (applied.Header.CharRecord[j].DispX >= 0) continue;
     const int line = LineOf(KeyId::kPattern1, j + 1);
-    const std::string m = "Char" + std::to_string(j + 1) + " has no DispX, so its position is drawn at random";
+    const std::string m =
+        "Char" + std::to_string(j + 1) + " has no DispX, so its position is drawn at random";
     if (line > 0) {
       AddLine(line, Severity::kNote, "random-position", m, "", "give DispX and DispY to place it yourself");
     } else {
@@ -588,14 +611,14 @@ void Checker::LayoutPitfalls(const ResourceSet& applied, const ResourceSet& buil
   for (int j = 0; j < std::min<int>(built.Header.CharNo, kMaxChars); ++j) {
     const CharRecord& given = applied.Header.CharRecord[j];
     const CharRecord& made = built.Header.CharRecord[j];
-    for (const auto& [id, script_value, probed] :
-         {std::tuple{KeyId::kSizeX, given.SizeX, made.SizeX}, std::tuple{KeyId::kSizeY, given.SizeY, made.SizeY}}) {
+    for (const auto& [id, script_value, probed] : {std::tuple{KeyId::kSizeX, given.SizeX, made.SizeX},
+                                                   std::tuple{KeyId::kSizeY, given.SizeY, made.SizeY}}) {
       const int line = LineOf(id, j + 1);
       if (line == 0 || script_value == probed) continue;
       const std::string key = "Char" + std::to_string(j + 1) + std::string(KeyName(KeyOf(id)));
       AddLine(line, Severity::kWarning, "size-replaced",
-              key + "=" + std::to_string(script_value) + " is replaced by the size of the character's patterns, " +
-                  std::to_string(probed),
+              key + "=" + std::to_string(script_value) +
+                  " is replaced by the size of the character's patterns, " + std::to_string(probed),
               "", "remove the line, or give the image itself the size wanted");
     }
   }
@@ -603,9 +626,9 @@ void Checker::LayoutPitfalls(const ResourceSet& applied, const ResourceSet& buil
     const PatternFile& f = built.PatternFile[extra.File];
     const int line = LineOf(KeyId::kFileName, 0, extra.File + 1);
     const std::string m = "FileName" + std::to_string(extra.File + 1) + " " + Quoted(FileNameText(f)) +
-                          " is used at two sizes, " + std::to_string(f.Width) + " x " + std::to_string(f.Height) +
-                          " and " + std::to_string(extra.Width) + " x " + std::to_string(extra.Height) +
-                          ", so the pattern area holds it twice";
+                          " is used at two sizes, " + std::to_string(f.Width) + " x " +
+                          std::to_string(f.Height) + " and " + std::to_string(extra.Width) + " x " +
+                          std::to_string(extra.Height) + ", so the pattern area holds it twice";
     const std::string fix = "give the characters that share the file patterns of the same size";
     if (line > 0) {
       AddLine(line, Severity::kWarning, "file-two-sizes", m, "", fix);
@@ -686,7 +709,8 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   // follow them sorted by line.
   const std::string first_error = compile_console.printed.empty() ? "" : compile_console.printed.back();
   auto& all = report_.diagnostics;
-  const auto own = std::stable_partition(all.begin(), all.end(), [](const Diagnostic& d) { return !d.zrkmake.empty(); });
+  const auto own =
+      std::stable_partition(all.begin(), all.end(), [](const Diagnostic& d) { return !d.zrkmake.empty(); });
   std::stable_sort(own, all.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return static_cast<unsigned>(a.line - 1) < static_cast<unsigned>(b.line - 1);
   });
@@ -702,9 +726,12 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
 
 const char* SeverityName(Severity s) {
   switch (s) {
-    case Severity::kError: return "error";
-    case Severity::kWarning: return "warning";
-    case Severity::kNote: return "note";
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
   }
   return "error";
 }
