@@ -231,6 +231,28 @@ TEST(Check, FullPatternAreaGivesEachFilesShare) {
   ExpectAgreement(files, "s.zrc");
 }
 
+TEST(Check, MagPatternWithColoursAboveSeven) {
+  for (const auto& [colour, warned] : {std::pair{7, false}, std::pair{9, true}}) {
+    SCOPED_TRACE(colour);
+    MemoryFileSystem files;
+    IndexedImage image{16, 8, std::vector<std::uint8_t>(16 * 8, 1)};
+    image.pixels[5] = static_cast<std::uint8_t>(colour);
+    files.files["p.mag"] = EncodeMag(image, {}, 0);
+    files.files["s.zrc"] = Bytes("CharNo=1\nFileName1=p.mag\nChar1Pattern1=FileName1\nChar1DispX=0\nChar1DispY=100\n");
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    if (warned) {
+      ASSERT_EQ(report.diagnostics.size(), 1u);
+      EXPECT_EQ(report.diagnostics[0].code, "high-colours");
+      EXPECT_EQ(report.diagnostics[0].line, 2);
+      EXPECT_EQ(report.diagnostics[0].message,
+                "FileName1 'p.mag' uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7");
+    } else {
+      EXPECT_TRUE(report.diagnostics.empty()) << CheckText("s.zrc", report, false);
+    }
+    EXPECT_TRUE(report.compiles);
+  }
+}
+
 TEST(Check, EveryBadLineInOneRun) {
   MemoryFileSystem files = ExampleFiles();
   files.files["s.zrc"] = Bytes(std::string(kBase) + "Designer=a\nChar1DispX=900\nSetPalet=1\n");

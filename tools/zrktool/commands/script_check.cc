@@ -17,6 +17,7 @@
 #include "base/random_source.h"
 #include "base/resource_set.h"
 #include "base/utf8.h"
+#include "image/mag_header.h"
 #include "pipeline/driver.h"
 #include "script/script_keywords.h"
 #include "script/script_reader.h"
@@ -607,7 +608,38 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
   }
 }
 
+// Whether the pixel data of the MAG file `bytes` hold a colour number 8..15, which the
+// three planes of a pattern block cannot keep.
+bool MagUsesHighColours(const std::vector<std::uint8_t>& bytes) {
+  MagHeader header;
+  const std::uint64_t at = FindMagHeader(bytes, header);
+  const std::uint64_t start = static_cast<std::uint32_t>(at + header.PixelOffset);
+  if (start >= bytes.size()) return false;
+  const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), start + header.PixelSize);
+  for (std::uint64_t i = start; i < end; ++i) {
+    if (bytes[i] & 0x88) return true;
+  }
+  return false;
+}
+
 void Checker::LayoutPitfalls(const ResourceSet& applied, const ResourceSet& built) {
+  std::set<int> used;
+  for (int j = 0; j < std::min<int>(built.Header.CharNo, kMaxChars); ++j) {
+    for (int f : {built.PatternPair[j].Pattern1, built.PatternPair[j].Pattern2}) {
+      if (f >= 0 && f < kMaxPatternFiles) used.insert(f);
+    }
+  }
+  for (int f : used) {
+    const std::string name(FileNameText(built.PatternFile[f]));
+    const int line = LineOf(KeyId::kFileName, 0, f + 1);
+    std::vector<std::uint8_t> bytes;
+    if (line == 0 || ImageKindOf(name) != ImageKind::kMag) continue;
+    if (ReadFile(fs_, name, std::size_t{1} << 22, bytes) != ReadStatus::kOk || !MagUsesHighColours(bytes)) continue;
+    AddLine(line, Severity::kWarning, "high-colours",
+            "FileName" + std::to_string(f + 1) + " " + Quoted(name) +
+                " uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7",
+            "", "draw the pattern with colour numbers 0 to 7 only");
+  }
   for (int j = 0; j < std::min<int>(built.Header.CharNo, kMaxChars); ++j) {
     const CharRecord& given = applied.Header.CharRecord[j];
     const CharRecord& made = built.Header.CharRecord[j];
