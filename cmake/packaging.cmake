@@ -42,7 +42,8 @@ if(NOT WIN32 AND CMAKE_OBJCOPY)
       endif()
     endforeach()")
 endif()
-install(FILES README.md docs/zrk-format.md docs/guide.md docs/machine.md DESTINATION ${ZRK_INSTALL_DOC})
+install(FILES README.md docs/zrk-format.md docs/guide.md docs/machine.md docs/check-schema.json
+  DESTINATION ${ZRK_INSTALL_DOC})
 install(FILES ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
 

@@ -26,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps check --help --version" -- "$cur")
     return 0
   fi
 
@@ -47,6 +47,7 @@ _zrktool() {
     unpack) options="-o --format --utf8 --force --help" valued="-o --format" inputs=("zrk") output="" ;;
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
     deps) options="-o --target --prefix --help" valued="-o --target --prefix" inputs=("zrc") output="d" ;;
+    check) options="--format --help" valued="--format" inputs=("zrc") ;;
     *) return 0 ;;
   esac
 
@@ -80,7 +81,11 @@ _zrktool() {
       return 0
       ;;
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
+      if [[ $command == check ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "text gnu json" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
+      fi
       return 0
       ;;
     --scale)

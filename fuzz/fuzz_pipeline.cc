@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using zrk::fuzz::Require;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   zrk::MemoryFileSystem fs;
-  const std::vector<std::string_view> parts = zrk::fuzz::SplitParts(input);
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    fs.files[zrk::fuzz::kPartNames[i]].assign(parts[i].begin(), parts[i].end());
+  zrk::fuzz::PutParts(input, fs.files);
   const std::vector<std::uint8_t> previous = {'o', 'l', 'd', 0x1A};
   fs.files["s.zrk"] = previous;
   const auto inputs = fs.files;

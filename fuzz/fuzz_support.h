@@ -32,6 +32,13 @@ inline std::vector<std::string_view> SplitParts(std::string_view input) {
   return parts;
 }
 
+// The files of a whole-pipeline input: each part under its name in `files` (a name to bytes map).
+template <typename Files>
+void PutParts(std::string_view input, Files& files) {
+  const std::vector<std::string_view> parts = SplitParts(input);
+  for (std::size_t i = 0; i < parts.size(); ++i) files[kPartNames[i]].assign(parts[i].begin(), parts[i].end());
+}
+
 // The inverse of SplitParts, for writing seeds.
 inline std::string JoinParts(const std::vector<std::string>& parts) {
   std::string joined;

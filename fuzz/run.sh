@@ -28,9 +28,10 @@ cmake --build --preset fuzz -- -j"${FUZZ_BUILD_JOBS:-8}" >/dev/null
 # a little more than that.
 declare -A max_len=([script_line]=512 [script]=4096 [ig]=8192 [pck]=8192 [mag]=16384 [mag_palette]=4096
                     [pipeline]=32768 [quantizer]=8192 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384
-                    [unpack]=16384 [diff]=16384 [tool_resource]=34000 [tool_png]=16384)
+                    [unpack]=16384 [diff]=16384 [tool_resource]=34000 [tool_png]=16384
+                    [check]=32768)
 # The differential targets read the seeds of the image targets.
-declare -A seeds=([ig_reference]=ig [pck_reference]=pck [mag_reference]=mag)
+declare -A seeds=([ig_reference]=ig [pck_reference]=pck [mag_reference]=mag [check]=pipeline)
 
 # The MAG decoder runs slowly enough that libFuzzer's gradual growth of the input length
 # would keep it to tiny files for the whole run; it starts at its full length instead.

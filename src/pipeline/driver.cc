@@ -23,6 +23,24 @@ std::optional<std::uint16_t> ParseSourceDateEpoch(const std::string& value) {
   return static_cast<std::uint16_t>(low);
 }
 
+std::int16_t CompileScript(ResourceSet& set, const std::string& script, RandomSource& random, FileSystem& fs,
+                           Console& console) {
+  if (ReadScript(set, script, fs, console) != 0) return -1;
+  return BuildResourceFile(set, script, random, fs, console);
+}
+
+std::int16_t BuildResourceFile(ResourceSet& set, const std::string& script, RandomSource& random, FileSystem& fs,
+                               Console& console) {
+  if (ProbePatternFiles(set, fs, console) != 0) return -1;
+  if (CheckPlacement(set, random, console) != 0) return -1;
+  SeedCharacters(set, random);
+  if (LayoutPatternArea(set) != 0) {
+    console.Out(msg::PatternAreaTooLarge());
+    return -1;
+  }
+  return WriteResourceFile(set, script, fs, console);
+}
+
 int RunZrkmake(const DriverInput& input, FileSystem& fs, Console& console) {
   constexpr int kFailure = 255;
   std::optional<std::uint16_t> seed;
@@ -44,16 +62,7 @@ int RunZrkmake(const DriverInput& input, FileSystem& fs, Console& console) {
     console.Out(msg::Usage());
     return kFailure;
   }
-  const std::string& script = input.args[0];
-  if (ReadScript(set, script, fs, console) != 0) return kFailure;
-  if (ProbePatternFiles(set, fs, console) != 0) return kFailure;
-  if (CheckPlacement(set, random, console) != 0) return kFailure;
-  SeedCharacters(set, random);
-  if (LayoutPatternArea(set) != 0) {
-    console.Out(msg::PatternAreaTooLarge());
-    return kFailure;
-  }
-  if (WriteResourceFile(set, script, fs, console) != 0) return kFailure;
+  if (CompileScript(set, input.args[0], random, fs, console) != 0) return kFailure;
   console.Out(msg::Compleate());
   return 0;
 }

@@ -23,15 +23,6 @@ unsigned char Lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// Whether `key` stands at `pos`, compared over exactly its length.
-bool KeyAt(std::string_view line, std::size_t pos, std::string_view key) {
-  if (pos > line.size() || line.size() - pos < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (Lower(static_cast<unsigned char>(line[pos + i])) != Lower(static_cast<unsigned char>(key[i]))) return false;
-  }
-  return true;
-}
-
 int At(std::string_view line, std::size_t pos) {
   return pos < line.size() ? static_cast<unsigned char>(line[pos]) : -1;
 }
@@ -199,23 +190,38 @@ std::int16_t ApplyKey(ResourceSet& set, const ScriptKey& key, std::string_view l
 
 }  // namespace
 
-std::int16_t ApplyScriptLine(ResourceSet& set, std::string_view line, FileSystem& fs, Console& console) {
+bool KeyAt(std::string_view line, std::size_t pos, std::string_view key) {
+  if (pos > line.size() || line.size() - pos < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (Lower(static_cast<unsigned char>(line[pos + i])) != Lower(static_cast<unsigned char>(key[i]))) return false;
+  }
+  return true;
+}
+
+LineKey FindLineKey(std::string_view line) {
   if (KeyAt(line, 0, "Char")) {
     // Of the global keys only "CharNo=" begins with "Char"; it is tried before the digits
     // after "Char" are read as a character number.
     const ScriptKey& count = KeyOf(KeyId::kCharNo);
-    if (KeyAt(line, 0, count.text)) return ApplyKey(set, count, line, 0, fs, console);
+    if (KeyAt(line, 0, count.text)) return {&count, 0, false};
     const int n = ReadNumber16(line, 4);
-    if (n - 1 < 0 || n - 1 > kMaxChars - 1) return kBadValue;
+    if (n - 1 < 0 || n - 1 > kMaxChars - 1) return {nullptr, n, true};
     for (const ScriptKey& key : CharacterKeys()) {
-      if (KeyAt(line, KeyPosition(KeyFamily::kCharacter), key.text)) return ApplyKey(set, key, line, n - 1, fs, console);
+      if (KeyAt(line, KeyPosition(KeyFamily::kCharacter), key.text)) return {&key, n, false};
     }
-    return kSyntaxError;
+    return {nullptr, n, false};
   }
   for (const ScriptKey& key : GlobalKeys()) {
-    if (KeyAt(line, 0, key.text)) return ApplyKey(set, key, line, 0, fs, console);
+    if (KeyAt(line, 0, key.text)) return {&key, 0, false};
   }
-  return kSyntaxError;
+  return {};
+}
+
+std::int16_t ApplyScriptLine(ResourceSet& set, std::string_view line, FileSystem& fs, Console& console) {
+  const LineKey found = FindLineKey(line);
+  if (found.bad_char_no) return kBadValue;
+  if (!found.key) return kSyntaxError;
+  return ApplyKey(set, *found.key, line, std::max(found.char_no - 1, 0), fs, console);
 }
 
 }  // namespace zrk

@@ -74,7 +74,7 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
   const Case cases[] = {
       {"commands",
        {"zrktool", ""},
-       {"--help", "--version", "convert", "deps", "diff", "info", "palette", "render", "show", "unpack"}},
+       {"--help", "--version", "check", "convert", "deps", "diff", "info", "palette", "render", "show", "unpack"}},
       {"command prefix", {"zrktool", "re"}, {"render"}},
       {"info takes resource files", {"zrktool", "info", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json"}},
@@ -115,6 +115,10 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
       {"deps writes a depfile", {"zrktool", "deps", "demo.zrc", "-o", ""}, {"demo.d", "sub"}},
       {"deps names a resource file", {"zrktool", "deps", "demo.zrc", "--target", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"and one script only", {"zrktool", "deps", "-o", "x.d", "demo.zrc", ""}, {}},
+      {"check takes a script", {"zrktool", "check", ""}, {"demo.zrc", "sub"}},
+      {"check forms", {"zrktool", "check", "demo.zrc", "--format", ""}, {"gnu", "json", "text"}},
+      {"check options", {"zrktool", "check", "demo.zrc", "-"}, {"--format", "--help"}},
+      {"check takes one script", {"zrktool", "check", "demo.zrc", ""}, {}},
       {"unknown command", {"zrktool", "frobnicate", ""}, {}},
   };
   for (const Case& c : cases) {

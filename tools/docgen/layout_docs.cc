@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/cp932_decoder.h"
 #include "base/header_layout.h"
+#include "base/message_catalogue.h"
+#include "base/utf8.h"
+#include "base/version.h"
 
 namespace zrk {
 namespace {
@@ -282,8 +286,57 @@ bool RewriteGuide(const std::string& in, std::string& out) {
   return RewriteTables(in, {{"script-keys", GuideKeyTable()}, {"default-palette", PaletteTable()}}, out);
 }
 
+// The compiler's messages, a tagged item each: code and severity, the message as printed
+// (placeholders as NAME and N, line ends as " / "), what it means and what to do.
+std::string MessageList() {
+  Cp932Decoder decoder;
+  std::string t = ".Bl -tag -width Ds\n";
+  for (const MessageEntry& e : MessageCatalogue()) {
+    const char* severity = e.severity == MessageSeverity::kError     ? "error"
+                           : e.severity == MessageSeverity::kWarning ? "warning"
+                                                                     : "information";
+    std::string utf8 = DecodeCp932(SampleWith(e, "NAME", "N"), decoder);
+    while (!utf8.empty() && utf8.back() == '\n') utf8.pop_back();
+    // The page does not change with the version number.
+    if (const std::size_t at = utf8.find(kVersion); at != std::string::npos) {
+      utf8.replace(at, std::string_view(kVersion).size(), "VERSION");
+    }
+    // Non-ASCII characters as roff escapes, so that the page is ASCII.
+    std::string text = "\\&";
+    for (std::string_view rest(utf8); !rest.empty();) {
+      const std::size_t n = std::max<std::size_t>(1, Utf8SequenceLength(rest));
+      const auto c = static_cast<unsigned char>(rest[0]);
+      if (c == '\n') {
+        text += " / ";
+      } else if (c == '\t') {
+        text += " ";
+      } else if (c == '\\') {
+        text += "\\e";
+      } else if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else {
+        char32_t cp = c & (0xFF >> (n + 1));
+        for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\[u%04X]", static_cast<unsigned>(cp));
+        text += buf;
+      }
+      rest.remove_prefix(n);
+    }
+    t += ".It Cm " + std::string(e.code) + " Pq " + severity + "\n";
+    t += text + "\n.br\n";
+    // One sentence a line, as roff wants it.
+    std::string prose = std::string(e.english) + "\n.br\nWhat to do: " + std::string(e.todo);
+    for (std::size_t at; (at = prose.find(". ")) != std::string::npos;) prose.replace(at, 2, ".\n");
+    t += prose + "\n";
+  }
+  return t + ".El\n";
+}
+
 constexpr char kManualBegin[] = ".\\\" The keys, written from the key table of the code.";
 constexpr char kManualEnd[] = ".\\\" End of the keys.";
+constexpr char kMessagesBegin[] = ".\\\" The messages, written from the message catalogue of the code.";
+constexpr char kMessagesEnd[] = ".\\\" End of the messages.";
 
 // Replaces the lines between the two marker comments.
 bool RewriteManual(const std::string& in, std::string& out) {
@@ -292,19 +345,19 @@ bool RewriteManual(const std::string& in, std::string& out) {
   int seen = 0;
   bool skipping = false;
   while (std::getline(lines, line)) {
-    if (line == kManualEnd) {
+    if (line == kManualEnd || line == kMessagesEnd) {
       skipping = false;
       ++seen;
     }
     if (skipping) continue;
     out += line + "\n";
-    if (line == kManualBegin) {
-      out += KeyList();
+    if (line == kManualBegin || line == kMessagesBegin) {
+      out += line == kManualBegin ? KeyList() : MessageList();
       skipping = true;
       ++seen;
     }
   }
-  return seen == 2 && !skipping;
+  return seen == 4 && !skipping;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "zrktool/cli/zrktool.h"
 
 #include "zrktool/io/command_line.h"
+#include "zrktool/commands/check_command.h"
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/commands/deps_command.h"
 #include "zrktool/commands/diff_command.h"
@@ -29,6 +30,7 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "unpack") return RunUnpack(rest, fs, console);
   if (command == "diff") return RunDiff(rest, fs, console);
   if (command == "deps") return RunDeps(rest, fs, console);
+  if (command == "check") return RunCheck(rest, fs, console);
   if (command == "--version") {
     console.Out(msg::Version());
     return kExitOk;

@@ -2,6 +2,7 @@
 // wrong", one line each.
 #include "zrktool/text/tool_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/version.h"
@@ -52,6 +53,7 @@ std::string MainHelp() {
          "  convert IN.png OUT.{i_g,pck,mag}    one PNG picture as an image that zrkmake reads\n"
          "  palette SOURCE [-o SWATCH.png]      a palette (script, MAG, PNG or values) as text and swatch\n"
          "  deps SCRIPT [-o DEPFILE]            a make/ninja depfile of the files a compile reads\n"
+         "  check SCRIPT [--format text|gnu|json] every problem of a script, with its line, in English\n"
          "\n"
          "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
          "version.\n"
@@ -741,6 +743,52 @@ std::string DepfileRefused(std::string_view name, std::string_view why) {
 
 std::string DepfileCharacter(char c) {
   return std::string("make or ninja reads '") + c + "' in a name as something else";
+}
+
+std::string CheckHelp() {
+  return "Usage: zrktool check SCRIPT [--format text|gnu|json]\n"
+         "\n"
+         "Runs what zrkmake SCRIPT runs (reading, probing the images, placement and layout) in\n"
+         "memory, writing nothing, and reports every problem it finds in one run, each with its\n"
+         "line and column and an English explanation: the errors zrkmake would stop at, in its\n"
+         "order, every other bad line, and warnings for mistakes zrkmake passes over (a UTF-8\n"
+         "script, a last line without a line feed, blanks dropped from a text, misplaced images...).\n"
+         "Columns count bytes of the line from 1. SOURCE_DATE_EPOCH seeds the random positions as\n"
+         "it does for zrkmake.\n"
+         "\n"
+         "Options:\n"
+         "  --format FORMAT  text (the default: each problem with its line and a marker), gnu (one\n"
+         "                   line FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE] each) or json (one\n"
+         "                   document, described by docs/check-schema.json)\n"
+         "\n"
+         "Exit status: 0 when zrkmake would succeed (warnings only); 1 when it would fail; 2 for\n"
+         "bad usage.\n";
+}
+
+std::string CheckDiagnosticLine(std::string_view file, int line, int column, std::string_view severity,
+                                std::string_view message, std::string_view code) {
+  std::string s(file);
+  if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
+  return s + ": " + std::string(severity) + ": " + std::string(message) + " [" + std::string(code) + "]\n";
+}
+
+std::string CheckSourceLine(std::string_view utf8_line) { return "  | " + std::string(utf8_line) + "\n"; }
+
+std::string CheckMarkerLine(int column, int end_column) {
+  const int width = std::max(1, end_column - column);
+  return "  | " + std::string(static_cast<std::size_t>(std::max(0, column - 1)), ' ') + "^" +
+         std::string(static_cast<std::size_t>(width - 1), '~') + "\n";
+}
+
+std::string CheckFixLine(std::string_view fix) { return "  = fix: " + std::string(fix) + "\n"; }
+
+std::string CheckZrkmakeLine(std::string_view utf8_message) {
+  return "  = zrkmake says: " + std::string(utf8_message) + "\n";
+}
+
+std::string CheckSummary(int errors, int warnings, int notes) {
+  return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+         (warnings == 1 ? " warning, " : " warnings, ") + std::to_string(notes) + (notes == 1 ? " note\n" : " notes\n");
 }
 
 }  // namespace zrk::tool::msg

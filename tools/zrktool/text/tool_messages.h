@@ -199,5 +199,17 @@ inline constexpr char kDepfileBackslashBefore[] =
     "make and ninja read a backslash before '#' or ':' differently";
 inline constexpr char kDepfileArchive[] = "make reads NAME(MEMBER) as a member of an archive";
 inline constexpr char kDepfileControl[] = "it holds a control character";
+// zrktool check.
+std::string CheckHelp();
+inline constexpr char kCheckFormats[] = "text, gnu or json";
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE]\n"; without LINE and COLUMN for line 0.
+std::string CheckDiagnosticLine(std::string_view file, int line, int column, std::string_view severity,
+                                std::string_view message, std::string_view code);
+// The script line under a diagnostic, and the marker under its columns.
+std::string CheckSourceLine(std::string_view utf8_line);
+std::string CheckMarkerLine(int column, int end_column);
+std::string CheckFixLine(std::string_view fix);
+std::string CheckZrkmakeLine(std::string_view utf8_message);
+std::string CheckSummary(int errors, int warnings, int notes);
 
 }  // namespace zrk::tool::msg

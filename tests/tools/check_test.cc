@@ -1,0 +1,537 @@
+// zrktool check: one mistake per script and the diagnostic it gives, agreement with the
+// compile over the corpora, the catalogue of the compiler's messages, and the output forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/message_catalogue.h"
+#include "base/messages.h"
+#include "image/mag_encoder.h"
+#include "pipeline/driver.h"
+#include "platform/memory_file_system.h"
+#include "support/json_reader.h"
+#include "zrktool/cli/zrktool.h"
+#include "zrktool/commands/check_command.h"
+#include "zrktool/commands/script_check.h"
+#include "zrktool/io/exit_status.h"
+#include "zrktool/text/tool_messages.h"
+
+namespace zrk::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The example's images, in memory under `folder`.
+MemoryFileSystem ExampleFiles(const std::string& folder = "") {
+  MemoryFileSystem files;
+  for (const auto& entry : fs::directory_iterator(fs::path(ZRK_SOURCE_DIR) / "examples")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".pck") || name.ends_with(".mag") || name.ends_with(".i_g") ||
+        name.ends_with(".zrc")) {
+      files.files[folder + name] = Bytes(ReadText(entry.path()));
+    }
+  }
+  return files;
+}
+
+class MergedConsole final : public Console {
+ public:
+  void Out(std::string_view bytes) override { all.append(bytes); }
+  void Err(std::string_view bytes) override { all.append(bytes); }
+  std::string all;
+};
+
+// Check and the compile agree on `script` in `files`: an error exactly when the compile
+// fails, and the compile's messages first, in its order.
+void ExpectAgreement(MemoryFileSystem files, const std::string& script) {
+  const CheckReport report = CheckScript(script, files, 722);
+  DriverInput run;
+  run.args = {script};
+  run.source_date_epoch = "722";
+  MergedConsole console;
+  const int status = RunZrkmake(run, files, console);
+  bool errors = false;
+  std::string said;
+  for (const Diagnostic& d : report.diagnostics) {
+    errors = errors || d.severity == Severity::kError;
+    said += d.zrkmake;
+  }
+  EXPECT_EQ(errors, status != 0) << console.all;
+  EXPECT_EQ(report.compiles, status == 0);
+  std::string printed = console.all.substr(console.all.find('\n') + 1);
+  if (status == 0) printed.resize(printed.size() - zrk::msg::Compleate().size());
+  EXPECT_EQ(said.substr(0, printed.size()), printed);
+}
+
+// A script the compile takes without a word.
+constexpr char kBase[] =
+    "CharNo=1\n"
+    "FileName1=fish1.pck\n"
+    "Char1Pattern1=FileName1\n"
+    "Char1DispX=100\n"
+    "Char1DispY=100\n"
+    "Time=300\n";
+
+TEST(Check, BaseScriptIsClean) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(kBase);
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  EXPECT_TRUE(report.compiles);
+  for (const Diagnostic& d : report.diagnostics) ADD_FAILURE() << d.code << ": " << d.message;
+}
+
+struct Mistake {
+  const char* name;
+  std::string script;  // the whole script
+  std::string code;
+  Severity severity;
+  int line;
+  int column;
+  std::string message;  // the whole message; empty to leave it unchecked
+};
+
+TEST(Check, OneMistakeEach) {
+  const std::string base = kBase;
+  const std::string two_chars = base + "CharNo=2\nFileName2=fish2.pck\nChar2Pattern1=FileName2\n";
+  const std::vector<Mistake> cases = {
+      {"misspelt global key", base + "Designer=me\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'Designer'; did you mean 'Desiner'?"},
+      {"no such character key", base + "Char1Speed=3\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'Char1Speed'"},
+      {"misspelt file key", base + "FileNme2=fish2.pck\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'FileNme2'; did you mean 'FileName2'?"},
+      {"character 5", base + "Char5DispX=3\n", "char-number", Severity::kError, 7, 1,
+       "the character number after 'Char' must be 1 to 4"},
+      {"value over the range", base + "Char1DispX = 700\n", "value-range", Severity::kError, 7, 14,
+       "value '700' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits)"},
+      {"short palette", base + "SetPalet=1,2\n", "palette-count", Severity::kError, 7, 10,
+       "'SetPalet' needs sixteen hexadecimal numbers separated by commas"},
+      {"plane letter", base + "XChangePlane=Q\n", "bad-value", Severity::kError, 7, 14,
+       "the value of 'XChangePlane' cannot be read: it must be B, R or G"},
+      {"line too long", base + "Message=" + std::string(300, 'a') + "\n", "line-too-long", Severity::kError,
+       7, 256, ""},
+      {"missing image", "CharNo=1\nFileName1=nothere.pck\nChar1Pattern1=FileName1\n", "error-cant-open",
+       Severity::kError, 2, 1,
+       "cannot open 'nothere.pck'; names are looked up from the current folder, not the script's"},
+      {"missing MAG palette", base + "SetPalet=ghost9.mag\n", "cant-open", Severity::kError, 7, 1,
+       "cannot open the MAG file 'ghost9.mag' for the palette; names are looked up from the current folder, "
+       "not "
+       "the script's"},
+      {"pattern 1 missing", "CharNo=1\nFileName1=fish1.pck\n", "pattern1-not-set", Severity::kError, 1, 1,
+       "Char1: The character has no Pattern1."},
+      {"file number without a name", "CharNo=1\nChar1Pattern1=FileName3\n", "file-name-not-set",
+       Severity::kError, 2, 1, "FileName3 is used by a character but no FileName3= line names it"},
+      {"no CharNo", "FileName1=fish1.pck\n", "char-no-missing", Severity::kError, 0, 0, ""},
+      {"overlap", two_chars + "Char2DispX=110\nChar2DispY=104\n", "chars-overlap", Severity::kError, 4, 1,
+       ""},
+      {"BOM", "\xEF\xBB\xBF" + base, "utf8-bom", Severity::kError, 1, 1,
+       "the script begins with a UTF-8 byte-order mark, so its first line is no key"},
+      {"UTF-8 text", base + "Message=\xE3\x81\x82\xE3\x81\x84\n", "utf8-script", Severity::kWarning, 7, 9,
+       ""},
+      {"no last line feed", base + "Time=200", "no-final-newline", Severity::kWarning, 7, 1,
+       "the last line has no line feed, so the compile does not apply it"},
+      {"blanks in Message", base + "Message = hello world\n", "blanks-dropped", Severity::kWarning, 7, 1,
+       "the blanks in the value of 'Message' are dropped: it is stored as 'helloworld'"},
+      {"Desiner too long", base + "Desiner=" + std::string(20, 'x') + "\n", "text-too-long",
+       Severity::kWarning, 7, 25, "the value of 'Desiner' has 20 bytes; only the first 16 are kept"},
+      {"MAG name read as numbers", base + "SetPalet=cat.mag\n", "palette-name-hex", Severity::kWarning, 7, 10,
+       "the MAG file name 'cat.mag' begins with a hexadecimal digit, so it is read as palette numbers, not "
+       "as a "
+       "file name"},
+      {"key in other case", base + "charno=1\n", "key-case", Severity::kWarning, 7, 1,
+       "key written 'charno'; the key list spells it 'CharNo'"},
+      {"rate capped", base + "Char1Per255=300\n", "value-capped", Severity::kWarning, 7, 13,
+       "value 300 of 'Per255' is above 255 and is stored as 255"},
+      {"unused file", base + "FileName2=fish2.pck\n", "unused-file", Severity::kWarning, 7, 1,
+       "FileName2 'fish2.pck' is used by no character, but the compile still reads it"},
+      {"time small", base + "Time=10\n", "time-too-small", Severity::kWarning, 7, 1,
+       "Time is below 60; 60 is used instead."},
+      {"size given but replaced", base + "Char1SizeX=8\n", "size-replaced", Severity::kWarning, 7, 1,
+       "Char1SizeX=8 is replaced by the size of the character's patterns, 44"},
+      {"one file at two sizes",
+       base + "CharNo=2\nFileName2=ghost1.mag\nChar2Pattern1=FileName1\nChar2Pattern2=FileName2\nChar2DispX="
+              "300\nChar2DispY=100\n",
+       "file-two-sizes", Severity::kWarning, 2, 1,
+       "FileName1 'fish1.pck' is used at two sizes, 44 x 22 and 44 x 34, so the pattern area holds it twice"},
+      {"random position", "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n", "random-position",
+       Severity::kNote, 3, 1, "Char1 has no DispX, so its position is drawn at random"},
+  };
+  for (const Mistake& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(c.script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const Diagnostic* found = nullptr;
+    for (const Diagnostic& d : report.diagnostics) {
+      if (d.code == c.code && !found) found = &d;
+    }
+    ASSERT_NE(found, nullptr) << CheckText("s.zrc", report, false);
+    EXPECT_EQ(found->severity, c.severity);
+    EXPECT_EQ(found->line, c.line);
+    EXPECT_EQ(found->column, c.column);
+    if (!c.message.empty()) {
+      EXPECT_EQ(found->message, c.message);
+    }
+    // An error of the compile is the first thing said.
+    if (c.severity == Severity::kError) {
+      EXPECT_EQ(&report.diagnostics.front(), found);
+    }
+    ExpectAgreement(files, "s.zrc");
+  }
+}
+
+TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] =
+      Bytes(std::string(kBase) +
+            "CharNo=2\nFileName2=fish2.pck\nChar2Pattern1=FileName2\nChar2DispX=110\nChar2DispY=104\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_FALSE(report.diagnostics.empty());
+  const Diagnostic& d = report.diagnostics.front();
+  EXPECT_EQ(d.code, "chars-overlap");
+  EXPECT_EQ(d.zrkmake, zrk::msg::CharsOverlap(1));
+  // fish1 and fish2 are 44 x 22 and 44 x 34 pixels.
+  EXPECT_EQ(d.message,
+            "Char1 overlaps Char2 in the rectangle x 110..150, y 104..121 (each character counts 7 columns "
+            "wider on "
+            "the right)");
+}
+
+TEST(Check, FullPatternAreaGivesEachFilesShare) {
+  MemoryFileSystem files;
+  IndexedImage big{255, 255, std::vector<std::uint8_t>(255 * 255, 1)};
+  files.files["a.mag"] = EncodeMag(big, {}, 0);
+  files.files["b.mag"] = EncodeMag(big, {}, 0);
+  files.files["s.zrc"] = Bytes(
+      "CharNo=2\nFileName1=a.mag\nFileName2=b.mag\nChar1Pattern1=FileName1\nChar2Pattern1=FileName2\n"
+      "Char1DispX=0\nChar1DispY=0\nChar1DispMinY=0\nChar1DispMaxY=400\n"
+      "Char2DispX=300\nChar2DispY=0\nChar2DispMinY=0\nChar2DispMaxY=400\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_FALSE(report.diagnostics.empty());
+  const Diagnostic& d = report.diagnostics.front();
+  EXPECT_EQ(d.code, "pattern-area-too-large");
+  EXPECT_EQ(d.line, 0);
+  EXPECT_EQ(d.message, "the pattern area needs 48960 bytes, more than 32768 (a.mag 24480, b.mag 24480)");
+  EXPECT_EQ(d.zrkmake, zrk::msg::PatternAreaTooLarge());
+  ExpectAgreement(files, "s.zrc");
+}
+
+TEST(Check, MagPatternWithColoursAboveSeven) {
+  for (const auto& [colour, warned] : {std::pair{7, false}, std::pair{9, true}}) {
+    SCOPED_TRACE(colour);
+    MemoryFileSystem files;
+    IndexedImage image{16, 8, std::vector<std::uint8_t>(16 * 8, 1)};
+    image.pixels[5] = static_cast<std::uint8_t>(colour);
+    files.files["p.mag"] = EncodeMag(image, {}, 0);
+    files.files["s.zrc"] = Bytes("CharNo=1\nFileName1=p.mag\nChar1Pattern1=FileName1\nChar1DispX=0\nChar1DispY=100\n");
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    if (warned) {
+      ASSERT_EQ(report.diagnostics.size(), 1u);
+      EXPECT_EQ(report.diagnostics[0].code, "high-colours");
+      EXPECT_EQ(report.diagnostics[0].line, 2);
+      EXPECT_EQ(report.diagnostics[0].message,
+                "FileName1 'p.mag' uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7");
+    } else {
+      EXPECT_TRUE(report.diagnostics.empty()) << CheckText("s.zrc", report, false);
+    }
+    EXPECT_TRUE(report.compiles);
+  }
+}
+
+TEST(Check, EveryBadLineInOneRun) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(std::string(kBase) + "Designer=a\nChar1DispX=900\nSetPalet=1\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  std::vector<std::pair<int, std::string>> got;
+  for (const Diagnostic& d : report.diagnostics) got.emplace_back(d.line, d.code);
+  const std::vector<std::pair<int, std::string>> want = {
+      {7, "unknown-key"}, {8, "value-range"}, {9, "palette-count"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(report.diagnostics[0].zrkmake, zrk::msg::SyntaxError("s.zrc", 7));
+  EXPECT_EQ(report.diagnostics[1].zrkmake, zrk::msg::ValueError("s.zrc", 8));
+  EXPECT_EQ(report.diagnostics[2].zrkmake, zrk::msg::PaletteCount() + zrk::msg::SyntaxError("s.zrc", 9));
+}
+
+TEST(Check, ImagesBesideTheScriptOrOnlyInTheCurrentFolder) {
+  {
+    SCOPED_TRACE("beside the script only");
+    MemoryFileSystem files = ExampleFiles("ex/");
+    files.files["ex/s.zrc"] = Bytes(kBase);
+    const CheckReport report = CheckScript("ex/s.zrc", files, 722);
+    ASSERT_GE(report.diagnostics.size(), 2u);
+    EXPECT_EQ(report.diagnostics[0].code, "error-cant-open");
+    EXPECT_EQ(report.diagnostics[1].code, "image-beside-script");
+    EXPECT_EQ(report.diagnostics[1].line, 2);
+    EXPECT_EQ(
+        report.diagnostics[1].message,
+        "'fish1.pck' is beside the script (ex/fish1.pck) but not in the current folder, where the compile "
+        "looks for it");
+  }
+  {
+    SCOPED_TRACE("in the current folder only");
+    MemoryFileSystem files = ExampleFiles();
+    files.files["ex/s.zrc"] = Bytes(kBase);
+    const CheckReport report = CheckScript("ex/s.zrc", files, 722);
+    ASSERT_EQ(report.diagnostics.size(), 1u);
+    EXPECT_EQ(report.diagnostics[0].code, "image-not-beside-script");
+    EXPECT_EQ(report.diagnostics[0].severity, Severity::kWarning);
+    EXPECT_TRUE(report.compiles);
+  }
+}
+
+TEST(Check, AgreesWithTheCompileOverTheCorpora) {
+  const fs::path corpus = fs::path(ZRK_SOURCE_DIR) / "fuzz/corpus";
+  const char* parts[] = {"s.zrc", "i.i_g", "p.pck", "m.mag", "n.mag"};
+  const std::string separator = "\n%%zrk%%\n";
+  int cases = 0;
+  for (const char* kind : {"pipeline", "script", "script_line"}) {
+    for (const auto& entry : fs::directory_iterator(corpus / kind)) {
+      SCOPED_TRACE(entry.path().string());
+      std::string input = ReadText(entry.path());
+      MemoryFileSystem files = ExampleFiles();
+      if (std::string_view(kind) == "pipeline") {
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+          const std::size_t at = i + 1 < std::size(parts) ? input.find(separator) : std::string::npos;
+          files.files[parts[i]] = Bytes(input.substr(0, at));
+          if (at == std::string::npos) break;
+          input.erase(0, at + separator.size());
+        }
+      } else {
+        files.files["s.zrc"] = Bytes(std::string_view(kind) == "script_line" ? input + "\n" : input);
+      }
+      ExpectAgreement(files, "s.zrc");
+      ++cases;
+    }
+  }
+  {
+    SCOPED_TRACE("the example, run in its folder");
+    ExpectAgreement(ExampleFiles(), "demo.zrc");
+  }
+  {
+    SCOPED_TRACE("the example, run from above its folder");
+    ExpectAgreement(ExampleFiles("examples/"), "examples/demo.zrc");
+  }
+  EXPECT_GT(cases, 0) << "no corpus found";
+}
+
+// The names of the message functions declared in base/messages.h.
+std::vector<std::string> DeclaredMessages() {
+  const std::string header = ReadText(fs::path(ZRK_SOURCE_DIR) / "src/base/messages.h");
+  std::vector<std::string> names;
+  const std::string start = "\nstd::string ";
+  for (std::size_t at = header.find(start); at != std::string::npos; at = header.find(start, at + 1)) {
+    const std::size_t name = at + start.size();
+    const std::size_t paren = header.find('(', name);
+    if (paren != std::string::npos) names.push_back(header.substr(name, paren - name));
+  }
+  return names;
+}
+
+TEST(MessageCatalogue, EveryMessageHasACodeAndEnglish) {
+  const std::vector<std::string> declared = DeclaredMessages();
+  ASSERT_FALSE(declared.empty());
+  for (const std::string& name : declared) {
+    SCOPED_TRACE(name);
+    const MessageEntry* entry = nullptr;
+    for (const MessageEntry& e : MessageCatalogue()) {
+      if (e.function == name) entry = &e;
+    }
+    ASSERT_NE(entry, nullptr) << "no catalogue entry for msg::" << name;
+    EXPECT_FALSE(entry->code.empty());
+    EXPECT_FALSE(entry->english.empty());
+    EXPECT_FALSE(entry->todo.empty());
+    // Its own shape is recognised; standard output's write error prints the bytes that
+    // CantWrite gives for "stdout", and is told as that.
+    const std::optional<MessageMatch> m = MatchMessage(entry->sample());
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->entry->code, entry->code == "cant-write-stdout" ? "cant-write" : entry->code);
+  }
+  std::set<std::string_view> codes;
+  for (const MessageEntry& e : MessageCatalogue()) EXPECT_TRUE(codes.insert(e.code).second) << e.code;
+}
+
+TEST(MessageCatalogue, PrintedMessagesAreToldApart) {
+  struct Case {
+    std::string printed;
+    std::string code;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {zrk::msg::SyntaxError("a b.zrc", 12), "syntax-error", {"a b.zrc", "12"}},
+      {zrk::msg::ValueError("x.zrc", 3), "value-error", {"x.zrc", "3"}},
+      {zrk::msg::BadExtension(3, "x.png"), "bad-extension", {"3", "x.png"}},
+      {zrk::msg::FileNameFailed(2, "a].mag"), "file-name-failed", {"2", "a].mag"}},
+      {zrk::msg::ImageTooLarge(300, 20), "image-too-large", {"300", "20"}},
+      {zrk::msg::CantWriteOpen("o.zrk"), "cant-write-open", {"o.zrk"}},
+      {zrk::msg::CantWrite("o.zrk"), "cant-write", {"o.zrk"}},
+      {zrk::msg::CantOpen("g.mag"), "cant-open", {"g.mag"}},
+      {zrk::msg::ErrorCantOpen("g.mag"), "error-cant-open", {"g.mag"}},
+      {zrk::msg::OutputIsInput("a.zrk", "b.pck"), "output-is-input", {"a.zrk", "b.pck"}},
+      {zrk::msg::CharsOverlap(4), "chars-overlap", {"4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::optional<MessageMatch> m = MatchMessage(c.printed);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->entry->code, c.code);
+    EXPECT_EQ(m->args, c.args);
+  }
+  EXPECT_FALSE(MatchMessage("no message of the compiler\n").has_value());
+}
+
+// A small validator for the JSON Schema keywords docs/check-schema.json uses.
+void Validate(const test::JsonValue& schema, const test::JsonValue& value, const std::string& where) {
+  using T = test::JsonValue::Type;
+  if (schema.Has("type")) {
+    const std::string& type = schema["type"].String();
+    const bool ok =
+        (type == "object" && value.type() == T::kObject) || (type == "array" && value.type() == T::kArray) ||
+        (type == "string" && value.type() == T::kString) || (type == "boolean" && value.type() == T::kBool) ||
+        (type == "integer" && value.type() == T::kNumber);
+    ASSERT_TRUE(ok) << where << " is not " << type;
+  }
+  if (schema.Has("const")) {
+    EXPECT_EQ(value.Int(), schema["const"].Int()) << where;
+  }
+  if (schema.Has("minimum")) {
+    EXPECT_GE(value.Int(), schema["minimum"].Int()) << where;
+  }
+  if (schema.Has("enum")) {
+    bool found = false;
+    for (const test::JsonValue& e : schema["enum"].Array()) found = found || e.String() == value.String();
+    EXPECT_TRUE(found) << where << " = " << value.String();
+  }
+  if (schema.Has("pattern")) {
+    // The two patterns the schema uses, as predicates.
+    const std::string& pattern = schema["pattern"].String();
+    const std::string& v = value.String();
+    auto all_of = [&](auto ok) { return std::all_of(v.begin(), v.end(), ok); };
+    if (pattern == "^[a-z0-9]+(-[a-z0-9]+)*$") {
+      EXPECT_TRUE(!v.empty() && v.front() != '-' && v.back() != '-' && v.find("--") == std::string::npos &&
+                  all_of([](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }))
+          << where << " = " << v;
+    } else if (pattern == "^([0-9a-f]{2})*$") {
+      EXPECT_TRUE(v.size() % 2 == 0 &&
+                  all_of([](char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9'); }))
+          << where << " = " << v;
+    } else {
+      ADD_FAILURE() << "the test does not know the pattern " << pattern;
+    }
+  }
+  if (schema.Has("required")) {
+    for (const test::JsonValue& r : schema["required"].Array())
+      EXPECT_TRUE(value.Has(r.String())) << where << "." << r.String();
+  }
+  if (schema.Has("properties")) {
+    for (const auto& [name, member] : value.Members()) {
+      if (schema["properties"].Has(name)) {
+        Validate(schema["properties"][name], member, where + "." + name);
+      } else {
+        EXPECT_TRUE(schema.Has("additionalProperties") && schema["additionalProperties"].Bool())
+            << where << "." << name << " is not in the schema";
+      }
+    }
+  }
+  if (schema.Has("items")) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      Validate(schema["items"], value[static_cast<int>(i)], where + "[" + std::to_string(i) + "]");
+    }
+  }
+}
+
+TEST(CheckJson, FollowsItsSchema) {
+  const std::optional<test::JsonValue> schema =
+      test::ParseJson(ReadText(fs::path(ZRK_SOURCE_DIR) / "docs/check-schema.json"));
+  ASSERT_TRUE(schema.has_value());
+  EXPECT_EQ((*schema)["properties"]["schema"]["const"].Int(), kCheckSchemaVersion);
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(std::string(kBase) + "Designer=a\nMessage=a b\nTime=30");
+  BufferConsole console;
+  EXPECT_EQ(RunZrktool({"check", "s.zrc", "--format", "json"}, files, console), kExitBadInput);
+  std::string error;
+  const std::optional<test::JsonValue> doc = test::ParseJson(console.out, &error);
+  ASSERT_TRUE(doc.has_value()) << error;
+  Validate(*schema, *doc, "$");
+  const test::JsonValue& first = (*doc)["diagnostics"][0];
+  EXPECT_EQ(first["code"].String(), "unknown-key");
+  EXPECT_EQ(first["line"].Int(), 7);
+  EXPECT_EQ(first["column"].Int(), 1);
+  EXPECT_EQ(first["end_column"].Int(), 9);
+  // "Error s.zrc 7 : 構文が異常です\n" as UTF-8 and as its CP932 bytes.
+  EXPECT_EQ(first["zrkmake"].String(),
+            "Error s.zrc 7 : \xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8"
+            "\xE3\x81\xA7\xE3\x81\x99\n");
+  EXPECT_EQ(first["zrkmake_cp932"].String(),
+            "4572726f7220732e7a72632037203a208d5c95b682aa88d98fed82c582b70a");
+  EXPECT_EQ((*doc)["diagnostics"].size(), 3u);
+  EXPECT_FALSE((*doc)["compiles"].Bool());
+}
+
+TEST(CheckCommand, FormsAndExitStatus) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(std::string(kBase) + "Desinger=me\n");
+  files.files["w.zrc"] = Bytes(std::string(kBase) + "Time=30\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "s.zrc", "--format", "gnu"},
+       1,
+       "s.zrc:7:1: error: unknown key 'Desinger'; did you mean 'Desiner'? [unknown-key]\n",
+       ""},
+      {{"check", "s.zrc"},
+       1,
+       "s.zrc:7:1: error: unknown key 'Desinger'; did you mean 'Desiner'? [unknown-key]\n"
+       "  | Desinger=me\n"
+       "  | ^~~~~~~~\n"
+       "  = zrkmake says: Error s.zrc 7 : "
+       "\xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8\xE3\x81\xA7"
+       "\xE3\x81\x99\n"
+       "  = fix: write 'Desiner'\n"
+       "1 error, 0 warnings, 0 notes\n",
+       ""},
+      {{"check", "w.zrc", "--format=gnu"},
+       0,
+       "w.zrc:7:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n",
+       ""},
+      {{"check", "s.zrc", "--format", "xml"},
+       2,
+       "",
+       zrk::tool::msg::BadOptionValue("check", "--format", "xml", zrk::tool::msg::kCheckFormats)},
+      {{"check", "nothere.zrc", "--format", "gnu"},
+       1,
+       "nothere.zrc: error: The script file could not be opened. (nothere.zrc) [script-cant-open]\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : ""));
+    BufferConsole console;
+    EXPECT_EQ(RunZrktool(c.args, files, console), c.status);
+    EXPECT_EQ(console.out, c.out);
+    EXPECT_EQ(console.err, c.err);
+  }
+  BufferConsole none;
+  EXPECT_EQ(RunZrktool({"check"}, files, none), kExitUsage);
+  EXPECT_FALSE(none.err.empty());
+}
+
+}  // namespace
+}  // namespace zrk::tool

@@ -1,0 +1,44 @@
+// Every problem of a script found in one run: the compile's own phases run in memory over a
+// console that keeps what they print (nothing is written), each line of the script applied
+// on its own so that every bad line is named, and the common mistakes the compile passes
+// over in silence, all as diagnostics with their place in the script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file_system.h"
+
+namespace zrk::tool {
+
+enum class Severity { kError, kWarning, kNote };
+
+// One problem. Lines are 1-based; columns are 1-based byte positions within the line as the
+// file holds it (carriage returns included), end_column one past the last byte marked. A
+// problem of the script as a whole has line 0 and column 0.
+struct Diagnostic {
+  int line = 0;
+  int column = 0;
+  int end_column = 0;
+  Severity severity = Severity::kError;
+  std::string code;
+  std::string message;  // English
+  std::string zrkmake;  // the exact bytes the compile prints for it (CP932); empty for check's own
+  std::string fix;      // what to do, in English
+};
+
+struct CheckReport {
+  std::vector<Diagnostic> diagnostics;  // the compile's own first, in its order
+  std::vector<std::string> lines;       // the script's lines as the file holds them, for showing
+  bool compiles = false;                // whether the compile succeeds
+};
+
+// Checks `script` as zrkmake would compile it with the random seed `seed` (nothing when
+// SOURCE_DATE_EPOCH is set but invalid). Files are only read.
+CheckReport CheckScript(const std::string& script, FileSystem& fs, std::optional<std::uint16_t> seed);
+
+const char* SeverityName(Severity s);
+
+}  // namespace zrk::tool
