@@ -145,6 +145,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
     input.now = static_cast<std::time_t>((static_cast<std::uint64_t>(now_high) << 32) | now_low);
     status = zrk::RunZrkmake(input, fs, console);
   } else {
+    // The seed variable reaches zrktool as the command line's environment does (check draws
+    // random positions as the compile would).
+    if (epoch) {
+      ::setenv("SOURCE_DATE_EPOCH", epoch->c_str(), 1);
+    } else {
+      ::unsetenv("SOURCE_DATE_EPOCH");
+    }
     status = zrk::tool::RunZrktool(args, fs, console);
   }
 

@@ -487,6 +487,28 @@ function picture(png) {
   return { width, height, rgba: new Uint8ClampedArray(toRgba(decoded)) };
 }
 
+// `zrktool check`: every problem of a script and of the images it names, found by the
+// command line's own code (`--format json`), for an editor to mark. `files` and `cwd` as
+// compile() takes them (names in CP932, as the compile opens them); `script`: the script's
+// name; `env.SOURCE_DATE_EPOCH` seeds the random positions as for compile() (without it
+// they are drawn from the clock, as on the command line). Returns { status, error, report }:
+// the exit status (0 clean or only warnings, 1 errors), the error stream, and the JSON
+// report { schema, file, compiles, diagnostics } (see docs/check-schema.json).
+export async function check({ files = [], script, env = {}, cwd = '' } = {}) {
+  if (typeof script !== 'string' || script === '') throw new TypeError('script must name the script');
+  const epochValue = env?.SOURCE_DATE_EPOCH;
+  const args = ['check', '--format', 'json', '--', script];
+  const result = await run(1, {
+    cwd: toBytes(cwd, encodeCp932, 'cwd'),
+    args: args.map((a, i) => toBytes(a, encodeCp932, `args[${i}]`)),
+    epoch: epochValue === undefined ? undefined : toBytes(epochValue, encodeCp932, 'env.SOURCE_DATE_EPOCH'),
+    now: 0,
+    files: takeFiles(files, encodeCp932, decodeCp932),
+  });
+  const report = result.out.length > 0 ? JSON.parse(utf8Decoder.decode(result.out)) : undefined;
+  return { status: result.status, error: utf8Decoder.decode(result.err), report };
+}
+
 // The description of the resource header that zrkmake and zrktool read: { header_size,
 // record_offset, record_size, records, fields, record_fields, keys }, each field { name,
 // offset, size, count, kind, default, element_letters, computed, reserved, meaning } and

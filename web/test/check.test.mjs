@@ -1,0 +1,45 @@
+// zrktool check in WebAssembly against the native zrktool: the same JSON report and exit
+// status for scripts with one mistake each, at a fixed seed and from the clock.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { exampleFiles, nativeMissing, runNative, text, web, zrktoolPath } from './support.mjs';
+
+const skip = nativeMissing;
+const bytes = (s) => new TextEncoder().encode(s);
+
+test('check gives the native report for scripts with one mistake each', { skip }, async (t) => {
+  const example = exampleFiles();
+  const demo = text(example.find((f) => f.name === 'demo.zrc').data);
+  const cases = [
+    ['the example', demo],
+    ['a misspelt key', demo.replace('Desiner = zrkmake', 'Designer = zrkmake')],
+    ['a missing image', demo.replace('FileName3 = orb.mag', 'FileName3 = none.mag')],
+    ['no line feed at the end', demo.trimEnd()],
+    ['a UTF-8 script', demo.replace('Message = Night-sea-demo', 'Message = 夜の海')],
+    ['a value out of range', demo.replace('Char2DispX = 300', 'Char2DispX = 900')],
+    ['overlapping characters', demo.replace('Char2DispY = 250', 'Char2DispY = 250\nChar1DispX = 300\nChar1DispY = 250')],
+  ];
+  for (const [name, script] of cases) {
+    await t.test(name, async () => {
+      const files = [...example.filter((f) => f.name !== 'demo.zrc'), { name: 'demo.zrc', data: bytes(script) }];
+      const native = runNative(zrktoolPath, ['check', '--format', 'json', 'demo.zrc'], files, { SOURCE_DATE_EPOCH: '7' });
+      const r = await web.check({ files, script: 'demo.zrc', env: { SOURCE_DATE_EPOCH: '7' } });
+      assert.equal(r.status, native.status);
+      assert.equal(r.error, text(native.stderr));
+      assert.deepEqual(r.report, JSON.parse(text(native.stdout)));
+    });
+  }
+});
+
+test('check reads a misspelt key where it is, and the clock seeds it when no seed is given', { skip }, async () => {
+  const files = [{ name: 's.zrc', data: bytes('CharNo = 1\nDesigner = me\nFileName1 = fish1.pck\nChar1Pattern1 = FileName1\n') },
+    ...exampleFiles().filter((f) => f.name === 'fish1.pck')];
+  const r = await web.check({ files, script: 's.zrc' });
+  assert.equal(r.status, 1);
+  assert.equal(r.report.compiles, false);
+  const first = r.report.diagnostics[0];
+  assert.deepEqual([first.line, first.column, first.code, first.severity], [2, 1, 'unknown-key', 'error']);
+  assert.equal(first.message, "unknown key 'Designer'; did you mean 'Desiner'?");
+  await assert.rejects(web.check({ files }), TypeError);
+});
