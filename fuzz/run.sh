@@ -16,7 +16,7 @@ shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(script_line script ig pck mag mag_palette pipeline quantizer ig_reference pck_reference mag_reference unpack diff
-           tool_resource tool_png)
+           tool_resource tool_png check)
 fi
 
 build=build/fuzz
