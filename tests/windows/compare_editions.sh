@@ -247,24 +247,23 @@ fi
 echo "== console text on a console (a pseudo-terminal, which wine shows as a console)"
 # Redirected, the Windows edition writes CP932 bytes (compared above); on a console it
 # writes the characters, which wine passes on in the terminal's UTF-8.
+# on_console SCRIPT TEXT WHAT: zrkmake.exe SCRIPT (already in the work folder) run on a
+# console must show TEXT (a fixed string); WHAT says what is missing otherwise.
+on_console() {
+  compared=$((compared + 1))
+  (cd "$work" && LANG=C.UTF-8 script -qc "$(printf '%q ' "${wine_run[@]}" "$windows/zrkmake.exe" "$1")" \
+    /dev/null </dev/null >"$work/console.out") || true
+  if ! grep -qF "$2" "$work/console.out"; then
+    echo "DIFFERENT: the console does not show $3"
+    failed=$((failed + 1))
+  fi
+}
 printf 'CharNo=0\n' >"$work/bad.zrc"
-compared=$((compared + 1))
-(cd "$work" && LANG=C.UTF-8 script -qc "$(printf '%q ' "${wine_run[@]}" "$windows/zrkmake.exe" bad.zrc)" \
-  /dev/null </dev/null >"$work/console.out") || true
-if ! grep -q 'Error bad.zrc 1 : 数値が異常です' "$work/console.out"; then
-  echo "DIFFERENT: the console does not show the message's characters"
-  failed=$((failed + 1))
-fi
+on_console bad.zrc 'Error bad.zrc 1 : 数値が異常です' "the message's characters"
 # A name's control characters are written out, as on a Linux terminal: ESC [2J does not
 # clear the console.
 printf 'CharNo = 1\nFileName1 = \033[2J.pck\nChar1Pattern1 = FileName1\n' >"$work/esc.zrc"
-compared=$((compared + 1))
-(cd "$work" && LANG=C.UTF-8 script -qc "$(printf '%q ' "${wine_run[@]}" "$windows/zrkmake.exe" esc.zrc)" \
-  /dev/null </dev/null >"$work/console.out") || true
-if ! grep -qF "Error : Can't open [\x1B[2J.pck]" "$work/console.out"; then
-  echo "DIFFERENT: the console does not show a name's control characters written out"
-  failed=$((failed + 1))
-fi
+on_console esc.zrc "Error : Can't open [\x1B[2J.pck]" "a name's control characters written out"
 
 echo "compared $compared cases between the Linux and the Windows editions: $failed differences"
 [ "$failed" -eq 0 ]
