@@ -13,7 +13,7 @@ set(ZRK_EXAMPLE_FILES
   examples/star1.i_g
   examples/star2.i_g)
 set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
-# The pictures that the README shows.
+# The pictures that the README and the command reference show.
 set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png)
 
 if(WIN32)
@@ -42,7 +42,7 @@ if(NOT WIN32 AND CMAKE_OBJCOPY)
       endif()
     endforeach()")
 endif()
-install(FILES README.md docs/zrk-format.md docs/guide.md docs/machine.md docs/check-schema.json
+install(FILES README.md docs/zrk-format.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
   DESTINATION ${ZRK_INSTALL_DOC})
 install(FILES ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)

@@ -44,6 +44,7 @@ void ExpectLayout(const Install& install) {
       "share/doc/zrkmake/zrk-format.md",
       "share/doc/zrkmake/guide.md",
       "share/doc/zrkmake/machine.md",
+      "share/doc/zrkmake/zrktool.md",
       "share/doc/zrkmake/check-schema.json",
       "share/doc/zrkmake/docs/demo-render.png",
       "share/doc/zrkmake/docs/demo-screen.png",

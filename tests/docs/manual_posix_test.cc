@@ -44,10 +44,15 @@ TEST(Manual, RendersWithoutWarnings) {
     SCOPED_TRACE(name);
     const std::string page = Page(name).string();
     if (!mandoc.empty()) {
-      // Style notes (such as a cross reference to a page not installed yet) are not warnings.
-      test::RunResult r = test::Run(mandoc, {"-T", "lint", "-W", "warning", page});
-      EXPECT_EQ(r.status, 0) << r.out << r.err;
-      EXPECT_EQ(r.out + r.err, "");
+      // Every message down to the style notes, but for the cross references to the other
+      // page and for the database of installed pages: neither is there before installing.
+      test::RunResult r = test::Run(mandoc, {"-T", "lint", "-W", "all", page});
+      std::istringstream lines(r.out + r.err);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find("STYLE: referenced manual not found: Xr zrk") != std::string::npos) continue;
+        if (line.find("mandoc.db") != std::string::npos) continue;
+        ADD_FAILURE() << line;
+      }
     }
     if (!man.empty()) {
       test::RunOptions options;
@@ -98,7 +103,8 @@ TEST(Manual, ZrktoolPageNamesEveryCommand) {
   const std::vector<std::string> commands = ZrktoolCommands();
   ASSERT_FALSE(commands.empty());
   for (const std::string& command : commands) {
-    EXPECT_NE(page.find(".Cm " + command + "\n"), std::string::npos) << command << " in the synopsis";
+    // Each form of the synopsis starts a line of its own with the program's name.
+    EXPECT_NE(page.find("\n.Nm\n.Cm " + command + "\n"), std::string::npos) << command << " in the synopsis";
     EXPECT_NE(page.find(".It Cm " + command + " "), std::string::npos) << command << " described";
   }
 }

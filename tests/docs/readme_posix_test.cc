@@ -1,9 +1,9 @@
-// The examples of the README and the user documents, run: every code block that runs
+// The examples of the README and the other documents, run: every code block that runs
 // zrkmake, zrktool, iconv or the disk tools (mkfs.fat, mcopy) runs in the order given, in a
 // folder holding a copy of the example, and every command succeeds; where a document shows
 // a command's output ("$ command" followed by lines), those lines ("..." aside) appear in
 // what the command printed. The packages the README tells to install are the ones CI
-// installs.
+// installs, in the README and in the page on building.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,7 +171,32 @@ void RunDocumentExamples(const std::string& document, std::size_t at_least) {
   }
 }
 
-TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) { RunDocumentExamples("README.md", 5); }
+// Why the disk tools that the documents use cannot run here, or "" when they can.
+std::string DiskToolsMissing() {
+  for (const char* program : {"/usr/bin/mcopy", "/usr/bin/mdir", "/usr/sbin/mkfs.fat"}) {
+    if (!fs::exists(program)) return std::string(program) + " is not installed (Debian packages mtools, dosfstools)";
+  }
+  return "";
+}
+
+// The quick start, from two pictures to a resource file on a disk image.
+TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
+  if (const std::string missing = DiskToolsMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  RunDocumentExamples("README.md", 10);
+}
+
+// The developer documents' examples: reading a CP932 log, the seeded compile, and every
+// zrktool command on the example.
+TEST(Docs, DeveloperDocumentCommandsRun) {
+  const struct {
+    const char* document;
+    std::size_t at_least;
+  } documents[] = {{"docs/building.md", 1}, {"docs/internals.md", 2}, {"docs/zrktool.md", 25}};
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.document);
+    RunDocumentExamples(d.document, d.at_least);
+  }
+}
 
 // The guide to the script and the pictures: its pitfalls shown as they happen.
 TEST(Docs, GuideCommandsRunAndPrintWhatTheGuideShows) { RunDocumentExamples("docs/guide.md", 20); }
@@ -179,33 +204,34 @@ TEST(Docs, GuideCommandsRunAndPrintWhatTheGuideShows) { RunDocumentExamples("doc
 // The page on getting the resource file to the machine: a disk image made, the file put on
 // it and read back, at the offset of an image with a header.
 TEST(Docs, MachinePageCommandsRun) {
-  for (const char* program : {"/usr/bin/mcopy", "/usr/bin/mdir", "/usr/sbin/mkfs.fat"}) {
-    if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed (Debian packages mtools, dosfstools)";
-  }
+  if (const std::string missing = DiskToolsMissing(); !missing.empty()) GTEST_SKIP() << missing;
   RunDocumentExamples("docs/machine.md", 8);
 }
 
 TEST(Readme, PackagesToInstallAreThoseCiInstalls) {
   const fs::path source(ZRK_SOURCE_DIR);
   std::set<std::string> ci;
-  for (std::string w : Words(ReadText(source / ".ci/run"))) {
-    std::erase_if(w, [](char c) { return c == '(' || c == ')'; });
-    ci.insert(w);
-  }
-  std::set<std::string> named;
-  for (const auto& block : CodeBlocks(ReadText(source / "README.md"))) {
-    for (const std::string& line : block) {
-      std::vector<std::string> w = Words(line);
-      if (!w.empty() && w[0] == "sudo") w.erase(w.begin());
-      if (w.size() < 3 || w[0] != "apt-get" || w[1] != "install") continue;
-      for (std::size_t i = 2; i < w.size(); ++i) {
-        if (w[i][0] != '.' && w[i][0] != '-') named.insert(w[i]);
+  // Package names stand alone or in a bash list ("web_packages=(emscripten chromium)").
+  std::string script = ReadText(source / ".ci/run");
+  std::replace_if(script.begin(), script.end(), [](char c) { return c == '(' || c == ')' || c == '='; }, ' ');
+  for (const std::string& w : Words(script)) ci.insert(w);
+  for (const char* document : {"README.md", "docs/building.md"}) {
+    SCOPED_TRACE(document);
+    std::set<std::string> named;
+    for (const auto& block : CodeBlocks(ReadText(source / document))) {
+      for (const std::string& line : block) {
+        std::vector<std::string> w = Words(line);
+        if (!w.empty() && w[0] == "sudo") w.erase(w.begin());
+        if (w.size() < 3 || w[0] != "apt-get" || w[1] != "install") continue;
+        for (std::size_t i = 2; i < w.size(); ++i) {
+          if (w[i][0] != '.' && w[i][0] != '-') named.insert(w[i]);
+        }
       }
     }
-  }
-  ASSERT_FALSE(named.empty());
-  for (const std::string& package : named) {
-    EXPECT_TRUE(ci.count(package)) << package << " is not in .ci/run";
+    ASSERT_FALSE(named.empty());
+    for (const std::string& package : named) {
+      EXPECT_TRUE(ci.count(package)) << package << " is not in .ci/run";
+    }
   }
 }
 

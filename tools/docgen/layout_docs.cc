@@ -338,6 +338,27 @@ constexpr char kManualEnd[] = ".\\\" End of the keys.";
 constexpr char kMessagesBegin[] = ".\\\" The messages, written from the message catalogue of the code.";
 constexpr char kMessagesEnd[] = ".\\\" End of the messages.";
 
+// Text lines (not macro lines) of more than 80 bytes broken at a blank, where the rest does
+// not begin like a request; the formatter fills them back into the same paragraph.
+std::string WrapTextLines(const std::string& text) {
+  constexpr std::size_t kWidth = 80;
+  std::string out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    while (line.size() > kWidth && line[0] != '.' && line[0] != '\'') {
+      std::size_t cut = std::string::npos;
+      for (std::size_t at = line.find(' '); at != std::string::npos && at <= kWidth; at = line.find(' ', at + 1)) {
+        if (at > 0 && at + 1 < line.size() && line[at + 1] != '.' && line[at + 1] != '\'') cut = at;
+      }
+      if (cut == std::string::npos) break;
+      out += line.substr(0, cut) + "\n";
+      line.erase(0, cut + 1);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 // Replaces the lines between the two marker comments.
 bool RewriteManual(const std::string& in, std::string& out) {
   std::istringstream lines(in);
@@ -352,7 +373,7 @@ bool RewriteManual(const std::string& in, std::string& out) {
     if (skipping) continue;
     out += line + "\n";
     if (line == kManualBegin || line == kMessagesBegin) {
-      out += line == kManualBegin ? KeyList() : MessageList();
+      out += WrapTextLines(line == kManualBegin ? KeyList() : MessageList());
       skipping = true;
       ++seen;
     }

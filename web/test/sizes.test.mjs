@@ -1,7 +1,7 @@
-// The README's table of the built site's sizes holds what the files of this build measure:
+// The table of the built site's sizes in docs/browser.md holds what the files of this build measure:
 // each file's size and the size of `gzip -9 -c FILE`, and for a folder the same over its .js
 // files together, in name order. On a difference the test prints the table as it should
-// read, to be pasted over the README's.
+// read, to be pasted over the page's.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -11,13 +11,14 @@ import { test } from 'node:test';
 import { repo, siteDir } from './support.mjs';
 
 const heading = 'Sizes of the built site (bytes, gzip -9):';
+const page = 'docs/browser.md';
 
 // The rows of the table under the heading: the name in backticks, the rest of the first
 // cell, and the two numbers as written.
-function readmeRows(readme) {
-  const lines = readme.split('\n');
+function pageRows(text) {
+  const lines = text.split('\n');
   const at = lines.indexOf(heading);
-  assert.notEqual(at, -1, `README.md has no line "${heading}"`);
+  assert.notEqual(at, -1, `${page} has no line "${heading}"`);
   let i = at + 1;
   while (i < lines.length && lines[i].trim() === '') ++i;
   const table = [];
@@ -58,11 +59,11 @@ function measure(site, name) {
   return { size: String(statSync(path).size), gzip: String(gzip([path])) };
 }
 
-test('the README table of the site sizes is what the built site measures', () => {
-  const rows = readmeRows(readFileSync(join(repo, 'README.md'), 'utf8'));
+test('the table of the site sizes in docs/browser.md is what the built site measures', () => {
+  const rows = pageRows(readFileSync(join(repo, page), 'utf8'));
   const measured = rows.map((r) => ({ ...r, ...measure(siteDir, r.name) }));
   const table = (rs) =>
     ['| file | size | gzip |', '|---|---|---|', ...rs.map((r) => `| \`${r.name}\`${r.note} | ${r.size} | ${r.gzip} |`)]
       .join('\n');
-  assert.equal(table(rows), table(measured), `README.md should read, under "${heading}":\n\n${table(measured)}\n`);
+  assert.equal(table(rows), table(measured), `${page} should read, under "${heading}":\n\n${table(measured)}\n`);
 });
