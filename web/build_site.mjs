@@ -55,3 +55,4 @@ mkdirSync(example, { recursive: true });
 const files = readdirSync(examples).filter((name) => /\.(zrc|i_g|pck|mag)$/i.test(name)).sort();
 for (const name of files) copyFileSync(join(examples, name), join(example, name));
 writeFileSync(join(example, 'files.json'), JSON.stringify(files) + '\n');
+(await import(new URL('./precache.mjs', import.meta.url))).writePrecache(site);

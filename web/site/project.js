@@ -36,7 +36,7 @@ export function cp932Parts(bytes) {
 
 // Why `path` cannot be a file of the set, or null: it must have a Shift-JIS code and be a
 // plain path from the set's top folder, each folder named, no "." or "..".
-function pathProblem(path) {
+export function pathProblem(path) {
   if (typeof path !== 'string' || path === '') return 'the name is empty';
   let bytes;
   try {
@@ -52,7 +52,7 @@ function pathProblem(path) {
 }
 
 // The key that two paths share when the compile takes them for the same file.
-const resolvedKey = (path) => cp932Parts(encodeCp932(path)).join('/');
+export const resolvedKey = (path) => cp932Parts(encodeCp932(path)).join('/');
 
 function toData(data, path) {
   if (data instanceof Uint8Array) return data.slice();
