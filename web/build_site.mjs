@@ -21,7 +21,7 @@ if (!existsSync(join(modules, 'fast-png'))) {
 
 mkdirSync(site, { recursive: true });
 // The page's own modules go into the bundle; the rest of site/ is copied as it is.
-const pageSources = new Set(['page.js', 'convert_card.js']);
+const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js']);
 for (const name of readdirSync(join(here, 'site'))) {
   if (!pageSources.has(name)) copyFileSync(join(here, 'site', name), join(site, name));
 }
@@ -67,12 +67,23 @@ writeFileSync(join(example, 'files.json'), JSON.stringify(files) + '\n');
 // The page: one minified module with what it loads first (the editor, the module's code),
 // and a chunk for each part it loads when first used (the Convert card). The WebAssembly's
 // loader and the PNG codec stay files of their own, loaded as the module asks for them.
-rmSync(join(site, 'chunks'), { recursive: true, force: true });
+for (const name of readdirSync(site)) if (name.startsWith('chunk-')) rmSync(join(site, name));
+// fflate, which the page's modules import statically from vendor/, is bundled (minified, what
+// they use of it) from the package; the module's own dynamic imports of vendor/ stay files.
+const vendorInBundle = {
+  name: 'vendor-in-bundle',
+  setup(b) {
+    b.onResolve({ filter: /\/vendor\/fflate\/browser\.js$/ }, (args) => (args.kind === 'import-statement'
+      ? { path: join(modules, 'fflate', 'esm', 'browser.js') }
+      : undefined));
+  },
+};
 const bundled = await build({
   entryPoints: [join(here, 'site', 'page.js')],
   outdir: site,
   entryNames: '[name]',
-  chunkNames: 'chunks/[name]-[hash]',
+  // Chunks beside the page, where the module's relative names (the loader, vendor/) hold.
+  chunkNames: 'chunk-[name]-[hash]',
   bundle: true,
   splitting: true,
   format: 'esm',
@@ -81,6 +92,7 @@ const bundled = await build({
   legalComments: 'none',
   // The module's node-only branch (reading the WebAssembly from a file) is never taken here.
   external: ['./zrkcore.js', './vendor/*', 'node:*'],
+  plugins: [vendorInBundle],
   metafile: true,
   logLevel: 'warning',
 });
@@ -101,6 +113,6 @@ const licences = [...packages].sort().map((pkg) => {
 });
 mkdirSync(join(vendor, 'codemirror'), { recursive: true });
 writeFileSync(join(vendor, 'codemirror', 'LICENSE'),
-  `The page's bundle (page.js and chunks/) holds these packages, each under its licence:\n\n${licences.join('\n---\n\n')}`);
+  `The page's bundle (page.js and its chunk-*.js) holds these packages, each under its licence:\n\n${licences.join('\n---\n\n')}`);
 
 (await import(new URL('./precache.mjs', import.meta.url))).writePrecache(site);

@@ -91,10 +91,13 @@ class RequestReader {
   bool ok_ = true;
 };
 
+// The response is reserved whole before it is written (see zrk_run), so that the bytes go in
+// as one copy each.
 template <typename Bytes>
 void PutBytes(std::vector<std::uint8_t>& out, const Bytes& bytes) {
   AppendU32Le(out, static_cast<std::uint32_t>(bytes.size()));
-  out.insert(out.end(), bytes.begin(), bytes.end());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  out.insert(out.end(), data, data + bytes.size());
 }
 
 std::vector<std::uint8_t> response;
@@ -155,12 +158,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
     status = zrk::tool::RunZrktool(args, fs, console);
   }
 
+  const std::vector<std::string> written = fs.Written();
+  std::size_t total = 5 * 4 + console.both.size() + console.out.size() + console.err.size();
+  for (const std::string& name : written) total += 8 + name.size() + fs.Find(name)->size();
+  response.reserve(total);
   AppendU32Le(response, 0);
   AppendU32Le(response, static_cast<std::uint32_t>(status));
   PutBytes(response, console.both);
   PutBytes(response, console.out);
   PutBytes(response, console.err);
-  const std::vector<std::string> written = fs.Written();
   AppendU32Le(response, static_cast<std::uint32_t>(written.size()));
   for (const std::string& name : written) {
     PutBytes(response, name);

@@ -1,7 +1,7 @@
 // The script editor of the page: CodeMirror with the .zrc highlighting, line numbers,
 // check's diagnostics in the lint gutter and underlined, and the characters that Shift-JIS
 // lacks marked where they are. Bundled and minified into the site by build_site.mjs.
-import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { history, historyKeymap, standardKeymap } from '@codemirror/commands';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { EditorState, Prec, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
@@ -25,14 +25,14 @@ const highlight = HighlightStyle.define([
 ]);
 
 const theme = EditorView.theme({
-  '&': { color: 'var(--fg)', backgroundColor: 'var(--code-bg)', border: '1px solid var(--line)', borderRadius: '4px' },
-  '.cm-content': { caretColor: 'var(--fg)', fontFamily: 'var(--mono)' },
+  '&': { color: 'var(--ink)', backgroundColor: 'var(--code-bg)', border: '1px solid var(--line)', borderRadius: '4px' },
+  '.cm-content': { caretColor: 'var(--ink)', fontFamily: 'var(--mono)' },
   '.cm-gutters': { backgroundColor: 'var(--code-gutter)', color: 'var(--muted)', borderRight: '1px solid var(--line)' },
   '.cm-activeLine': { backgroundColor: 'var(--code-active)' },
-  '&.cm-focused': { outline: '2px solid var(--focus)' },
+  '&.cm-focused': { outline: '2px solid var(--accent)' },
   '.cm-scroller': { fontFamily: 'var(--mono)', lineHeight: '1.45' },
-  '.cm-unencodable': { background: 'var(--unencodable)', outline: '1px dashed var(--error)' },
-  '.cm-tooltip': { backgroundColor: 'var(--bg)', color: 'var(--fg)' },
+  '.cm-unencodable': { background: 'var(--unencodable)', outline: '1px dashed var(--bad)' },
+  '.cm-tooltip': { backgroundColor: 'var(--card)', color: 'var(--ink)' },
 });
 
 // The marks of the characters that Shift-JIS has no code for: { from, to, message }.
@@ -70,7 +70,7 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     EditorView.contentAttributes.of({ 'aria-label': label }),
     Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onRun(), true) }])),
     // Tab is left to move the focus on, so that the keyboard can leave the editor.
-    keymap.of([...defaultKeymap, ...historyKeymap]),
+    keymap.of([...standardKeymap, ...historyKeymap]),
     EditorView.updateListener.of((update) => {
       if (update.docChanged) onChange(update.state.doc.toString());
     }),

@@ -3,67 +3,19 @@
 // the report, the previews and the conversion that the module's zrktool functions give.
 import { zipSync } from './vendor/fflate/browser.js';
 import { createEditor } from '../editor/editor.js';
+import { $, action, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
 import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, folderOf, Project } from './project.js';
 import { outputPath, projectZip, readProjectZip, zipName } from './project_zip.js';
 import { readShareFragment, shareLink } from './share_link.js';
-import { check, compile, convertSet, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack, zrktool } from './zrkmake.js';
+import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack, zrktool } from './zrkmake.js';
 
-const $ = (id) => document.getElementById(id);
 
 // The resource file shown in the inspect section: { name, data }; what its unpacking gave.
 let resource = null;
 let unpacked = null;
-// The pictures of the convert section and the palette files picked for it: { name, data }.
-let pictures = [];
-let paletteFiles = [];
-const downloads = new Map();
-
-// A link that offers `data` as the file `name`; the previous object URL of the link is freed.
-function offer(link, name, data) {
-  if (downloads.has(link)) URL.revokeObjectURL(downloads.get(link));
-  const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
-  downloads.set(link, url);
-  link.href = url;
-  link.download = name;
-  link.textContent = `Download ${name}`;
-  link.hidden = false;
-}
-
-function withdraw(link) {
-  if (downloads.has(link)) URL.revokeObjectURL(downloads.get(link));
-  downloads.delete(link);
-  link.removeAttribute('href');
-  link.hidden = true;
-}
-
-// Fills a table's body with one row per [name, bytes]: the name and the size.
-function listFiles(table, entries) {
-  table.tBodies[0].replaceChildren(...entries.map(([name, data]) => {
-    const row = document.createElement('tr');
-    for (const value of [name, data.length]) {
-      const cell = document.createElement('td');
-      cell.textContent = value;
-      row.append(cell);
-    }
-    return row;
-  }));
-}
-
-// Console text as shown: control characters (an ESC of a name, say) as \xNN, so that the
-// text shows what the bytes hold; line feeds and tabs stay.
-const controls = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f]/g;
-const legible = (text) => text.replace(controls, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
-
-// Shows `error` (an exception of a call that did not run) in a status line.
-function showFailure(status, what, error) {
-  status.textContent = `${what}: ${error?.message ?? error}`;
-  status.className = 'error';
-}
-
-
 // ---------------------------------------------------------------------------------------
 // The workbench: the set of files, the script in the editor, compiled as it is edited.
 
@@ -308,15 +260,6 @@ async function showResource(file) {
   await drawPreview();
 }
 
-// Draws an RGBA picture at its own size; CSS scales the canvas without smoothing.
-function paint(canvas, image, scale) {
-  canvas.width = image.width;
-  canvas.height = image.height;
-  canvas.style.width = `${image.width * scale}px`;
-  canvas.style.height = `${image.height * scale}px`;
-  canvas.getContext('2d').putImageData(new ImageData(image.rgba, image.width, image.height), 0, 0);
-}
-
 // The screen view: fitted to its box or at 1:1 / 2:1, its pixels square or 1 : 1.2 as the
 // 400-line monitor shows them (640 x 400 drawn 640 x 480).
 function sizeScreen() {
@@ -385,127 +328,23 @@ async function runUnpack() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Convert.
 
-// The options of the convert section as convertSet() takes them; a text given where a
-// palette file was asked for, or the other way round, is left out, as its control is hidden.
-function convertOptions() {
-  const options = { preview: true };
-  const format = $('format').value;
-  if (format === 'mag') options.x1 = $('x1').value.trim();
-  const kind = $('palette-kind').value;
-  if (kind === 'values') options.palette = $('palette-values').value.trim();
-  if (kind === 'file' && paletteFiles.length > 0) {
-    // A script is the source and the other files are those it names (its MAG); else the one
-    // file picked.
-    const source = paletteFiles.find((f) => /\.zrc$/i.test(f.name)) ?? paletteFiles[0];
-    options.palette = { ...source, files: paletteFiles.filter((f) => f !== source) };
-  }
-  if ($('colors').value !== '') options.colors = $('colors').value;
-  options.keep = $('keep').value.split(/[\s,]+/).filter((k) => k !== '');
-  const dither = $('dither').value;
-  const strength = $('strength').value.trim();
-  options.dither = dither === 'fs' && strength !== '' ? `fs=${strength}` : dither;
-  return options;
-}
-
-async function runConvert() {
-  if (pictures.length === 0) return;
-  const format = $('format').value;
-  withdraw($('convert-download'));
-  $('convert-result').hidden = false;
-  $('convert-status').textContent = '';
-  $('convert-messages').hidden = true;
-  $('convert-warnings-box').hidden = true;
-  $('setpalet-box').hidden = true;
-  $('converted-figure').hidden = true;
-  if ($('palette-kind').value === 'file' && paletteFiles.length === 0) {
-    showFailure($('convert-status'), 'not converted', 'pick the palette file (a .zrc with the MAG it names, a .mag or a .png)');
-    return;
-  }
-  let r;
-  try {
-    r = await convertSet(pictures, format, convertOptions());
-  } catch (error) {
-    showFailure($('convert-status'), 'not converted', error);
-    return;
-  }
-  const ok = r.status === 0;
-  $('convert-status').textContent = ok ? `converted ${r.files.length} ${r.files.length === 1 ? 'picture' : 'pictures'}` : `refused (exit status ${r.status})`;
-  $('convert-status').className = ok ? 'ok' : 'error';
-  // A run that converted writes on the error stream only what became of the colours.
-  $('convert-warnings-box').hidden = !ok || r.error === '';
-  $('convert-warnings').textContent = ok ? legible(r.error) : '';
-  $('convert-messages').hidden = ok || r.error === '';
-  $('convert-messages').textContent = ok ? '' : legible(r.error);
-  $('setpalet-box').hidden = !ok;
-  $('setpalet').textContent = legible(r.text.replace(/\n$/, ''));
-  if (!ok) return;
-  showSwatch(r.palette);
-  if (r.files.length === 1) {
-    offer($('convert-download'), r.files[0].name, r.files[0].data);
-  } else {
-    offer($('convert-download'), `${format}-images.zip`, zipSync(Object.fromEntries(r.files.map((f) => [f.name, f.data]))));
-  }
-  if (r.preview) {
-    paint($('converted'), r.preview, 2);
-    $('converted').style.height = '';
-    $('converted-figure').hidden = false;
-  }
-}
-
-// The sixteen entries of a palette (0x0GRB words) as numbered colour squares with their words.
-function showSwatch(words) {
-  const hex = (v) => v.toString(16).toUpperCase();
-  $('palette-swatch').replaceChildren(...words.map((word, i) => {
-    const item = document.createElement('li');
-    const g = (word >> 8) & 15;
-    const r = (word >> 4) & 15;
-    const b = word & 15;
-    const colour = document.createElement('span');
-    colour.style.background = `rgb(${r * 17}, ${g * 17}, ${b * 17})`;
-    item.append(colour, `${i} 0x${hex(g)}${hex(r)}${hex(b)}`);
-    return item;
-  }));
-}
-
-// Reads the picked files as { name, data }; returns null after naming one that could not be
-// read in `note`.
-async function readInputs(list, note) {
-  const read = [];
-  for (const file of list) {
-    try {
-      read.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
-    } catch (error) {
-      note.textContent = `${file.name} could not be read (${reasonOf(error)})`;
-      note.hidden = false;
-      return null;
-    }
-  }
-  return read;
-}
-
-function showPaletteControls() {
-  const kind = $('palette-kind').value;
-  $('palette-file-label').hidden = kind !== 'file';
-  $('palette-file-name').hidden = kind !== 'file' || $('palette-file-name').textContent === '';
-  $('palette-values-label').hidden = kind !== 'values';
-}
-
-// ---------------------------------------------------------------------------------------
-
-// Every action marks the page busy while it runs and counts itself when done (data-runs on
-// the body), so that a script driving the page knows when to look.
-let runs = 0;
-const action = (fn) => async (event) => {
-  document.body.dataset.busy = 'true';
-  try {
-    await fn(event);
-  } finally {
-    delete document.body.dataset.busy;
-    document.body.dataset.runs = String(++runs);
-  }
+// The Convert card's code comes when the card is first used; a change that comes before it
+// is handled once it is there.
+let convertCard = null;
+let convertMounted = false;
+const loadConvert = () => {
+  convertCard ??= import('./convert_card.js').then((m) => {
+    const card = m.mountConvert({ project, editor: () => editor });
+    convertMounted = true;
+    return card;
+  });
+  return convertCard;
 };
+for (const type of ['pointerdown', 'focusin']) $('convert-section').addEventListener(type, loadConvert, { once: true });
+$('convert-section').addEventListener('change', (event) => {
+  if (!convertMounted) action(async () => (await loadConvert()).replay(event))();
+}, true);
 
 $('compile').addEventListener('click', action(refresh));
 $('live').addEventListener('change', () => {
@@ -559,30 +398,6 @@ $('open-zrk').addEventListener('change', action(async (e) => {
 $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
-$('pick-png').addEventListener('change', action(async (e) => {
-  if (e.target.files.length === 0) return;
-  $('convert-result').hidden = true;
-  withdraw($('convert-download'));
-  const read = await readInputs(e.target.files, $('png-name'));
-  pictures = read ?? [];
-  if (read) $('png-name').textContent = read.map((f) => f.name).join(', ');
-  $('convert').disabled = pictures.length === 0;
-}));
-$('palette-file').addEventListener('change', action(async (e) => {
-  if (e.target.files.length === 0) return;
-  const read = await readInputs(e.target.files, $('palette-file-name'));
-  paletteFiles = read ?? [];
-  if (read) $('palette-file-name').textContent = read.map((f) => f.name).join(', ');
-  showPaletteControls();
-}));
-$('palette-kind').addEventListener('change', showPaletteControls);
-$('format').addEventListener('change', () => {
-  $('x1-label').hidden = $('format').value !== 'mag';
-});
-$('dither').addEventListener('change', () => {
-  $('strength-label').hidden = $('dither').value !== 'fs';
-});
-$('convert').addEventListener('click', action(runConvert));
 
 mountFiles($('files-panel'), project, { zrktool, onOpenZip: openZip });
 openShared();

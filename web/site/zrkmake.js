@@ -4,9 +4,24 @@
 //   const { status, console, files } = await compile({ files, args, env, now });
 //
 // See the README ("Browser edition") for every function.
-import { decode as decodePng, encode as encodePng } from './vendor/fast-png/index.js';
-import { Unzlib } from './vendor/fflate/browser.js';
 import createZrkCore from './zrkcore.js';
+
+// The PNG decoder and the inflater (fast-png and fflate), loaded when a call first hands the
+// WebAssembly a PNG or a PNG written here has to be read in another form than this module's own.
+let pngLibrary = null;
+let pngLibraryPromise = null;
+
+function loadPngLibrary() {
+  pngLibraryPromise ??= Promise.all([import('./vendor/fast-png/index.js'), import('./vendor/fflate/browser.js')])
+    .then(([fastPng, fflate]) => {
+      pngLibrary = { decodePng: fastPng.decode, Unzlib: fflate.Unzlib };
+      return pngLibrary;
+    });
+  return pngLibraryPromise;
+}
+
+const pngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+const isPng = (data) => data.length >= 8 && pngSignature.every((b, i) => data[i] === b);
 
 // ---------------------------------------------------------------------------------------
 // Code page 932 (Shift-JIS) text.
@@ -189,7 +204,7 @@ function inflatedLength(data, limit) {
   let inflater;
   const start = () => {
     total = 0;
-    inflater = new Unzlib((chunk) => {
+    inflater = new pngLibrary.Unzlib((chunk) => {
       total += chunk.length;
     });
   };
@@ -212,6 +227,132 @@ function inflatedLength(data, limit) {
     }
     throw error;
   }
+}
+
+// PNGs written here are stored, not deflated (zlib's blocks of type 0): quick to write and
+// to read back, with no codec to load, at the price of their size (the pictures the tool
+// writes are small: a sheet, the screen, a preview).
+let crcTable = null;
+
+function crc32(bytes) {
+  if (!crcTable) {
+    crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTable[n] = c >>> 0;
+    }
+  }
+  let crc = 0xffffffff;
+  for (let i = 0; i < bytes.length; i++) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+function adler32(bytes) {
+  let a = 1;
+  let b = 0;
+  for (let i = 0; i < bytes.length;) {
+    // 5552 bytes at most between reductions keep the sums in range.
+    const end = Math.min(i + 5552, bytes.length);
+    for (; i < end; i++) {
+      a += bytes[i];
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
+  }
+  return ((b << 16) | a) >>> 0;
+}
+
+const colourTypes = { 1: 0, 2: 4, 3: 2, 4: 6 };
+const maxStoredBlock = 65535;
+
+// An 8-bit PNG of `channels` samples a pixel (1 with `palette`, RGB triples: indexed).
+function storedPng(width, height, channels, pixels, palette) {
+  const rowBytes = width * channels;
+  const raw = new Uint8Array((rowBytes + 1) * height);
+  for (let y = 0; y < height; y++) raw.set(pixels.subarray(y * rowBytes, (y + 1) * rowBytes), y * (rowBytes + 1) + 1);
+  const blocks = Math.max(1, Math.ceil(raw.length / maxStoredBlock));
+  const zlib = new Uint8Array(2 + raw.length + 5 * blocks + 4);
+  const z = new DataView(zlib.buffer);
+  zlib[0] = 0x78;
+  zlib[1] = 0x01;
+  let at = 2;
+  for (let k = 0; k < blocks; k++) {
+    const part = raw.subarray(k * maxStoredBlock, Math.min((k + 1) * maxStoredBlock, raw.length));
+    zlib[at] = k === blocks - 1 ? 1 : 0;
+    z.setUint16(at + 1, part.length, true);
+    z.setUint16(at + 3, part.length ^ 0xffff, true);
+    zlib.set(part, at + 5);
+    at += 5 + part.length;
+  }
+  z.setUint32(at, adler32(raw));
+  const header = new Uint8Array(13);
+  const h = new DataView(header.buffer);
+  h.setUint32(0, width);
+  h.setUint32(4, height);
+  header[8] = 8;
+  header[9] = palette ? 3 : colourTypes[channels];
+  const chunks = [['IHDR', header]];
+  if (palette) chunks.push(['PLTE', palette]);
+  chunks.push(['IDAT', zlib], ['IEND', new Uint8Array(0)]);
+  const out = new Uint8Array(8 + chunks.reduce((n, [, data]) => n + 12 + data.length, 0));
+  const o = new DataView(out.buffer);
+  out.set(pngSignature);
+  let pos = 8;
+  for (const [type, data] of chunks) {
+    o.setUint32(pos, data.length);
+    for (let i = 0; i < 4; i++) out[pos + 4 + i] = type.charCodeAt(i);
+    out.set(data, pos + 8);
+    o.setUint32(pos + 8 + data.length, crc32(out.subarray(pos + 4, pos + 8 + data.length)));
+    pos += 12 + data.length;
+  }
+  return out;
+}
+
+// A PNG as storedPng() writes it, read back as fast-png decodes ({ width, height, depth,
+// channels, data, palette }); undefined for any other PNG.
+function readStoredPng(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (!isPng(bytes) || bytes.length < 33 || bytes[24] !== 8 || bytes[28] !== 0) return undefined;
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const type = bytes[25];
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[type];
+  if (!channels) return undefined;
+  let palette;
+  const idat = [];
+  for (let at = 8; at + 12 <= bytes.length;) {
+    const length = view.getUint32(at);
+    const name = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    if (at + 12 + length > bytes.length) return undefined;
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (name === 'PLTE') palette = Array.from({ length: length / 3 }, (_, i) => [data[3 * i], data[3 * i + 1], data[3 * i + 2]]);
+    if (name === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const zlib = new Uint8Array(idat.reduce((n, d) => n + d.length, 0));
+  idat.reduce((at, d) => (zlib.set(d, at), at + d.length), 0);
+  const rowBytes = width * channels;
+  const raw = new Uint8Array((rowBytes + 1) * height);
+  let from = 2;
+  let to = 0;
+  for (let last = false; !last;) {
+    if (from + 5 > zlib.length || (zlib[from] & 6) !== 0) return undefined;
+    last = (zlib[from] & 1) === 1;
+    const length = zlib[from + 1] | (zlib[from + 2] << 8);
+    if (to + length > raw.length || from + 5 + length > zlib.length) return undefined;
+    raw.set(zlib.subarray(from + 5, from + 5 + length), to);
+    from += 5 + length;
+    to += length;
+  }
+  if (to !== raw.length) return undefined;
+  const data = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; y++) {
+    if (raw[y * (rowBytes + 1)] !== 0) return undefined;
+    data.set(raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1)), y * rowBytes);
+  }
+  return { width, height, depth: 8, channels, data, palette };
 }
 
 const pngCodec = {
@@ -251,7 +392,7 @@ const pngCodec = {
       const header = bytes.length >= 24 && String.fromCharCode(...bytes.subarray(12, 16)) === 'IHDR';
       const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
       if (header && (view.getUint32(16) === 0 || view.getUint32(20) === 0)) return { error: 'Invalid IHDR data' };
-      const png = decodePng(withoutUnusedChunks(bytes));
+      const png = pngLibrary.decodePng(withoutUnusedChunks(bytes));
       const paletteType = bytes[25] === 3;
       if (paletteType) {
         const pixels = unpackSamples(png.data, png.width, png.height, png.depth);
@@ -267,12 +408,7 @@ const pngCodec = {
   },
   encode(width, height, channels, pixels, palette) {
     try {
-      const image = { width, height, data: pixels, depth: 8, channels };
-      if (palette) {
-        image.palette = [];
-        for (let i = 0; i < palette.length; i += 3) image.palette.push([palette[i], palette[i + 1], palette[i + 2]]);
-      }
-      return encodePng(image);
+      return storedPng(width, height, channels, pixels, palette);
     } catch {
       return null;
     }
@@ -341,6 +477,7 @@ class RequestWriter {
 // file with the `label` that a refusal of its name shows.
 async function run(program, { cwd, args, epoch, now, files }) {
   const m = await core();
+  if (!pngLibrary && files.some((f) => isPng(f.data))) await loadPngLibrary();
   const w = new RequestWriter();
   w.u32(program);
   w.bytes(cwd);
@@ -474,15 +611,33 @@ function toolResult(result) {
 
 // Decodes a PNG that zrktool wrote: RGBA pixels for a canvas and, for a palette picture,
 // its indexes and palette.
-function picture(png) {
-  const decoded = decodePng(png);
+async function picture(png) {
+  const decoded = readStoredPng(png) ?? (await loadPngLibrary()).decodePng(png);
   const { width, height } = decoded;
   if (decoded.palette) {
     const indexes = unpackSamples(decoded.data, width, height, decoded.depth);
     const palette = decoded.palette.map((c) => c.slice(0, 3));
     const rgba = new Uint8ClampedArray(width * height * 4);
-    indexes.forEach((index, i) => rgba.set([...palette[index], 255], 4 * i));
+    for (let i = 0, j = 0; i < indexes.length; i++, j += 4) {
+      const c = palette[indexes[i]];
+      rgba[j] = c[0];
+      rgba[j + 1] = c[1];
+      rgba[j + 2] = c[2];
+      rgba[j + 3] = 255;
+    }
     return { width, height, rgba, indexes, palette };
+  }
+  if (decoded.depth === 8 && decoded.channels === 3) {
+    // The tool's RGB pictures (the sheet, the screen): straight to RGBA.
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    const rgb = decoded.data;
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      rgba[j] = rgb[i];
+      rgba[j + 1] = rgb[i + 1];
+      rgba[j + 2] = rgb[i + 2];
+      rgba[j + 3] = 255;
+    }
+    return { width, height, rgba };
   }
   return { width, height, rgba: new Uint8ClampedArray(toRgba(decoded)) };
 }
@@ -535,7 +690,8 @@ export async function render(zrk, { palette = 'set', scale = 1, screen = false, 
   args.push('--', name);
   const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
   const png = result.status === 0 ? outputOf(result, 'sheet.png') : undefined;
-  return { ...toolResult(result), image: png ? picture(png) : undefined };
+  const drawn = png ? await picture(png) : undefined;
+  return { ...toolResult(result), image: drawn && { width: drawn.width, height: drawn.height, rgba: drawn.rgba } };
 }
 
 // `zrktool show`: an IG, PCK or MAG image as the compiler builds its block. `name` gives the
@@ -548,7 +704,7 @@ export async function show(data, name, { width, height } = {}) {
   args.push('--', name);
   const result = await zrktool({ files: [{ name, data: toData(data, 'the image') }], args });
   const png = result.status === 0 ? outputOf(result, 'shown.png') : undefined;
-  return { ...toolResult(result), image: png ? picture(png) : undefined };
+  return { ...toolResult(result), image: png ? await picture(png) : undefined };
 }
 
 // `zrktool convert`: a PNG picture as an IG, PCK or MAG image (`format`: 'i_g', 'pck' or
@@ -629,7 +785,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
     setPalet,
     palette: ok ? paletteWords(setPalet) : undefined,
     files: ok ? outputs.map((name) => ({ name, data: outputOf(result, name) })) : [],
-    preview: png ? picture(png) : undefined,
+    preview: png ? await picture(png) : undefined,
   };
 }
 
