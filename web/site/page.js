@@ -106,8 +106,9 @@ function compileWarnings(text) {
   return lines.slice(1).filter((line) => line !== 'Compleate');
 }
 
-// Compiles and checks the script as the editor holds it and redraws the previews; the time
-// from the start to the redrawn screen view goes to data-refresh-ms on the body.
+// Compiles and checks the script as the editor holds it and redraws the previews. The time
+// from the start to the redrawn screen view goes to data-refresh-ms on the body, the time
+// until everything is shown (the check, the sheet, the report) to data-settled-ms.
 async function refresh() {
   clearTimeout(liveTimer);
   liveTimer = null;
@@ -132,12 +133,8 @@ async function refresh() {
   }
   const input = project.compileInput();
   let r;
-  let checked;
   try {
-    [r, checked] = await Promise.all([
-      compile(input),
-      check({ files: input.files, script: decodeCp932(input.args[0]), cwd: input.cwd, env: input.env }),
-    ]);
+    r = await compile(input);
   } catch (error) {
     if (number !== refreshes) return;
     showFailure($('status'), 'not compiled', error);
@@ -145,11 +142,31 @@ async function refresh() {
     return;
   }
   if (number !== refreshes) return;
+  const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
+  // The picture first: a script that compiles shows its screen before it is checked.
+  if (output) {
+    const name = baseName(decodeCp932(output.name));
+    offer($('download'), name, output.data);
+    lastGood = { name, data: output.data };
+    markPreview(false);
+    resource = lastGood;
+    await drawScreen();
+    if (number !== refreshes) return;
+    document.body.dataset.refreshMs = (performance.now() - started).toFixed(2);
+  } else {
+    withdraw($('download'));
+  }
+  let checked;
+  try {
+    checked = await check({ files: input.files, script: decodeCp932(input.args[0]), cwd: input.cwd, env: input.env });
+  } catch (error) {
+    checked = { report: undefined, error: String(error?.message ?? error) };
+  }
+  if (number !== refreshes) return;
   const consoleText = decodeCp932(r.console);
   const diagnostics = checked.report?.diagnostics ?? [];
   editor.setDiagnostics(editorDiagnostics(text, diagnostics));
   showDiagnostics(diagnostics);
-  const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
   const warnings = diagnostics.filter((d) => d.severity === 'warning').length + (output ? compileWarnings(consoleText).length : 0);
   $('warning-count').hidden = warnings === 0;
   $('warning-count').textContent = `${warnings} ${warnings === 1 ? 'warning' : 'warnings'}`;
@@ -157,18 +174,13 @@ async function refresh() {
   $('console').textContent = legible(consoleText);
   $('console').className = output ? (warnings > 0 ? 'console warn' : 'console') : 'console error';
   if (!output) {
-    withdraw($('download'));
     setStatus(`not compiled (exit status ${r.status}): the script has an error`, 'error');
     markPreview(true, 'the script has an error');
-    return;
+  } else {
+    setStatus(`compiled (exit status ${r.status})`, warnings > 0 ? 'warn' : 'ok');
+    await showResource(lastGood, { screenDrawn: true });
   }
-  setStatus(`compiled (exit status ${r.status})`, warnings > 0 ? 'warn' : 'ok');
-  const name = baseName(decodeCp932(output.name));
-  offer($('download'), name, output.data);
-  lastGood = { name, data: output.data };
-  markPreview(false);
-  await showResource(lastGood);
-  if (number === refreshes) document.body.dataset.refreshMs = (performance.now() - started).toFixed(2);
+  if (number === refreshes) document.body.dataset.settledMs = (performance.now() - started).toFixed(2);
 }
 
 // An edit: compiled after typing rests, when live.
@@ -244,12 +256,16 @@ function openShared() {
 // ---------------------------------------------------------------------------------------
 // Inspect and preview.
 
-async function showResource(file) {
+// Shows the resource file `file`: the previews (the screen view unless `screenDrawn`), the
+// report and the header fields.
+async function showResource(file, { screenDrawn = false } = {}) {
   resource = file;
   $('zrk-name').textContent = file.name;
   $('inspect-result').hidden = false;
   $('unpack-result').hidden = true;
   withdraw($('unpack-download'));
+  if (!screenDrawn) await drawScreen();
+  await drawSheet();
   try {
     const report = await inspect(file.data, { name: file.name });
     $('report').textContent = legible(report.text + report.error);
@@ -257,7 +273,6 @@ async function showResource(file) {
   } catch (error) {
     $('report').textContent = `not read: ${error?.message ?? error}`;
   }
-  await drawPreview();
 }
 
 // The screen view: fitted to its box or at 1:1 / 2:1, its pixels square or 1 : 1.2 as the
@@ -278,28 +293,35 @@ function sizeScreen() {
   }
 }
 
-async function drawPreview() {
-  if (!resource) return;
-  const palette = $('palette').value;
-  const scale = Number($('scale').value);
-  let sheet;
-  let screen;
-  try {
-    sheet = await render(resource.data, { palette, name: resource.name });
-    screen = sheet.status === 0 ? await render(resource.data, { palette, screen: true, name: resource.name }) : sheet;
-  } catch (error) {
-    sheet = { status: -1, error: `not drawn: ${error?.message ?? error}` };
-    screen = sheet;
-  }
-  $('preview-error').hidden = sheet.status === 0;
-  $('preview-error').textContent = legible(sheet.error);
-  $('sheet').hidden = sheet.status !== 0;
-  if (sheet.status === 0) paint($('sheet'), sheet.image, scale);
+const notDrawn = (error) => ({ status: -1, error: `not drawn: ${error?.message ?? error}` });
+// The last screen view drawn; the screen is shown with the sheet, so that a file whose sheet
+// cannot be drawn shows neither.
+let screenStatus = -1;
+
+async function drawScreen() {
+  const screen = await render(resource.data, { palette: $('palette').value, screen: true, name: resource.name }).catch(notDrawn);
+  screenStatus = screen.status;
+  $('inspect-result').hidden = false;
   $('screen-figure').hidden = screen.status !== 0;
   if (screen.status === 0) {
     paint($('screen'), screen.image, 1);
     sizeScreen();
   }
+}
+
+async function drawSheet() {
+  const sheet = await render(resource.data, { palette: $('palette').value, name: resource.name }).catch(notDrawn);
+  $('screen-figure').hidden = screenStatus !== 0 || sheet.status !== 0;
+  $('preview-error').hidden = sheet.status === 0;
+  $('preview-error').textContent = legible(sheet.error);
+  $('sheet').hidden = sheet.status !== 0;
+  if (sheet.status === 0) paint($('sheet'), sheet.image, Number($('scale').value));
+}
+
+async function drawPreview() {
+  if (!resource) return;
+  await drawScreen();
+  await drawSheet();
 }
 
 // The script and images that rebuild the resource file, offered together as one .zip.
