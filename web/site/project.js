@@ -103,7 +103,7 @@ async function openDatabase(db, name) {
 
 // How long changes gather before they are written together (the editor puts the script on
 // every edit). A page that goes away writes at once.
-const writeDelay = 250;
+const defaultWriteDelay = 250;
 
 // A page that goes away cannot wait for its database writes, and a reload may start before
 // they are done: what is not yet stored is also put, synchronously, in a journal (Web
@@ -124,6 +124,7 @@ export class Project extends EventTarget {
   // is cleared first, whether the meta record changed.
   #pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
   #timer = null;
+  #writeDelay = defaultWriteDelay;
   #writing = Promise.resolve();
   #onLeave = null;
   // The writes made and not yet done: { clear, deleted: [path], put: [[path, data]], meta }.
@@ -132,9 +133,11 @@ export class Project extends EventTarget {
 
   // The stored set, or an empty one; with db null (or when the database cannot be opened,
   // `storageError` then says why) the set lives in memory only.
-  // `journal`: the Web Storage for what a page leaving has not yet stored (none: no journal).
-  static async open({ db = globalThis.indexedDB, name = 'zrkmake-project', journal = globalThis.localStorage } = {}) {
+  // `journal`: the Web Storage for what a page leaving has not yet stored (none: no journal);
+  // `writeDelay`: how long changes gather before they are written (ms).
+  static async open({ db = globalThis.indexedDB, name = 'zrkmake-project', journal = globalThis.localStorage, writeDelay = defaultWriteDelay } = {}) {
     const project = new Project();
+    project.#writeDelay = writeDelay;
     if (!db) return project;
     try {
       project.#db = await openDatabase(db, name);
@@ -433,7 +436,7 @@ export class Project extends EventTarget {
       p.put.add(path);
     }
     p.meta ||= meta;
-    if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), writeDelay);
+    if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), this.#writeDelay);
     this.dispatchEvent(new CustomEvent('change', { detail: note === undefined ? { what } : { what, note } }));
   }
 }

@@ -191,6 +191,12 @@ test('a project zip opens again to the same set; a link restores the script byte
 });
 
 test('after one visit the site loads and compiles the example offline, from one cache of this build', { skip: noBrowser }, async () => {
+  // The cache of an older build of the site there, and one of something else on the origin.
+  await openHarness();
+  await page.evaluate(async (scope) => {
+    await caches.open(`zrkmake ${scope} 0123456789abcdef`);
+    await caches.open('another page');
+  }, `${server.origin}/deep/site/`);
   await page.goto(`${server.origin}/deep/site/`);
   await page.waitForSelector('body[data-ready="true"]');
   await page.evaluate(async () => {
@@ -214,7 +220,7 @@ test('after one visit the site loads and compiles the example offline, from one 
     assert.equal(r.status, 0);
     assert.deepEqual(r.zrk, [...demoZrk]);
     const version = /const precache = \{"version":"([0-9a-f]{16})"/.exec(readFileSync(join(siteDir, 'sw.js'), 'utf8'))[1];
-    assert.deepEqual(r.caches, [`zrkmake ${server.origin}/deep/site/ ${version}`]);
+    assert.deepEqual(r.caches, ['another page', `zrkmake ${server.origin}/deep/site/ ${version}`]);
   } finally {
     server.setDown(false);
     await page.setOfflineMode(false);
