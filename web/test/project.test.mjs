@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { demoZrk, exampleFiles, siteDir, web } from './support.mjs';
+import { demoZrk, exampleFiles, nativeMissing, runNative, siteDir, web, zrktoolPath } from './support.mjs';
 
 const { Project } = await import(join(siteDir, 'project.js'));
 
@@ -287,4 +287,13 @@ test('the images a script names and the set lacks come from zrktool deps, found 
   project.replace({ files: [{ path: 's.zrc', data: web.encodeCp932('SetPalet = gone.mag\n') }] });
   const failed = await missingImages(project, web.zrktool);
   assert.match(failed.error, /^zrktool deps: s\.zrc: zrkmake cannot read this script; it says:/);
+});
+
+test('a new project from the template holds the script that zrktool new prints, as new.zrc', { skip: nativeMissing }, async () => {
+  const { templateFiles } = await import(join(siteDir, 'new_project.js'));
+  const native = runNative(zrktoolPath, ['new'], []);
+  assert.equal(native.status, 0);
+  assert.deepEqual(await templateFiles(web.zrktool), [{ path: 'new.zrc', data: native.stdout }]);
+  const failing = async () => ({ status: 2, stdout: new Uint8Array(0), stderr: new TextEncoder().encode('zrktool: no such command\n') });
+  await assert.rejects(templateFiles(failing), { message: 'zrktool new gave no template (exit status 2): zrktool: no such command' });
 });
