@@ -26,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps check --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps check new --help --version" -- "$cur")
     return 0
   fi
 
@@ -48,6 +48,7 @@ _zrktool() {
     diff) options="--json --help" valued="" inputs=("zrk" "zrk") ;;
     deps) options="-o --target --prefix --help" valued="-o --target --prefix" inputs=("zrc") output="d" ;;
     check) options="--format --help" valued="--format" inputs=("zrc") ;;
+    new) options="-o --force --chars --help" valued="-o --chars" inputs=() output="zrc" ;;
     *) return 0 ;;
   esac
 
@@ -86,6 +87,10 @@ _zrktool() {
       else
         mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
       fi
+      return 0
+      ;;
+    --chars)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4" -- "$cur")
       return 0
       ;;
     --scale)

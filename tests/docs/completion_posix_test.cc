@@ -74,7 +74,7 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
   const Case cases[] = {
       {"commands",
        {"zrktool", ""},
-       {"--help", "--version", "check", "convert", "deps", "diff", "info", "palette", "render", "show", "unpack"}},
+       {"--help", "--version", "check", "convert", "deps", "diff", "info", "new", "palette", "render", "show", "unpack"}},
       {"command prefix", {"zrktool", "re"}, {"render"}},
       {"info takes resource files", {"zrktool", "info", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json"}},
@@ -107,6 +107,9 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
       {"numbers are not guessed", {"zrktool", "show", "fish.pck", "--width", ""}, {}},
       {"unpack writes into a folder", {"zrktool", "unpack", "a.zrk", "-o", ""}, {"sub"}},
       {"unpack formats", {"zrktool", "unpack", "a.zrk", "--format", ""}, {"i_g", "mag", "pck"}},
+      {"new writes a script", {"zrktool", "new", "-o", ""}, {"demo.zrc", "sub"}},
+      {"new counts characters", {"zrktool", "new", "--chars", ""}, {"1", "2", "3", "4"}},
+      {"new takes no file", {"zrktool", "new", ""}, {}},
       {"diff takes two resource files", {"zrktool", "diff", "a.zrk", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"and no third", {"zrktool", "diff", "a.zrk", "B.ZRK", ""}, {}},
       {"deps reads a script", {"zrktool", "deps", ""}, {"demo.zrc", "sub"}},

@@ -182,6 +182,7 @@ TEST_F(ZrktoolCli, HelpGoesToStandardOutput) {
       {{"show", "--help"}, "Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"},
       {{"convert", "x", "--help"}, "Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"},
       {{"palette", "-h"}, "Usage: zrktool palette SOURCE [-o SWATCH.png]\n"},
+      {{"new", "--help"}, "Usage: zrktool new [-o FILE.zrc] [--force] [--chars N]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -206,6 +206,9 @@ setup diff && cp "$work/diff/linux/demo.zrk" "$work/diff/linux/other.zrk" &&
   tool_case diff diff demo.zrk other.zrk
 setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/other.zrk" &&
   tool_case diff-json diff demo.zrk other.zrk --json
+# new: the template on standard output and into a file
+setup new && tool_case new new --chars 3
+setup new-file && tool_case new-file new -o start.zrc --chars 4
 # names outside CP932 (and one inside it), passed and shown in UTF-8 by both editions
 names_setup() {
   setup "$1" && cp tests/e2e/data/demo.zrk "$work/$1/linux/魚.zrk" && cp tests/e2e/data/demo.zrk "$work/$1/linux/ü.zrk"

@@ -2,8 +2,9 @@
 // `zrktool new` prints.
 import { encodeCp932 } from './zrkmake.js';
 
-// The bundled example's files ([{ path, data }]), as the site lists them in example/files.json.
-export async function exampleFiles(fetchFn = globalThis.fetch, base = 'example/') {
+// The bundled example's files ([{ path, data }]), as the site lists them in example/files.json
+// (beside this module, wherever the page that imports it lies).
+export async function exampleFiles(fetchFn = globalThis.fetch, base = new URL('example/', import.meta.url).href) {
   const fetched = async (path) => {
     const response = await fetchFn(path);
     if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`);

@@ -103,7 +103,17 @@ async function openDatabase(db, name) {
 
 // How long changes gather before they are written together (the editor puts the script on
 // every edit). A page that goes away writes at once.
-const writeDelay = 250;
+const defaultWriteDelay = 250;
+
+// A page that goes away cannot wait for its database writes, and a reload may start before
+// they are done: what is not yet stored is also put, synchronously, in a journal (Web
+// Storage, under the database's name), which the next open takes over and then deletes.
+const toBinary = (data) => {
+  let text = '';
+  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+  return btoa(text);
+};
+const fromBinary = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
 export class Project extends EventTarget {
   #files = new Map(); // path -> { path, data, name (CP932 bytes) }
@@ -114,24 +124,33 @@ export class Project extends EventTarget {
   // is cleared first, whether the meta record changed.
   #pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
   #timer = null;
+  #writeDelay = defaultWriteDelay;
   #writing = Promise.resolve();
   #onLeave = null;
+  // The writes made and not yet done: { clear, deleted: [path], put: [[path, data]], meta }.
+  #batches = new Set();
+  #journal = null; // { storage, key }
 
   // The stored set, or an empty one; with db null (or when the database cannot be opened,
   // `storageError` then says why) the set lives in memory only.
-  static async open({ db = globalThis.indexedDB, name = 'zrkmake-project' } = {}) {
+  // `journal`: the Web Storage for what a page leaving has not yet stored (none: no journal);
+  // `writeDelay`: how long changes gather before they are written (ms).
+  static async open({ db = globalThis.indexedDB, name = 'zrkmake-project', journal = globalThis.localStorage, writeDelay = defaultWriteDelay } = {}) {
     const project = new Project();
+    project.#writeDelay = writeDelay;
     if (!db) return project;
     try {
       project.#db = await openDatabase(db, name);
+      if (journal) project.#journal = { storage: journal, key: `${name} journal` };
       await project.#load();
     } catch (error) {
       project.#db = null;
       project.storageError = error;
       return project;
     }
-    project.#onLeave = () => {
-      if (globalThis.document?.visibilityState !== 'visible') project.flush();
+    // A page that is hidden may be closed without another event; one that goes writes now.
+    project.#onLeave = (event) => {
+      if (event.type === 'pagehide' || globalThis.document?.visibilityState === 'hidden') project.#leave();
     };
     globalThis.addEventListener?.('pagehide', project.#onLeave);
     globalThis.document?.addEventListener?.('visibilitychange', project.#onLeave);
@@ -149,8 +168,52 @@ export class Project extends EventTarget {
     paths.forEach((path, i) => {
       if (pathProblem(path) === null && datas[i] instanceof Uint8Array) this.#store(path, datas[i]);
     });
+    this.#applyMeta(meta);
+    this.#takeJournal();
+  }
+
+  #applyMeta(meta) {
     if (meta && typeof meta.seed === 'string' && seedPattern.test(meta.seed)) this.#seed = meta.seed;
     if (meta && typeof meta.scriptPath === 'string' && this.#files.has(meta.scriptPath)) this.#chosenScript = meta.scriptPath;
+  }
+
+  // The writes that a page left in the journal, over what the database holds; then all of
+  // it is written again, and the journal goes once that is done.
+  #takeJournal() {
+    if (!this.#journal) return;
+    let batches;
+    try {
+      batches = JSON.parse(this.#journal.storage.getItem(this.#journal.key) ?? 'null');
+    } catch {
+      batches = null;
+    }
+    if (!Array.isArray(batches)) return;
+    for (const batch of batches) {
+      if (batch.clear) this.#files.clear();
+      for (const path of batch.deleted ?? []) this.#files.delete(path);
+      for (const [path, data] of batch.put ?? []) {
+        if (pathProblem(path) === null) this.#store(path, fromBinary(data));
+      }
+      if (batch.meta) {
+        this.#chosenScript = null;
+        this.#applyMeta(batch.meta);
+      }
+    }
+    this.#pending = { put: new Set(this.#files.keys()), deleted: new Set(), clear: true, meta: true };
+    this.flush();
+  }
+
+  // The page is going: the writes not yet done go to the journal as well.
+  #leave() {
+    this.flush();
+    if (!this.#journal || this.#batches.size === 0) return;
+    const batches = [...this.#batches].map((b) => ({ ...b, put: b.put.map(([path, data]) => [path, toBinary(data)]) }));
+    try {
+      this.#journal.storage.setItem(this.#journal.key, JSON.stringify(batches));
+    } catch (error) {
+      // Over the storage's quota: the database writes may still be done in time.
+      this.storageError = error;
+    }
   }
 
   // [{ path, data }] sorted by path.
@@ -306,17 +369,27 @@ export class Project extends EventTarget {
     const p = this.#pending;
     if (!this.#db || (!p.clear && !p.meta && p.put.size === 0 && p.deleted.size === 0)) return this.#writing;
     this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
+    const batch = {
+      clear: p.clear,
+      deleted: [...p.deleted],
+      put: [...p.put].filter((path) => this.#files.has(path)).map((path) => [path, this.#files.get(path).data]),
+      meta: p.meta || p.clear ? { scriptPath: this.#chosenScript, seed: this.#seed } : null,
+    };
+    this.#batches.add(batch);
     // The transaction is made now, in the order of the changes; its requests go in at once.
     const tx = this.#db.transaction(['files', 'meta'], 'readwrite');
     const files = tx.objectStore('files');
-    if (p.clear) files.clear();
-    for (const path of p.deleted) files.delete(path);
-    for (const path of p.put) {
-      const entry = this.#files.get(path);
-      if (entry) files.put(entry.data, path);
-    }
-    if (p.meta || p.clear) tx.objectStore('meta').put({ scriptPath: this.#chosenScript, seed: this.#seed }, 'project');
-    const written = done(tx);
+    if (batch.clear) files.clear();
+    for (const path of batch.deleted) files.delete(path);
+    for (const [path, data] of batch.put) files.put(data, path);
+    if (batch.meta) tx.objectStore('meta').put(batch.meta, 'project');
+    tx.commit?.();
+    const written = done(tx).then(() => {
+      this.#batches.delete(batch);
+      const q = this.#pending;
+      const idle = this.#batches.size === 0 && !q.clear && !q.meta && q.put.size === 0 && q.deleted.size === 0;
+      if (idle && this.#journal) this.#journal.storage.removeItem(this.#journal.key);
+    });
     this.#writing = this.#writing.then(() => written).catch((error) => {
       this.storageError = error;
     });
@@ -363,7 +436,7 @@ export class Project extends EventTarget {
       p.put.add(path);
     }
     p.meta ||= meta;
-    if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), writeDelay);
+    if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), this.#writeDelay);
     this.dispatchEvent(new CustomEvent('change', { detail: note === undefined ? { what } : { what, note } }));
   }
 }

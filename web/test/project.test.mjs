@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { demoZrk, exampleFiles, siteDir, web } from './support.mjs';
+import { demoZrk, exampleFiles, nativeMissing, runNative, siteDir, web, zrktoolPath } from './support.mjs';
 
 const { Project } = await import(join(siteDir, 'project.js'));
 
@@ -151,4 +151,149 @@ test('the compile input runs the script in its folder at the seed, and compiles 
   project.put('copy.pck', given);
   given[0] = 9;
   assert.deepEqual(project.file('copy.pck').data, bytes(1, 2));
+});
+
+// ---------------------------------------------------------------------------------------
+// The zip, the link and the missing images.
+
+const { projectZip, readProjectZip } = await import(join(siteDir, 'project_zip.js'));
+const { readShareFragment, shareFragment, shareLink, shareLimit } = await import(join(siteDir, 'share_link.js'));
+const { depfileImages, missingImages } = await import(join(siteDir, 'files_panel.js'));
+const { deflateSync, zipSync } = await import(join(siteDir, 'vendor', 'fflate', 'browser.js'));
+
+// A script whose CP932 bytes a text round trip would change: a 0x5C second byte (ソ), a lone
+// 0x80, a carriage return and the end mark 0x1A with bytes after it.
+const awkwardScript = Uint8Array.from([...web.encodeCp932('; \u30bd\u8868\r\nCharNo = 1\n'), 0x80, 0x0a, 0x1a, 0xff, 0x00]);
+// Bytes that deflate does not shrink.
+function noise(n, seed) {
+  let x = seed;
+  return Uint8Array.from({ length: n }, () => {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    return x & 255;
+  });
+}
+
+test('a project zip opens to the same set, script, seed and resource file', async () => {
+  const { project } = await openWith([
+    ...example().map((f) => ({ path: `\u591c/${f.path}`, data: f.data })),
+    { path: 'a.zrc', data: awkwardScript },
+  ]);
+  project.setScript('\u591c/demo.zrc');
+  project.setSeed('4242');
+  const zip = projectZip(project, { zrk: { name: '\u591c/demo.zrk', data: demoZrk } });
+  assert.deepEqual(projectZip(project, { zrk: { name: '\u591c/demo.zrk', data: demoZrk } }), zip, 'the same set gives the same bytes');
+  const opened = readProjectZip(zip);
+  assert.deepEqual(opened, { files: project.files, scriptPath: '\u591c/demo.zrc', seed: '4242', zrk: { name: '\u591c/demo.zrk', data: demoZrk } });
+  const { project: again } = await openWith();
+  again.replace(opened);
+  assert.deepEqual([again.files, again.scriptPath, again.seed], [project.files, project.scriptPath, project.seed]);
+
+  // A zip of a folder made elsewhere: no record, names in Shift-JIS without the UTF-8 mark.
+  const plain = zipSync({ 'QQ/b.zrc': bytes(2), 'QQ/a.zrc': bytes(1), 'QQ/p.pck': bytes(3), 'QQ/': new Uint8Array(0) });
+  for (let i = 0; i + 1 < plain.length; i++) {
+    if (plain[i] === 0x51 && plain[i + 1] === 0x51) plain.set([0x96, 0xe9], i);
+  }
+  assert.deepEqual(readProjectZip(plain), {
+    files: [{ path: '\u591c/a.zrc', data: bytes(1) }, { path: '\u591c/b.zrc', data: bytes(2) }, { path: '\u591c/p.pck', data: bytes(3) }],
+    scriptPath: '\u591c/a.zrc',
+    seed: undefined,
+    zrk: undefined,
+  });
+});
+
+test('a zip that is none, holds no script, leads out of its folder or is too big is refused', () => {
+  const over = new Uint8Array(web.maxRequestBytes - 10);
+  const cases = [
+    { name: 'no zip', data: noise(300, 1), message: /^not a zip file \(/ },
+    { name: 'no script', data: zipSync({ 'a.pck': bytes(1) }), message: /^the zip holds no script \(\.zrc\)$/ },
+    { name: 'parent', data: zipSync({ 'a.zrc': bytes(1), '../b.pck': bytes(1) }), message: /^the zip holds \.\.\/b\.pck, a path outside its folder$/ },
+    { name: 'inner parent', data: zipSync({ 'a/../../a.zrc': bytes(1) }), message: /^the zip holds a\/\.\.\/\.\.\/a\.zrc, a path outside its folder$/ },
+    { name: 'absolute', data: zipSync({ '/etc/a.zrc': bytes(1) }), message: /^the zip holds \/etc\/a\.zrc, a path outside its folder$/ },
+    { name: 'drive', data: zipSync({ 'C:a.zrc': bytes(1) }), message: /^the zip holds C:a\.zrc, a path outside its folder$/ },
+    { name: 'no Shift-JIS code', data: zipSync({ 'a.zrc': bytes(1), '\u{1f600}.pck': bytes(1) }), message: /^the zip holds \u{1f600}\.pck: the name has no Shift-JIS code$/u },
+    { name: 'too big', data: zipSync({ 'a.zrc': bytes(1), 'b.pck': over, 'c.pck': bytes(...new Array(20).fill(7)) }, { level: 1 }), message: new RegExp(`^the zip's files come to more than the ${web.maxRequestBytes} bytes that one compile can take$`) },
+  ];
+  for (const c of cases) assert.throws(() => readProjectZip(c.data), { message: c.message }, c.name);
+});
+
+test('a link carries the script byte for byte, the images while the set is small, else names them', async () => {
+  const { project } = await openWith([
+    { path: 'w/a.zrc', data: awkwardScript },
+    { path: 'w/p.pck', data: noise(4000, 2) },
+    { path: 'w/\u591c.i_g', data: bytes(0, 1, 2) },
+  ]);
+  project.setSeed('31337');
+  const fragment = shareFragment(project);
+  assert.match(fragment, /^#p=[A-Za-z0-9_-]+$/);
+  assert.deepEqual(readShareFragment(fragment), { files: project.files, scriptPath: 'w/a.zrc', seed: '31337', missing: [] });
+  assert.deepEqual(readShareFragment(fragment.slice(1)).files, project.files, 'the fragment without its #');
+
+  project.put('w/big.pck', noise(shareLimit, 3));
+  const link = shareLink(project);
+  assert.deepEqual(link.missing, ['w/big.pck', 'w/p.pck', 'w/\u591c.i_g']);
+  assert.deepEqual(readShareFragment(link.fragment), { files: [{ path: 'w/a.zrc', data: awkwardScript }], scriptPath: 'w/a.zrc', seed: '31337', missing: link.missing });
+  const { project: empty } = await openWith([{ path: 'p.pck', data: bytes(1) }]);
+  assert.throws(() => shareFragment(empty), { message: 'the set has no script (.zrc) to put in a link' });
+});
+
+test('a bad link fragment is refused with what is wrong with it', () => {
+  const b64 = (data) => Buffer.from(data).toString('base64url');
+  const packed = (head, tail = new Uint8Array(0), layout = 1) => {
+    const json = new TextEncoder().encode(JSON.stringify(head));
+    const out = new Uint8Array(5 + json.length + tail.length);
+    out[0] = layout;
+    new DataView(out.buffer).setUint32(1, json.length, true);
+    out.set(json, 5);
+    out.set(tail, 5 + json.length);
+    return `#p=${b64(deflateSync(out))}`;
+  };
+  const good = { script: 'a.zrc', seed: '1', files: [['a.zrc', 2]], missing: [] };
+  assert.deepEqual(readShareFragment(packed(good, bytes(7, 8))).files, [{ path: 'a.zrc', data: bytes(7, 8) }], 'the layout as built here');
+  const damaged = "the link's project data are damaged";
+  const cases = [
+    { hash: '', message: 'the link holds no project (#p=...)' },
+    { hash: '#q=abc', message: 'the link holds no project (#p=...)' },
+    { hash: '#p=', message: 'the link holds no project (#p=...)' },
+    { hash: '#p=ab+c', message: "the link's project is not base64url text" },
+    { hash: '#p=abcde', message: "the link's project is not base64url text" },
+    { hash: `#p=${b64(noise(100, 4))}`, message: damaged },
+    { hash: `#p=${b64(deflateSync(new Uint8Array(web.maxRequestBytes + 1)))}`, message: `the link's project comes to more than ${web.maxRequestBytes} bytes` },
+    { hash: packed(good, bytes(7, 8), 2), message: "the link's project is of layout 2, which this page does not read" },
+    { hash: packed(good, bytes(7)), message: damaged },
+    { hash: packed(good, bytes(7, 8, 9)), message: damaged },
+    { hash: packed({ ...good, seed: '-1' }, bytes(7, 8)), message: damaged },
+    { hash: packed({ ...good, script: 'b.zrc' }, bytes(7, 8)), message: damaged },
+    { hash: packed({ ...good, files: [['a.zrc', -2]] }, bytes(7, 8)), message: damaged },
+    { hash: packed({ ...good, files: [['a.zrc', 1], ['../x.pck', 1]] }, bytes(7, 8)), message: 'the link holds ../x.pck: the name holds "." or ".."' },
+  ];
+  for (const c of cases) assert.throws(() => readShareFragment(c.hash), { message: c.message }, c.hash.slice(0, 40));
+});
+
+test('the images a script names and the set lacks come from zrktool deps, found from the script\'s folder', async () => {
+  const { project } = await openWith(example().map((f) => ({ path: `\u591c/${f.path}`, data: f.data })));
+  assert.deepEqual(await missingImages(project, web.zrktool), { missing: [] });
+  project.remove('\u591c/fish2.pck');
+  project.remove('\u591c/star2.i_g');
+  assert.deepEqual(await missingImages(project, web.zrktool), { missing: ['\u591c/fish2.pck', '\u591c/star2.i_g'] });
+  // Names with the depfile's escapes, a folder above the script's and one from the top.
+  const script = web.encodeCp932('CharNo = 1\nFileName1 = a#b$c:d.pck\nFileName2 = ..\\up\\\u30bd.pck\nFileName3 = \\top.i_g\nFileName4 = ./\u591c.mag\nChar1Pattern1 = FileName1\n');
+  project.replace({ files: [{ path: 'w/s.zrc', data: script }, { path: 'up/\u30bd.pck', data: bytes(1) }] });
+  assert.deepEqual(await missingImages(project, web.zrktool), { missing: ['w/a#b$c:d.pck', 'top.i_g', 'w/\u591c.mag'] });
+  assert.deepEqual(depfileImages(new TextEncoder().encode('t.zrk: s.zrc \\\n  a\\ b.pck \\\n  c\\\\\\ d.pck\n\na\\ b.pck:\n\nc\\\\\\ d.pck:\n')),
+    [new TextEncoder().encode('a b.pck'), new TextEncoder().encode('c\\ d.pck')]);
+  // A script that the compiler cannot read: what deps says instead of a list.
+  project.replace({ files: [{ path: 's.zrc', data: web.encodeCp932('SetPalet = gone.mag\n') }] });
+  const failed = await missingImages(project, web.zrktool);
+  assert.match(failed.error, /^zrktool deps: s\.zrc: zrkmake cannot read this script; it says:/);
+});
+
+test('a new project from the template holds the script that zrktool new prints, as new.zrc', { skip: nativeMissing }, async () => {
+  const { templateFiles } = await import(join(siteDir, 'new_project.js'));
+  const native = runNative(zrktoolPath, ['new'], []);
+  assert.equal(native.status, 0);
+  assert.deepEqual(await templateFiles(web.zrktool), [{ path: 'new.zrc', data: native.stdout }]);
+  const failing = async () => ({ status: 2, stdout: new Uint8Array(0), stderr: new TextEncoder().encode('zrktool: no such command\n') });
+  await assert.rejects(templateFiles(failing), { message: 'zrktool new gave no template (exit status 2): zrktool: no such command' });
 });

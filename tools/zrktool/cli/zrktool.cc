@@ -7,6 +7,7 @@
 #include "zrktool/commands/deps_command.h"
 #include "zrktool/commands/diff_command.h"
 #include "zrktool/commands/info_command.h"
+#include "zrktool/commands/new_command.h"
 #include "zrktool/commands/palette_command.h"
 #include "zrktool/commands/render_command.h"
 #include "zrktool/commands/show_command.h"
@@ -31,6 +32,7 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "diff") return RunDiff(rest, fs, console);
   if (command == "deps") return RunDeps(rest, fs, console);
   if (command == "check") return RunCheck(rest, fs, console);
+  if (command == "new") return RunNew(rest, fs, console);
   if (command == "--version") {
     console.Out(msg::Version());
     return kExitOk;

@@ -54,6 +54,7 @@ std::string MainHelp() {
          "  palette SOURCE [-o SWATCH.png]      a palette (script, MAG, PNG or values) as text and swatch\n"
          "  deps SCRIPT [-o DEPFILE]            a make/ninja depfile of the files a compile reads\n"
          "  check SCRIPT [--format text|gnu|json] every problem of a script, with its line, in English\n"
+         "  new [-o FILE.zrc] [--chars N]       a script to start from, every key with its range\n"
          "\n"
          "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
          "version.\n"
@@ -217,6 +218,25 @@ std::string UnpackHelp() {
          "Exit status: 0 when the files were written, also when differences remain; 1 when the\n"
          "input is not a resource file or an output cannot be written (or would replace a file\n"
          "without --force, or the input); 2 for bad usage.\n";
+}
+
+std::string NewHelp() {
+  return "Usage: zrktool new [-o FILE.zrc] [--force] [--chars N]\n"
+         "\n"
+         "Prints a script to start from: N characters, each with two patterns read from images\n"
+         "named char1a.pck, char1b.pck, char2a.pck and so on. It compiles as soon as those images\n"
+         "exist in the folder zrkmake runs in (zrktool convert makes them from PNG pictures).\n"
+         "Every other key is shown in a comment with its range and its default; remove the ';'\n"
+         "before it to set it. The text is ASCII, which is also Shift-JIS as zrkmake reads\n"
+         "scripts, and every line ends in CR LF.\n"
+         "\n"
+         "Options:\n"
+         "  -o FILE     write the script there (standard output without it, or with -)\n"
+         "  --force     replace FILE when it exists\n"
+         "  --chars N   the number of characters, 1 to 4 (default 1)\n"
+         "\n"
+         "Exit status: 0 when the script was written; 1 when FILE exists (without --force) or\n"
+         "cannot be written; 2 for bad usage.\n";
 }
 
 std::string DiffHelp() {
@@ -789,6 +809,59 @@ std::string CheckZrkmakeLine(std::string_view utf8_message) {
 std::string CheckSummary(int errors, int warnings, int notes) {
   return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
          (warnings == 1 ? " warning, " : " warnings, ") + std::to_string(notes) + (notes == 1 ? " note\n" : " notes\n");
+}
+
+std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format) {
+  const std::string s(script);
+  return "; A zrkmake script to start from, for " + N(chars) + (chars == 1 ? " character" : " characters") +
+         ".\n"
+         "; Draw each picture as a PNG and convert them together, so that they share one palette:\n"
+         ";   zrktool convert " + std::string(pictures) + " --format " + std::string(format) + "\n"
+         "; then paste the SetPalet= line it prints over the one below, check and compile:\n"
+         ";   zrktool check " + s + "\n"
+         ";   zrkmake " + s + "\n"
+         "; zrkmake looks the images up from the folder it runs in, not from the script's folder.\n"
+         "; Keep the script in Shift-JIS (plain ASCII is Shift-JIS too) and end its last line with\n"
+         "; a line feed. A line that begins with ';' is a comment, and blanks in a line are dropped.\n"
+         "; Every key is shown with its range and its default; remove the ';' before a key to set it.\n"
+         "; Desiner and SetPalet are the intended spellings, as is Compleate in zrkmake's message:\n"
+         "; do not correct them.\n";
+}
+
+std::string NewCharacterHeading(int char_no) {
+  return "; Character " + N(char_no) + ": its two patterns, then the keys it may set.\n";
+}
+
+std::string NewKeyComment(std::string_view key, std::string_view range, std::string_view default_text,
+                          std::string_view meaning) {
+  return "; " + std::string(key) + " (" + std::string(range) + "; " + std::string(default_text) +
+         "): " + std::string(meaning) + "\n";
+}
+
+std::string NewIntendedSpelling(std::string_view key) {
+  return "; (" + std::string(key) + " is the intended spelling.)\n";
+}
+
+std::string NewRange(std::int32_t low, std::int32_t high) { return N(low) + " to " + N(high); }
+
+std::string NewByteRange(std::int32_t low, std::int32_t high) {
+  return NewRange(low, high) + ", kept in one byte";
+}
+
+std::string NewCappedRange(std::int32_t low, std::int32_t high) {
+  return NewRange(low, high) + ", a larger value stored as " + N(high);
+}
+
+std::string NewNonZeroByteRange() { return "1 to 255"; }
+
+std::string NewTextRange(int bytes) { return "up to " + N(bytes) + " bytes"; }
+
+std::string NewFileNumbers(int high) { return "FileName1 to FileName" + N(high); }
+
+std::string NewDefault(std::string_view value) { return "default " + std::string(value); }
+
+std::string NewOutputExists(std::string_view name) {
+  return About("new", name, "exists and is kept (give --force to replace it)");
 }
 
 }  // namespace zrk::tool::msg

@@ -21,6 +21,7 @@ std::string ConvertHelp();
 std::string PaletteHelp();
 std::string UnpackHelp();
 std::string DiffHelp();
+std::string NewHelp();
 
 // Command line errors (exit status 2).
 std::string NoCommand();
@@ -211,5 +212,32 @@ std::string CheckMarkerLine(int column, int end_column);
 std::string CheckFixLine(std::string_view fix);
 std::string CheckZrkmakeLine(std::string_view utf8_message);
 std::string CheckSummary(int errors, int warnings, int notes);
+
+// new: the template script's English (its comment lines, each ending in '\n', and the parts
+// they are made of; the sample texts of its Message and Desiner lines) and the refusal to
+// replace a file.
+std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format);
+std::string NewCharacterHeading(int char_no);
+std::string NewKeyComment(std::string_view key, std::string_view range, std::string_view default_text,
+                          std::string_view meaning);
+std::string NewIntendedSpelling(std::string_view key);
+std::string NewRange(std::int32_t low, std::int32_t high);
+std::string NewByteRange(std::int32_t low, std::int32_t high);
+std::string NewCappedRange(std::int32_t low, std::int32_t high);
+std::string NewNonZeroByteRange();
+std::string NewTextRange(int bytes);
+std::string NewFileNumbers(int high);
+std::string NewDefault(std::string_view value);
+std::string NewOutputExists(std::string_view name);
+inline constexpr char kNewPaletteRange[] = "sixteen values 0x000 to 0xFFF";
+inline constexpr char kNewPaletteOrMagRange[] = "sixteen values 0x000 to 0xFFF, or a MAG file's name";
+inline constexpr char kNewPlaneRange[] = "B, R or G";
+inline constexpr char kNewNotGiven[] = "not given by default";
+inline constexpr char kNewEmpty[] = "empty by default";
+inline constexpr char kNewMessageSample[] = "My-first-set";
+inline constexpr char kNewDesinerSample[] = "me";
+inline constexpr char kNewScriptName[] = "my.zrc";
+inline constexpr char kNewNoArguments[] = "no file names (the script goes to standard output or -o FILE)";
+inline constexpr char kNewCharsRange[] = "a whole number 1..4";
 
 }  // namespace zrk::tool::msg
