@@ -69,10 +69,13 @@ writeFileSync(join(example, 'files.json'), JSON.stringify(files) + '\n');
 // loader and the PNG codec stay files of their own, loaded as the module asks for them.
 for (const name of readdirSync(site)) if (name.startsWith('chunk-')) rmSync(join(site, name));
 // fflate, which the page's modules import statically from vendor/, is bundled (minified, what
-// they use of it) from the package; the module's own dynamic imports of vendor/ stay files.
+// they use of it) from the package; dynamic imports of vendor/ stay files.
 const vendorInBundle = {
   name: 'vendor-in-bundle',
   setup(b) {
+    // The WebAssembly's loader, which the compiler wrote into the site, goes into the bundle
+    // too; the site keeps its own copy for the module by itself.
+    b.onResolve({ filter: /^\.\/zrkcore\.js$/ }, () => ({ path: join(site, 'zrkcore.js') }));
     b.onResolve({ filter: /\/vendor\/fflate\/browser\.js$/ }, (args) => (args.kind === 'import-statement'
       ? { path: join(modules, 'fflate', 'esm', 'browser.js') }
       : undefined));
@@ -91,7 +94,7 @@ const bundled = await build({
   minify: true,
   legalComments: 'none',
   // The module's node-only branch (reading the WebAssembly from a file) is never taken here.
-  external: ['./zrkcore.js', './vendor/*', 'node:*'],
+  external: ['./vendor/*', 'node:*'],
   plugins: [vendorInBundle],
   metafile: true,
   logLevel: 'warning',

@@ -5,7 +5,7 @@ import { history, historyKeymap, standardKeymap } from '@codemirror/commands';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { EditorState, Prec, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
-import { Decoration, EditorView, highlightActiveLine, keymap, lineNumbers } from '@codemirror/view';
+import { Decoration, EditorView, keymap, lineNumbers } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
 
 import grammar from '../../editors/zrc.tmLanguage.json';
@@ -28,7 +28,6 @@ const theme = EditorView.theme({
   '&': { color: 'var(--ink)', backgroundColor: 'var(--code-bg)', border: '1px solid var(--line)', borderRadius: '4px' },
   '.cm-content': { caretColor: 'var(--ink)', fontFamily: 'var(--mono)' },
   '.cm-gutters': { backgroundColor: 'var(--code-gutter)', color: 'var(--muted)', borderRight: '1px solid var(--line)' },
-  '.cm-activeLine': { backgroundColor: 'var(--code-active)' },
   '&.cm-focused': { outline: '2px solid var(--accent)' },
   '.cm-scroller': { fontFamily: 'var(--mono)', lineHeight: '1.45' },
   '.cm-unencodable': { background: 'var(--unencodable)', outline: '1px dashed var(--bad)' },
@@ -61,7 +60,6 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     lineNumbers(),
     lintGutter(),
     history(),
-    highlightActiveLine(),
     zrcLanguage(grammar),
     syntaxHighlighting(highlight),
     theme,

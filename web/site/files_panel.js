@@ -2,7 +2,6 @@
 // and remove), files added by picking or dropping, a new project, and the images that the
 // script names but the set lacks, found by `zrktool deps` (the compiler's own reading).
 import { exampleFiles, templateFiles } from './new_project.js';
-import { readProjectZip } from './project_zip.js';
 import { cp932Parts, isScriptPath, resolvedKey } from './project.js';
 import { decodeCp932 } from './zrkmake.js';
 
@@ -206,6 +205,8 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   }
 
   const openZip = onOpenZip ?? (async ({ name, data }) => {
+    // The zip code (and fflate) loads when a zip is first opened.
+    const { readProjectZip } = await import('./project_zip.js');
     const opened = readProjectZip(data);
     if (project.files.length > 0 && !confirm(`Open ${name} in place of the ${project.files.length} files of this project?`)) return;
     project.replace(opened);

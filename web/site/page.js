@@ -1,15 +1,12 @@
 // The page: the set of files (project.js, its panel files_panel.js), the script in the
 // editor, compiled and checked as it is edited with the module's compile() and check(), and
 // the report, the previews and the conversion that the module's zrktool functions give.
-import { zipSync } from './vendor/fflate/browser.js';
 import { createEditor } from '../editor/editor.js';
 import { $, action, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
 import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, folderOf, Project } from './project.js';
-import { outputPath, projectZip, readProjectZip, zipName } from './project_zip.js';
-import { readShareFragment, shareLink } from './share_link.js';
 import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack, zrktool } from './zrkmake.js';
 
 
@@ -210,22 +207,11 @@ function showProject() {
 
 const loadExample = async () => project.replace({ files: await exampleFiles(), scriptPath: 'demo.zrc' });
 
-// A project zip picked or dropped on the files panel: the set it holds replaces this one.
-function openZip({ name, data }) {
-  try {
-    const { files, scriptPath, seed } = readProjectZip(data);
-    project.replace({ files, scriptPath, ...(seed === undefined ? {} : { seed }) });
-    $('share-note').textContent = `opened ${name}`;
-  } catch (error) {
-    $('share-note').textContent = `${name} not opened: ${error?.message ?? error}`;
-  }
-  $('share-note').hidden = false;
-}
-
 // The project in the address's fragment: the link leads to the same script (and images,
 // when the set is small); nothing is sent anywhere.
-function shareProject() {
+async function shareProject() {
   try {
+    const { shareLink } = await import('./share_link.js');
     const { fragment, missing } = shareLink(project);
     history.replaceState(null, '', fragment);
     navigator.clipboard?.writeText(location.href).catch(() => {});
@@ -240,9 +226,10 @@ function shareProject() {
 
 // Opening a link: its project replaces the set, and the fragment is cleared so that a
 // reload keeps the edits.
-function openShared() {
+async function openShared() {
   if (!location.hash.startsWith('#p=')) return;
   try {
+    const { readShareFragment } = await import('./share_link.js');
     const { files, scriptPath, seed, missing } = readShareFragment(location.hash);
     project.replace({ files, scriptPath, seed });
     $('share-note').textContent = missing.length === 0 ? 'opened the linked project' : `opened the linked project; add its images: ${missing.join(', ')}`;
@@ -343,6 +330,7 @@ async function runUnpack() {
   $('unpack-report').textContent = legible(r.text + r.error);
   listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
   // The zip holds the folder that the printed command changes to.
+  const { zipSync } = await import('./vendor/fflate/browser.js');
   const zip = () => zipSync(Object.fromEntries(r.files.map((f) => [`${r.folder}/${f.name}`, f.data])));
   if (r.status === 0) offer($('unpack-download'), `${r.folder}.zip`, zip());
   unpacked = r.status === 0 ? r : null;
@@ -382,12 +370,13 @@ $('seed').addEventListener('change', () => {
   }
 });
 $('new-seed').addEventListener('click', () => project.newSeed());
-$('project-zip').addEventListener('click', () => {
+$('project-zip').addEventListener('click', action(async () => {
+  const { outputPath, projectZip, zipName } = await import('./project_zip.js');
   const link = document.createElement('a');
   offer(link, zipName(project), projectZip(project, { zrk: lastGood && { name: outputPath(project.scriptPath ?? ''), data: lastGood.data } }));
   link.click();
-});
-$('share').addEventListener('click', shareProject);
+}));
+$('share').addEventListener('click', action(shareProject));
 $('unpack-open').addEventListener('click', () => {
   if (!unpacked) return;
   const scriptPath = unpacked.files.find((f) => /\.zrc$/i.test(f.name))?.name ?? null;
@@ -421,8 +410,8 @@ $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 
-mountFiles($('files-panel'), project, { zrktool, onOpenZip: openZip });
-openShared();
+mountFiles($('files-panel'), project, { zrktool });
+await openShared();
 if (project.files.length === 0) await loadExample();
 editor = createEditor({
   parent: $('editor'),
