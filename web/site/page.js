@@ -24,6 +24,8 @@ let editor = null;
 // does not put the same text back into the editor.
 let written = null;
 let liveTimer = null;
+// Set while the page itself puts the editor's text into the set.
+let ownPut = false;
 // Each refresh has a number; one that a later one overtook draws nothing.
 let refreshes = 0;
 let lastGood = null;
@@ -114,7 +116,11 @@ async function refresh() {
   const started = performance.now();
   const number = ++refreshes;
   const text = editor.text();
-  const marks = unencodableMarks(text);
+  // A script as it came (not edited yet) compiles as its bytes stand, even where they are
+  // no Shift-JIS the editor can show (a byte 0x80 shows as U+FFFD).
+  const stored = project.file(script)?.data;
+  const untouched = stored !== undefined && sameBytes(stored, written) && text === decodeCp932(stored);
+  const marks = untouched ? [] : unencodableMarks(text);
   editor.setUnencodable(marks);
   if (marks.length > 0) {
     withdraw($('download'));
@@ -123,10 +129,15 @@ async function refresh() {
     markPreview(true, 'the script holds a character that Shift-JIS lacks');
     return;
   }
-  const bytes = encodeCp932(text);
-  if (!sameBytes(bytes, project.file(script)?.data)) {
+  const bytes = untouched ? stored : encodeCp932(text);
+  if (!sameBytes(bytes, stored)) {
     written = bytes;
-    project.put(script, bytes);
+    ownPut = true;
+    try {
+      project.put(script, bytes);
+    } finally {
+      ownPut = false;
+    }
   }
   const input = project.compileInput();
   let r;
@@ -134,7 +145,11 @@ async function refresh() {
     r = await compile(input);
   } catch (error) {
     if (number !== refreshes) return;
+    withdraw($('download'));
     showFailure($('status'), 'not compiled', error);
+    $('console').textContent = '';
+    $('console').hidden = true;
+    $('warning-count').hidden = true;
     markPreview(true, 'the compile did not run');
     return;
   }
@@ -372,7 +387,7 @@ $('seed').addEventListener('change', () => {
 $('new-seed').addEventListener('click', () => project.newSeed());
 $('project-zip').addEventListener('click', action(async () => {
   const { outputPath, projectZip, zipName } = await import('./project_zip.js');
-  const link = document.createElement('a');
+  const link = $('project-download');
   offer(link, zipName(project), projectZip(project, { zrk: lastGood && { name: outputPath(project.scriptPath ?? ''), data: lastGood.data } }));
   link.click();
 }));
@@ -385,12 +400,10 @@ $('unpack-open').addEventListener('click', () => {
 });
 $('screen-zoom').addEventListener('change', sizeScreen);
 $('aspect').addEventListener('change', sizeScreen);
-project.addEventListener('change', (event) => {
+project.addEventListener('change', () => {
   showProject();
-  // The script's own edits are compiled by the editor's timer; any other change at once.
-  if (!(event.detail?.what === 'files' && sameBytes(project.file(project.scriptPath ?? '')?.data, written) && liveTimer !== null)) {
-    action(refresh)();
-  }
+  // The editor's own text is being compiled; any other change compiles at once.
+  if (!ownPut) action(refresh)();
 });
 $('open-zrk').addEventListener('change', action(async (e) => {
   const [file] = e.target.files;

@@ -61,15 +61,18 @@ export function paint(canvas, image, scale) {
 // Every action marks the page busy while it runs and counts itself when done (data-runs on
 // the body), so that a script driving the page knows when to look.
 let runs = 0;
+let running = 0;
 export const action = (fn) => async (event) => {
+  running += 1;
   document.body.dataset.busy = 'true';
   try {
     await fn(event);
   } finally {
-    delete document.body.dataset.busy;
+    // Busy until the last of the actions that overlap has finished.
+    running -= 1;
+    if (running === 0) delete document.body.dataset.busy;
     document.body.dataset.runs = String(++runs);
   }
 };
-
 
 export const reasonOf = (error) => error?.name || String(error);

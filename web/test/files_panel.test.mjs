@@ -255,6 +255,7 @@ test('the worker\'s list holds every file of the site but itself, and its versio
 
 test('no request left the origin and nothing logged an error', { skip: noBrowser }, () => {
   assert.ok(requests.length > 0);
-  assert.deepEqual(requests.filter((url) => !url.startsWith(`${server.origin}/`)), []);
+  // data: URLs (the editor's marker icons) are no requests.
+  assert.deepEqual(requests.filter((url) => !url.startsWith(`${server.origin}/`) && !url.startsWith('data:')), []);
   assert.deepEqual(problems, []);
 });
