@@ -57,7 +57,12 @@ function editorDiagnostics(text, diagnostics) {
     let chars = 0;
     for (const char of line) {
       if (bytes >= column - 1) break;
-      bytes += encodeCp932(char).length;
+      // A character with no code stands for a byte the decoder could not read.
+      try {
+        bytes += encodeCp932(char).length;
+      } catch {
+        bytes += 1;
+      }
       chars += char.length;
     }
     return chars;

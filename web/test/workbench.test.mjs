@@ -170,10 +170,12 @@ test('a character Shift-JIS lacks is marked where it is and nothing compiles unt
 test('the project outlives a reload; a removed image is an error of the script; a dropped file replaces its namesake', { skip: noBrowser || nativeMissing }, async () => {
   await newExample();
   await edit('Message =', '夜');
-  const edited = await editorLines();
+  // The lines the editor shows from the top (it draws the lines in view).
+  const edited = (await editorLines()).slice(0, 10);
+  assert.equal(edited[3], 'Message = Night-sea-demo夜');
   await page.reload();
   await page.waitForSelector('body[data-ready="true"]');
-  assert.deepEqual(await editorLines(), edited);
+  assert.deepEqual((await editorLines()).slice(0, 10), edited);
 
   await act(() => page.click('#files-panel button[aria-label="Remove orb.mag"]'));
   assert.equal(await textOf('#status'), 'not compiled (exit status 255): the script has an error');
