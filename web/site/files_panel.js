@@ -144,8 +144,10 @@ function element(tag, props = {}, ...children) {
 }
 
 // A label that looks like a button around a hidden file input; `onFiles` gets the files.
-function pickButton(text, onFiles, { folder = false, multiple = true, accept } = {}) {
+// `name`: the input's accessible name where its text alone does not say enough.
+function pickButton(text, onFiles, { folder = false, multiple = true, accept, name } = {}) {
   const input = element('input', { type: 'file', multiple, className: 'files-pick' });
+  if (name) input.setAttribute('aria-label', name);
   if (folder) input.webkitdirectory = true;
   if (accept) input.accept = accept;
   input.addEventListener('change', async () => {
@@ -305,8 +307,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
         const data = new Uint8Array(await file.arrayBuffer());
         const { refused } = project.add([{ path, data }]);
         say(refused.length > 0 ? `${path} not added (${refused[0].reason})` : `added ${file.name} as ${path}`, refused.length > 0 ? 'error' : 'info');
-      }), { multiple: false });
-      add.setAttribute('aria-label', `Add ${path}`);
+      }), { multiple: false, name: `Add ${path}` });
       return element('li', { 'data-path': path }, element('span', { className: 'files-name' }, path), ' ', add);
     }));
     missingBox.hidden = missing.length === 0 && error === undefined;

@@ -178,26 +178,33 @@ export class Project extends EventTarget {
   }
 
   // The writes that a page left in the journal, over what the database holds; then all of
-  // it is written again, and the journal goes once that is done.
+  // it is written again, and the journal goes once that is done. A journal that cannot be
+  // read is dropped, the database's set kept.
   #takeJournal() {
     if (!this.#journal) return;
-    let batches;
+    const files = new Map(this.#files);
+    const chosen = this.#chosenScript;
+    const seed = this.#seed;
     try {
-      batches = JSON.parse(this.#journal.storage.getItem(this.#journal.key) ?? 'null');
+      const batches = JSON.parse(this.#journal.storage.getItem(this.#journal.key) ?? 'null');
+      if (batches === null) return;
+      for (const batch of batches) {
+        if (batch.clear) this.#files.clear();
+        for (const path of batch.deleted) this.#files.delete(path);
+        for (const [path, data] of batch.put) {
+          if (pathProblem(path) === null) this.#store(path, fromBinary(data));
+        }
+        if (batch.meta) {
+          this.#chosenScript = null;
+          this.#applyMeta(batch.meta);
+        }
+      }
     } catch {
-      batches = null;
-    }
-    if (!Array.isArray(batches)) return;
-    for (const batch of batches) {
-      if (batch.clear) this.#files.clear();
-      for (const path of batch.deleted ?? []) this.#files.delete(path);
-      for (const [path, data] of batch.put ?? []) {
-        if (pathProblem(path) === null) this.#store(path, fromBinary(data));
-      }
-      if (batch.meta) {
-        this.#chosenScript = null;
-        this.#applyMeta(batch.meta);
-      }
+      this.#files = files;
+      this.#chosenScript = chosen;
+      this.#seed = seed;
+      this.#journal.storage.removeItem(this.#journal.key);
+      return;
     }
     this.#pending = { put: new Set(this.#files.keys()), deleted: new Set(), clear: true, meta: true };
     this.flush();

@@ -120,6 +120,15 @@ test('the set, the script and the seed survive a reload that comes at once after
   const expected = example().map((f) => (f.path === 'demo.zrc' ? { path: f.path, data: edited } : f));
   assert.deepEqual(await held(), { files: expected, scriptPath: 'demo.zrc', seed: '77' });
   assert.deepEqual((await shown()).rows, expected.map((f) => [f.path, String(f.data.length), f.path === 'demo.zrc' ? true : null]));
+
+  // A journal that cannot be read is dropped; the stored set stays, and so does storing.
+  await page.evaluate(() => localStorage.setItem('zrkmake-project journal', '[{"clear":true,"deleted":[],"put":[["a.zrc",5]]}]'));
+  await openHarness();
+  assert.deepEqual(await held(), { files: expected, scriptPath: 'demo.zrc', seed: '77' });
+  assert.equal(await page.evaluate(() => localStorage.getItem('zrkmake-project journal')), null);
+  await page.evaluate(() => window.harness.project.setSeed('78'));
+  await openHarness();
+  assert.equal((await held()).seed, '78');
 });
 
 test('a dropped file of a name in the set replaces it with a note; remove, rename and add the missing by the buttons', { skip: noBrowser }, async () => {
