@@ -2,8 +2,8 @@
 // (390 x 844) size: the workbench with the compiled example and its previews, a misspelt key
 // marked in the editor with the pictures out of date, and a set of pictures converted on one
 // palette; at the desktop's size also the example unpacked and a call refused before it ran.
-// Usage: node screenshot.mjs OUT_DIR (writes workbench-W x H.png, mistake-WxH.png,
-// converted-set-WxH.png, unpacked.png and refused.png).
+// Usage: node screenshot.mjs OUT_DIR (writes web-workbench-WxH.png, web-mistake-WxH.png,
+// web-converted-set-WxH.png, web-unpacked.png and web-refused.png).
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -33,7 +33,7 @@ try {
   const shoot = async (name, selector) => {
     for (const [width, height] of sizes) {
       await page.setViewport({ width, height, deviceScaleFactor: 1 });
-      const path = join(out, `${name}-${width}x${height}.png`);
+      const path = join(out, `web-${name}-${width}x${height}.png`);
       if (selector) await (await page.$(selector)).screenshot({ path });
       else await page.screenshot({ path });
     }
@@ -53,7 +53,7 @@ try {
   await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
   await shoot('workbench');
   await act(() => page.click('#unpack'));
-  await (await page.$('#inspect-section')).screenshot({ path: join(out, 'unpacked.png') });
+  await (await page.$('#inspect-section')).screenshot({ path: join(out, 'web-unpacked.png') });
 
   // "Desiner" misspelt as "Designer": marked on its line, the pictures out of date.
   await act(() => typeAtLine('Desiner', ['Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'g']));
@@ -90,7 +90,7 @@ try {
     dt.items.add(new File([new Uint8Array(64 * 1024 * 1024)], 'fish1.pck'));
     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   }));
-  await (await page.$('#compile-section')).screenshot({ path: join(out, 'refused.png') });
+  await (await page.$('#compile-section')).screenshot({ path: join(out, 'web-refused.png') });
 } finally {
   await chrome.close();
   await server.close();
