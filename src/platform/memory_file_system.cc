@@ -42,9 +42,7 @@ class MemoryOutputFile final : public OutputFile {
       failed_ = true;
       return false;
     }
-    // Room for the bytes first (at least doubling), so that they go in as one copy.
-    if (data_.capacity() < data_.size() + bytes.size()) data_.reserve(std::max(data_.size() + bytes.size(), 2 * data_.capacity()));
-    data_.insert(data_.end(), bytes.data(), bytes.data() + bytes.size());
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
     return true;
   }
   bool Commit() override {

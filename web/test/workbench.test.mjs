@@ -11,7 +11,8 @@ import { after, before, test } from 'node:test';
 
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
 import { findChromium, launch, serve } from './browser.mjs';
-import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath } from './support.mjs';
+import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath, zrktoolPath } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 const example = Object.fromEntries(exampleFiles().map((f) => [f.name, f.data]));
@@ -240,6 +241,43 @@ test('a link and a zip carry the script byte for byte; the zip opens again; offl
     server.setDown(false);
     await page.setOfflineMode(false);
   }
+});
+
+test('Convert works on the project: the script\'s palette, the results added, the lines put into the script and taken back', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const data = new Uint8Array(16 * 8 * 3);
+  for (let i = 0; i < 16 * 8; i++) data.set([(i % 16) * 16, Math.floor(i / 16) * 32, 128], 3 * i);
+  const png = encodePng({ width: 16, height: 8, depth: 8, channels: 3, data });
+  const path = join(scratch, 'wave.png');
+  writeFileSync(path, png);
+  await act(async () => (await page.$('#pick-png')).uploadFile(path));
+  await page.select('#format', 'pck');
+  await page.select('#palette-kind', 'script');
+  await act(() => page.click('#convert'));
+  assert.equal(await textOf('#convert-status'), 'converted 1 picture');
+  // The palette the script gives (SetPalet = ghost1.mag), as the command line takes it.
+  const native = runNative(zrktoolPath, ['convert', '--format', 'pck', '--palette', 'demo.zrc', '--', 'wave.png'],
+    [...Object.entries(example).map(([name, d]) => ({ name, data: d })), { name: 'wave.png', data: png }]);
+  assert.equal(native.status, 0, text(native.stderr));
+  assert.deepEqual(await offered('#convert-download'), native.files['wave.pck']);
+  assert.equal(await textOf('#setpalet'), text(native.stdout).replace(/\n$/, ''));
+
+  await act(() => page.click('#convert-add'));
+  assert.equal(await textOf('#convert-note'), 'added wave.pck to the project');
+  assert.ok((await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent))).includes('wave.pck'));
+
+  const before = (await editorLines()).slice(0, 8);
+  await typeAt('Desiner');
+  await act(() => page.click('#convert-insert'));
+  const lines = text(native.stdout).split('\n').filter((l) => l !== '');
+  assert.deepEqual((await editorLines()).slice(4, 4 + lines.length), lines);
+  await act(async () => {
+    await page.focus('#editor .cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Control');
+  });
+  assert.deepEqual((await editorLines()).slice(0, 8), before);
 });
 
 test('the page fits a phone and a desktop, and every button takes a real click', { skip: noBrowser }, async (t) => {
