@@ -114,6 +114,20 @@ test('typing into the editor offers the native compile of the same text at the s
   }
 });
 
+test('the seed stays while editing; New seed draws another and the compile follows it', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const seed = await page.$eval('#seed', (s) => s.value);
+  await edit('Message =', 'A');
+  await edit('Message =', 'Backspace');
+  assert.equal(await page.$eval('#seed', (s) => s.value), seed);
+  await act(() => page.click('#new-seed'));
+  const drawn = await page.$eval('#seed', (s) => s.value);
+  assert.match(drawn, /^\d+$/);
+  assert.notEqual(drawn, seed);
+  const native = runNative(zrkmakePath, ['demo.zrc'], withScript(demo), { SOURCE_DATE_EPOCH: drawn });
+  assert.deepEqual(await offered('#download'), native.files['demo.zrk']);
+});
+
 test('a misspelt key is marked on its line with check\'s message; the fix takes the marks away', { skip: noBrowser }, async () => {
   await newExample();
   const seed = await page.$eval('#seed', (s) => s.value);
