@@ -257,6 +257,32 @@ test('a link and a zip carry the script byte for byte; the zip opens again; offl
   }
 });
 
+test('a set with no script says why it cannot compile; an unpacked file opens as the project', { skip: noBrowser }, async () => {
+  await act(() => page.evaluate(() => {
+    const panel = document.getElementById('files-panel');
+    panel.querySelector('select').value = 'empty';
+    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+  }));
+  const path = join(scratch, 'fish1.pck');
+  writeFileSync(path, example['fish1.pck']);
+  await act(async () => (await page.$('#files-panel input[type=file]:not([webkitdirectory])')).uploadFile(path));
+  assert.equal(await page.$eval('#compile', (b) => b.disabled), true);
+  assert.equal(await page.$eval('#no-script', (e) => e.hidden), false);
+  assert.equal(await textOf('#no-script'), 'The set has no script (.zrc): start a new project or add one to compile.');
+
+  const zrk = join(scratch, 'night.zrk');
+  const demoZrk = (await web.compile({ files: withScript(demo), args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } })).files[0].data;
+  writeFileSync(zrk, demoZrk);
+  await act(async () => (await page.$('#open-zrk')).uploadFile(zrk));
+  await act(() => page.click('#unpack'));
+  const unpacked = await web.unpack(demoZrk, { name: 'night.zrk' });
+  await act(() => page.click('#unpack-open'));
+  assert.deepEqual(await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent)),
+    unpacked.files.map((f) => f.name).sort());
+  assert.equal(await page.$eval('#script', (s) => s.value), unpacked.files.find((f) => f.name.endsWith('.zrc')).name);
+  assert.equal(await textOf('#status'), 'compiled (exit status 0)');
+});
+
 test('Convert works on the project: the script\'s palette, the results added, the lines put into the script and taken back', { skip: noBrowser || nativeMissing }, async () => {
   await newExample();
   const data = new Uint8Array(16 * 8 * 3);
