@@ -6,7 +6,7 @@ import { $, action, legible, listFiles, offer, paint, reasonOf, showFailure, wit
 import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
-import { baseName, folderOf, Project } from './project.js';
+import { baseName, Project } from './project.js';
 import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack, zrktool } from './zrkmake.js';
 
 
