@@ -320,6 +320,29 @@ test('Convert works on the project: the script\'s palette, the results added, th
   assert.deepEqual((await editorLines()).slice(0, 8), before);
 });
 
+test('the screen view fits its box or shows at 1:1 and 2:1, in square pixels or the monitor\'s 1 : 1.2', { skip: noBrowser }, async (t) => {
+  await newExample();
+  const cases = [
+    ['fit', false, (box) => [box, box * 400 / 640]],
+    ['fit', true, (box) => [box, box * 480 / 640]],
+    ['1', false, () => [640, 400]],
+    ['2', true, () => [1280, 960]],
+  ];
+  for (const [zoom, tall, size] of cases) {
+    await t.test(`${zoom}${tall ? ', 1 : 1.2' : ''}`, async () => {
+      await page.select('#screen-zoom', zoom);
+      if ((await page.$eval('#aspect', (c) => c.checked)) !== tall) await page.click('#aspect');
+      const shown = await page.$eval('#screen', (c) => ({ w: c.getBoundingClientRect().width, h: c.getBoundingClientRect().height,
+        box: c.closest('figure').clientWidth, pixels: [c.width, c.height] }));
+      const [w, h] = size(Math.min(shown.box, 640));
+      assert.ok(Math.abs(shown.w - w) < 1.5 && Math.abs(shown.h - h) < 1.5, `${shown.w} x ${shown.h}, not ${w} x ${h}`);
+      assert.deepEqual(shown.pixels, [640, 400]);
+    });
+  }
+  await page.select('#screen-zoom', 'fit');
+  if (await page.$eval('#aspect', (c) => c.checked)) await page.click('#aspect');
+});
+
 test('the page fits a phone and a desktop, and every button takes a real click', { skip: noBrowser }, async (t) => {
   await newExample();
   try {
