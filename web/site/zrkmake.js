@@ -112,19 +112,29 @@ function toData(value, what) {
 // PNGs written here are stored, not deflated (zlib's blocks of type 0): quick to write and
 // to read back, with no codec to load, at the price of their size (the pictures the tool
 // writes are small: a sheet, the screen, a preview).
-let crcTable = null;
+// CRC-32 four bytes a step: table k gives a byte's remainder k bytes further on.
+let crcTables = null;
 
 function crc32(bytes) {
-  if (!crcTable) {
-    crcTable = new Uint32Array(256);
+  if (!crcTables) {
+    crcTables = [0, 1, 2, 3].map(() => new Uint32Array(256));
     for (let n = 0; n < 256; n++) {
       let c = n;
       for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      crcTable[n] = c >>> 0;
+      crcTables[0][n] = c >>> 0;
+    }
+    for (let n = 0; n < 256; n++) {
+      for (let k = 1; k < 4; k++) crcTables[k][n] = (crcTables[0][crcTables[k - 1][n] & 0xff] ^ (crcTables[k - 1][n] >>> 8)) >>> 0;
     }
   }
+  const [t0, t1, t2, t3] = crcTables;
   let crc = 0xffffffff;
-  for (let i = 0; i < bytes.length; i++) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  let i = 0;
+  for (const end = bytes.length - 3; i < end; i += 4) {
+    crc ^= bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24);
+    crc = t3[crc & 0xff] ^ t2[(crc >>> 8) & 0xff] ^ t1[(crc >>> 16) & 0xff] ^ t0[crc >>> 24];
+  }
+  for (; i < bytes.length; i++) crc = t0[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
   return (crc ^ 0xffffffff) >>> 0;
 }
 
@@ -150,43 +160,46 @@ const maxStoredBlock = 65535;
 // An 8-bit PNG of `channels` samples a pixel (1 with `palette`, RGB triples: indexed).
 function storedPng(width, height, channels, pixels, palette) {
   const rowBytes = width * channels;
+  // The rows, each after its filter byte (0, none).
   const raw = new Uint8Array((rowBytes + 1) * height);
   for (let y = 0; y < height; y++) raw.set(pixels.subarray(y * rowBytes, (y + 1) * rowBytes), y * (rowBytes + 1) + 1);
   const blocks = Math.max(1, Math.ceil(raw.length / maxStoredBlock));
-  const zlib = new Uint8Array(2 + raw.length + 5 * blocks + 4);
-  const z = new DataView(zlib.buffer);
-  zlib[0] = 0x78;
-  zlib[1] = 0x01;
-  let at = 2;
-  for (let k = 0; k < blocks; k++) {
-    const part = raw.subarray(k * maxStoredBlock, Math.min((k + 1) * maxStoredBlock, raw.length));
-    zlib[at] = k === blocks - 1 ? 1 : 0;
-    z.setUint16(at + 1, part.length, true);
-    z.setUint16(at + 3, part.length ^ 0xffff, true);
-    zlib.set(part, at + 5);
-    at += 5 + part.length;
-  }
-  z.setUint32(at, adler32(raw));
-  const header = new Uint8Array(13);
-  const h = new DataView(header.buffer);
-  h.setUint32(0, width);
-  h.setUint32(4, height);
-  header[8] = 8;
-  header[9] = palette ? 3 : colourTypes[channels];
-  const chunks = [['IHDR', header]];
-  if (palette) chunks.push(['PLTE', palette]);
-  chunks.push(['IDAT', zlib], ['IEND', new Uint8Array(0)]);
-  const out = new Uint8Array(8 + chunks.reduce((n, [, data]) => n + 12 + data.length, 0));
+  const idatLength = 2 + raw.length + 5 * blocks + 4;
+  const paletteLength = palette ? palette.length : 0;
+  const out = new Uint8Array(8 + (12 + 13) + (palette ? 12 + paletteLength : 0) + (12 + idatLength) + 12);
   const o = new DataView(out.buffer);
   out.set(pngSignature);
   let pos = 8;
-  for (const [type, data] of chunks) {
-    o.setUint32(pos, data.length);
+  // Writes a chunk's length and type, `fill(at)` its data at `at`, then its CRC.
+  const chunk = (type, length, fill) => {
+    o.setUint32(pos, length);
     for (let i = 0; i < 4; i++) out[pos + 4 + i] = type.charCodeAt(i);
-    out.set(data, pos + 8);
-    o.setUint32(pos + 8 + data.length, crc32(out.subarray(pos + 4, pos + 8 + data.length)));
-    pos += 12 + data.length;
-  }
+    fill(pos + 8);
+    o.setUint32(pos + 8 + length, crc32(out.subarray(pos + 4, pos + 8 + length)));
+    pos += 12 + length;
+  };
+  chunk('IHDR', 13, (at) => {
+    o.setUint32(at, width);
+    o.setUint32(at + 4, height);
+    out[at + 8] = 8;
+    out[at + 9] = palette ? 3 : colourTypes[channels];
+  });
+  if (palette) chunk('PLTE', paletteLength, (at) => out.set(palette, at));
+  chunk('IDAT', idatLength, (start) => {
+    out[start] = 0x78;
+    out[start + 1] = 0x01;
+    let at = start + 2;
+    for (let k = 0; k < blocks; k++) {
+      const part = raw.subarray(k * maxStoredBlock, Math.min((k + 1) * maxStoredBlock, raw.length));
+      out[at] = k === blocks - 1 ? 1 : 0;
+      o.setUint16(at + 1, part.length, true);
+      o.setUint16(at + 3, part.length ^ 0xffff, true);
+      out.set(part, at + 5);
+      at += 5 + part.length;
+    }
+    o.setUint32(at, adler32(raw));
+  });
+  chunk('IEND', 0, () => {});
   return out;
 }
 
