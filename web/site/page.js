@@ -155,6 +155,9 @@ async function refresh() {
     $('console').textContent = '';
     $('console').hidden = true;
     $('warning-count').hidden = true;
+    // The problems listed were another run's.
+    editor.setDiagnostics([]);
+    showDiagnostics([]);
     markPreview(true, 'the compile did not run');
     return;
   }

@@ -358,6 +358,8 @@ test('a compile that cannot run says why and withdraws the previous download; th
   assert.equal(await page.$eval('#result', (e) => e.hidden), false);
   assert.equal(await textOf('#console'), '');
   assert.equal(await page.$eval('#console', (e) => e.hidden), true);
+  // The example's notes went with its run.
+  assert.equal(await page.$$eval('#diagnostics li', (items) => items.length), 0);
   assert.equal(await offered('#download'), null);
   await compileExample();
   assert.equal(await page.$eval('#console', (e) => e.hidden), false);
