@@ -1,10 +1,14 @@
-// Writes the static site beside the WebAssembly: the page and its module, the PNG codec
-// (fast-png with its two dependencies, their bare imports made relative so that the site
-// needs no import map and loads the same under node), and the bundled example.
+// Writes the static site beside the WebAssembly: the page, bundled and minified with the
+// editor (CodeMirror) and the module it uses; the module by itself, as readable source, for
+// those who call it; the PNG codec (fast-png with its two dependencies, their bare imports
+// made relative so that the site needs no import map and loads the same under node), and
+// the bundled example.
 // Usage: node build_site.mjs SITE_DIR
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { build } from 'esbuild';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = process.argv[2];
@@ -16,7 +20,11 @@ if (!existsSync(join(modules, 'fast-png'))) {
 }
 
 mkdirSync(site, { recursive: true });
-for (const name of readdirSync(join(here, 'site'))) copyFileSync(join(here, 'site', name), join(site, name));
+// The page's own modules go into the bundle; the rest of site/ is copied as it is.
+const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js']);
+for (const name of readdirSync(join(here, 'site'))) {
+  if (!pageSources.has(name)) copyFileSync(join(here, 'site', name), join(site, name));
+}
 // Under node, the .js files of the site are ES modules.
 writeFileSync(join(site, 'package.json'), '{"type": "module"}\n');
 
@@ -55,3 +63,59 @@ mkdirSync(example, { recursive: true });
 const files = readdirSync(examples).filter((name) => /\.(zrc|i_g|pck|mag)$/i.test(name)).sort();
 for (const name of files) copyFileSync(join(examples, name), join(example, name));
 writeFileSync(join(example, 'files.json'), JSON.stringify(files) + '\n');
+
+// The page: one minified module with what it loads first (the editor, the module's code),
+// and a chunk for each part it loads when first used (the Convert card). The WebAssembly's
+// loader and the PNG codec stay files of their own, loaded as the module asks for them.
+for (const name of readdirSync(site)) if (name.startsWith('chunk-')) rmSync(join(site, name));
+// fflate, which the page's modules import statically from vendor/, is bundled (minified, what
+// they use of it) from the package; dynamic imports of vendor/ stay files.
+const vendorInBundle = {
+  name: 'vendor-in-bundle',
+  setup(b) {
+    // The WebAssembly's loader, which the compiler wrote into the site, goes into the bundle
+    // too; the site keeps its own copy for the module by itself.
+    b.onResolve({ filter: /^\.\/zrkcore\.js$/ }, () => ({ path: join(site, 'zrkcore.js') }));
+    b.onResolve({ filter: /\/vendor\/fflate\/browser\.js$/ }, (args) => (args.kind === 'import-statement'
+      ? { path: join(modules, 'fflate', 'esm', 'browser.js') }
+      : undefined));
+  },
+};
+const bundled = await build({
+  entryPoints: [join(here, 'site', 'page.js')],
+  outdir: site,
+  entryNames: '[name]',
+  // Chunks beside the page, where the module's relative names (the loader, vendor/) hold.
+  chunkNames: 'chunk-[name]-[hash]',
+  bundle: true,
+  splitting: true,
+  format: 'esm',
+  target: 'es2022',
+  minify: true,
+  legalComments: 'none',
+  // The module's node-only branch (reading the WebAssembly from a file) is never taken here.
+  external: ['./vendor/*', 'node:*'],
+  plugins: [vendorInBundle],
+  metafile: true,
+  logLevel: 'warning',
+});
+
+// The licences of the packages in the bundle (CodeMirror and the small packages it uses),
+// beside fast-png's: every package of node_modules that a bundled file comes from.
+const packages = new Set();
+for (const input of Object.keys(bundled.metafile.inputs)) {
+  const m = /node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+  if (m) packages.add(m[1]);
+}
+const licences = [...packages].sort().map((pkg) => {
+  const dir = join(modules, pkg);
+  const file = readdirSync(dir).find((name) => /^licen[cs]e/i.test(name));
+  if (!file) throw new Error(`build_site: ${pkg} has no licence file`);
+  const { version } = JSON.parse(readFileSync(join(dir, 'package.json'), 'utf8'));
+  return `${pkg} ${version}\n\n${readFileSync(join(dir, file), 'utf8').trim()}\n`;
+});
+mkdirSync(join(vendor, 'codemirror'), { recursive: true });
+writeFileSync(join(vendor, 'codemirror', 'LICENSE'),
+  `The page's bundle (page.js and its chunk-*.js) holds these packages, each under its licence:\n\n${licences.join('\n---\n\n')}`);
+
+(await import(new URL('./precache.mjs', import.meta.url))).writePrecache(site);

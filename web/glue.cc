@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -91,13 +92,46 @@ class RequestReader {
   bool ok_ = true;
 };
 
-template <typename Bytes>
-void PutBytes(std::vector<std::uint8_t>& out, const Bytes& bytes) {
-  AppendU32Le(out, static_cast<std::uint32_t>(bytes.size()));
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
+// The response: one buffer of the size it needs, written from the front; each run of bytes
+// goes in as one copy.
+class Response {
+ public:
+  void Start(std::size_t size) {
+    bytes_.reset(new std::uint8_t[size]);
+    size_ = size;
+    pos_ = 0;
+  }
+  void Release() {
+    bytes_.reset();
+    size_ = pos_ = 0;
+  }
+  // A write past the size given at the start is a fault of the sizes counted: it aborts.
+  void U32(std::uint32_t v) {
+    Room(4);
+    PutU32Le(bytes_.get() + pos_, v);
+    pos_ += 4;
+  }
+  template <typename Bytes>
+  void Put(const Bytes& bytes) {
+    U32(static_cast<std::uint32_t>(bytes.size()));
+    Room(bytes.size());
+    if (bytes.size() != 0) std::memcpy(bytes_.get() + pos_, bytes.data(), bytes.size());
+    pos_ += bytes.size();
+  }
+  const std::uint8_t* data() const { return bytes_.get(); }
+  std::size_t size() const { return pos_; }
 
-std::vector<std::uint8_t> response;
+ private:
+  void Room(std::size_t n) const {
+    if (size_ - pos_ < n) std::abort();
+  }
+
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t pos_ = 0;
+};
+
+Response response;
 
 }  // namespace
 
@@ -109,7 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
   using namespace zrk;
   using namespace zrk::web;
   // The previous response (copied out by now) gives its memory back before the files come in.
-  std::vector<std::uint8_t>().swap(response);
+  response.Release();
   RequestReader in(request, size);
   const std::uint32_t program = in.U32();
   WebFileSystem fs(in.Bytes());
@@ -130,9 +164,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
   if (!in.ok() || program > 1) return nullptr;
 
   if (refused) {
-    AppendU32Le(response, 1);
-    AppendU32Le(response, refused->first);
-    AppendU32Le(response, static_cast<std::uint32_t>(refused->second));
+    response.Start(3 * 4);
+    response.U32(1);
+    response.U32(refused->first);
+    response.U32(static_cast<std::uint32_t>(refused->second));
     return response.data();
   }
 
@@ -155,16 +190,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrk_run(const std::uint8_t* 
     status = zrk::tool::RunZrktool(args, fs, console);
   }
 
-  AppendU32Le(response, 0);
-  AppendU32Le(response, static_cast<std::uint32_t>(status));
-  PutBytes(response, console.both);
-  PutBytes(response, console.out);
-  PutBytes(response, console.err);
   const std::vector<std::string> written = fs.Written();
-  AppendU32Le(response, static_cast<std::uint32_t>(written.size()));
+  // u32 0, the status, three lengths and the count of files; each file two lengths.
+  std::size_t total = 6 * 4 + console.both.size() + console.out.size() + console.err.size();
+  for (const std::string& name : written) total += 8 + name.size() + fs.Find(name)->size();
+  response.Start(total);
+  response.U32(0);
+  response.U32(static_cast<std::uint32_t>(status));
+  response.Put(console.both);
+  response.Put(console.out);
+  response.Put(console.err);
+  response.U32(static_cast<std::uint32_t>(written.size()));
   for (const std::string& name : written) {
-    PutBytes(response, name);
-    PutBytes(response, *fs.Find(name));
+    response.Put(name);
+    response.Put(*fs.Find(name));
   }
   return response.data();
 }

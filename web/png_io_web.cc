@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "zrktool/png/png_io.h"
 #include "zrktool/text/tool_messages.h"
@@ -147,20 +148,22 @@ std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const st
   return Encode(width, height, 3, rgb.data(), {});
 }
 
-// The JavaScript encoder takes a whole picture: the rows are gathered for it, in RGB, which
-// the page's pictures have always been.
+// The JavaScript encoder takes a whole picture: the rows are gathered for it, as palette
+// indexes, one byte a pixel (in memory left as it comes: every row is drawn over whole).
 bool StreamIndexedPng(int width, int height, std::span<const Rgb> palette, const IndexRowSource& rows,
                       const PngByteSink& sink) {
   const std::size_t w = static_cast<std::size_t>(width);
-  std::vector<std::uint8_t> row(w);
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(3 * w * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    rows(y, row);
-    for (std::uint8_t index : row) rgb.insert(rgb.end(), {palette[index].r, palette[index].g, palette[index].b});
-  }
-  const std::vector<std::uint8_t> png = EncodeRgbPng(width, height, rgb);
-  return !png.empty() && sink(png);
+  const std::size_t count = w * static_cast<std::size_t>(height);
+  const std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[count]);
+  for (int y = 0; y < height; ++y) rows(y, std::span(pixels.get() + static_cast<std::size_t>(y) * w, w));
+  std::vector<std::uint8_t> entries;
+  for (const Rgb& c : palette) entries.insert(entries.end(), {c.r, c.g, c.b});
+  const std::size_t size =
+      zrk_png_encode(width, height, 1, pixels.get(), entries.data(), static_cast<int>(entries.size() / 3));
+  if (size == 0) return false;
+  const std::unique_ptr<std::uint8_t[]> png(new std::uint8_t[size]);
+  zrk_png_take_encoded(png.get());
+  return sink(std::span<const std::uint8_t>(png.get(), size));
 }
 
 }  // namespace zrk::tool

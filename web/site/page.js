@@ -1,230 +1,281 @@
-// The page: picks or drops files, compiles with the module's compile(), and shows the
-// report, the previews and the conversion that the module's zrktool functions give.
-import { zipSync } from './vendor/fflate/browser.js';
-import { compile, convertSet, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack } from './zrkmake.js';
+// The page: the set of files (project.js, its panel files_panel.js), the script in the
+// editor, compiled and checked as it is edited with the module's compile() and check(), and
+// the report, the previews and the conversion that the module's zrktool functions give.
+import { createEditor } from '../editor/editor.js';
+import { $, action, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
+import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
+import { exampleFiles } from './new_project.js';
+import { baseName, Project } from './project.js';
+import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack, zrktool } from './zrkmake.js';
 
-const $ = (id) => document.getElementById(id);
 
-// The files of the compile section: { path (as picked, Unicode), name (CP932 bytes), data }.
-let files = [];
-// The resource file shown in the inspect section: { name, data }.
+// The resource file shown in the inspect section: { name, data }; what its unpacking gave.
 let resource = null;
-// The pictures of the convert section and the palette files picked for it: { name, data }.
-let pictures = [];
-let paletteFiles = [];
-const downloads = new Map();
-
-// A link that offers `data` as the file `name`; the previous object URL of the link is freed.
-function offer(link, name, data) {
-  if (downloads.has(link)) URL.revokeObjectURL(downloads.get(link));
-  const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
-  downloads.set(link, url);
-  link.href = url;
-  link.download = name;
-  link.textContent = `Download ${name}`;
-  link.hidden = false;
-}
-
-function withdraw(link) {
-  if (downloads.has(link)) URL.revokeObjectURL(downloads.get(link));
-  downloads.delete(link);
-  link.removeAttribute('href');
-  link.hidden = true;
-}
-
-// Fills a table's body with one row per [name, bytes]: the name and the size.
-function listFiles(table, entries) {
-  table.tBodies[0].replaceChildren(...entries.map(([name, data]) => {
-    const row = document.createElement('tr');
-    for (const value of [name, data.length]) {
-      const cell = document.createElement('td');
-      cell.textContent = value;
-      row.append(cell);
-    }
-    return row;
-  }));
-}
-
-// Console text as shown: control characters (an ESC of a name, say) as \xNN, so that the
-// text shows what the bytes hold; line feeds and tabs stay.
-const controls = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f]/g;
-const legible = (text) => text.replace(controls, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
-
-// Shows `error` (an exception of a call that did not run) in a status line.
-function showFailure(status, what, error) {
-  status.textContent = `${what}: ${error?.message ?? error}`;
-  status.className = 'error';
-}
-
-const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
-const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
-
+let unpacked = null;
 // ---------------------------------------------------------------------------------------
-// Compile.
+// The workbench: the set of files, the script in the editor, compiled as it is edited.
 
-// `picked`: the files read; `unreadable`: [{ path, reason }] of those that could not be.
-function setFiles(picked, unreadable = []) {
-  files = [];
-  const unusable = [];
-  for (const f of picked) {
+const project = await Project.open();
+// How long typing rests before the script is compiled again.
+const liveDelay = 300;
+let editor = null;
+// The script's bytes as the editor last wrote them, so that the set's 'change' for them
+// does not put the same text back into the editor.
+let written = null;
+let liveTimer = null;
+// Set while the page itself puts the editor's text into the set.
+let ownPut = false;
+// Each refresh has a number; one that a later one overtook draws nothing.
+let refreshes = 0;
+let lastGood = null;
+
+const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
+
+// The characters of `text` that Shift-JIS has no code for, as editor ranges with a message.
+function unencodableMarks(text) {
+  const marks = [];
+  let at = 0;
+  for (const cluster of text.match(/\P{M}\p{M}*|\p{M}+/gu) ?? []) {
     try {
-      files.push({ path: f.path, name: encodeCp932(f.path), data: f.data });
+      encodeCp932(cluster);
     } catch {
-      unusable.push(f.path);
+      const code = cluster.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
+      marks.push({ from: at, to: at + cluster.length, message: `U+${code} "${cluster}" has no Shift-JIS code: the script cannot hold it` });
     }
+    at += cluster.length;
   }
-  files.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
-  listFiles($('file-list'), files.map((f) => [f.path, f.data]));
-  $('unusable').hidden = unusable.length === 0;
-  $('unusable').textContent = `Not usable (the name has no Shift-JIS code): ${unusable.join(', ')}`;
-  $('unreadable').hidden = unreadable.length === 0;
-  $('unreadable').textContent = `Could not be read: ${unreadable.map((u) => `${u.path} (${u.reason})`).join(', ')}`;
-  $('file-list-box').hidden = files.length === 0 && unusable.length === 0 && unreadable.length === 0;
-
-  const scripts = files.filter((f) => /\.zrc$/i.test(f.path));
-  $('script').replaceChildren(...scripts.map((f) => new Option(f.path, f.path)));
-  $('compile').disabled = scripts.length === 0;
-  $('result').hidden = true;
-  withdraw($('download'));
+  return marks;
 }
 
-const reasonOf = (error) => error?.name || String(error);
-
-// The picked files as { picked, unreadable } for setFiles.
-async function readPicked(list) {
-  const picked = [];
-  const unreadable = [];
-  await Promise.all([...list].map(async (file) => {
-    const path = file.webkitRelativePath || file.name;
-    try {
-      picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
-    } catch (error) {
-      unreadable.push({ path, reason: reasonOf(error) });
-    }
-  }));
-  return { picked, unreadable };
-}
-
-// The files of dropped entries, folders included (paths relative to the dropped item).
-async function readEntries(entries) {
-  const picked = [];
-  const unreadable = [];
-  const walk = async (entry, prefix) => {
-    const path = prefix + entry.name;
-    try {
-      if (entry.isFile) {
-        const file = await new Promise((ok, fail) => entry.file(ok, fail));
-        picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
-      } else if (entry.isDirectory) {
-        const reader = entry.createReader();
-        for (;;) {
-          const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
-          if (batch.length === 0) break;
-          for (const child of batch) await walk(child, `${path}/`);
-        }
+// Check's diagnostics (columns are bytes of the line's CP932 form, from 1) as editor ranges
+// (characters of the line, from 0).
+function editorDiagnostics(text, diagnostics) {
+  const lines = text.split('\n');
+  const charOf = (line, column) => {
+    let bytes = 0;
+    let chars = 0;
+    for (const char of line) {
+      if (bytes >= column - 1) break;
+      // A character with no code stands for a byte the decoder could not read.
+      try {
+        bytes += encodeCp932(char).length;
+      } catch {
+        bytes += 1;
       }
-    } catch (error) {
-      unreadable.push({ path: entry.isDirectory ? `${path}/` : path, reason: reasonOf(error) });
+      chars += char.length;
     }
+    return chars;
   };
-  for (const entry of entries) await walk(entry, '');
-  return { picked, unreadable };
+  return diagnostics.map((d) => {
+    const line = lines[d.line - 1] ?? '';
+    const whole = d.line === 0 || d.column === 0;
+    const from = whole ? 0 : charOf(line, d.column);
+    const to = whole ? line.length : Math.max(from + 1, charOf(line, d.end_column));
+    return { line: Math.max(d.line, 1), from, to, severity: d.severity, message: d.message };
+  });
 }
 
-const takePicked = ({ picked, unreadable }) => setFiles(picked, unreadable);
+// The list under the editor: one button per problem, which puts the cursor on its line.
+function showDiagnostics(diagnostics) {
+  $('diagnostics').replaceChildren(...diagnostics.map((d) => {
+    const item = document.createElement('li');
+    item.className = d.severity;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'link';
+    button.textContent = d.line > 0 ? `line ${d.line}` : 'the script';
+    button.addEventListener('click', () => editor.goToLine(d.line));
+    item.append(`${d.severity}: `, button, ` ${d.message}`);
+    return item;
+  }));
+}
 
-async function loadExample() {
-  const fetched = async (path) => {
-    const response = await fetch(path);
-    if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`);
-    return response;
-  };
-  let picked;
-  try {
-    const names = await (await fetched('example/files.json')).json();
-    picked = await Promise.all(names.map(async (name) => ({
-      path: name,
-      data: new Uint8Array(await (await fetched(`example/${encodeURIComponent(name)}`)).arrayBuffer()),
-    })));
-  } catch (error) {
-    setFiles([], [{ path: 'the bundled example', reason: error?.message ?? String(error) }]);
+// Marks the preview as the last good one or as out of date, with the reason.
+function markPreview(stale, reason = '') {
+  $('previews').classList.toggle('stale', stale);
+  $('stale-note').hidden = !stale || !lastGood;
+  $('stale-note').textContent = stale ? `out of date: ${reason}` : '';
+}
+
+function setStatus(text, kind) {
+  $('status').textContent = text;
+  $('status').className = kind;
+}
+
+// zrkmake's console on a run that compiled: the lines other than the banner and the final
+// "Compleate" are what it warned of.
+function compileWarnings(text) {
+  const lines = text.split('\n').filter((line) => line !== '');
+  return lines.slice(1).filter((line) => line !== 'Compleate');
+}
+
+// Compiles and checks the script as the editor holds it and redraws the previews. The time
+// from the start to the redrawn screen view goes to data-refresh-ms on the body, the time
+// until everything is shown (the check, the sheet, the report) to data-settled-ms.
+async function refresh() {
+  clearTimeout(liveTimer);
+  liveTimer = null;
+  const script = project.scriptPath;
+  if (!script || !editor) return;
+  const started = performance.now();
+  const number = ++refreshes;
+  const text = editor.text();
+  // A script as it came (not edited yet) compiles as its bytes stand, even where they are
+  // no Shift-JIS the editor can show (a byte 0x80 shows as U+FFFD).
+  const stored = project.file(script)?.data;
+  const untouched = stored !== undefined && sameBytes(stored, written) && text === decodeCp932(stored);
+  const marks = untouched ? [] : unencodableMarks(text);
+  editor.setUnencodable(marks);
+  if (marks.length > 0) {
+    withdraw($('download'));
+    setStatus(`not compiled: ${marks.length === 1 ? 'a character has' : `${marks.length} characters have`} no Shift-JIS code (marked in the script)`, 'error');
+    $('warning-count').hidden = true;
+    markPreview(true, 'the script holds a character that Shift-JIS lacks');
     return;
   }
-  setFiles(picked);
-  $('script').value = 'demo.zrc';
-}
-
-// "Error SCRIPT LINE : ...": the line of the script that a message names.
-function showScriptLine(consoleText, scriptPath, scriptData) {
-  const box = $('script-line');
-  box.hidden = true;
-  const name = baseName(scriptPath);
-  for (const line of consoleText.split('\n')) {
-    if (!line.startsWith(`Error ${name} `)) continue;
-    const match = /^ (\d+) : /.exec(line.slice(`Error ${name}`.length));
-    if (!match) continue;
-    const number = Number(match[1]);
-    // Line numbers count line feeds; the reader ends the script at a 0x1A byte.
-    const end = scriptData.indexOf(0x1a);
-    const lines = decodeCp932(end < 0 ? scriptData : scriptData.subarray(0, end)).split('\n');
-    if (number < 1 || number > lines.length) return;
-    $('script-line-number').textContent = String(number);
-    $('script-line-text').textContent = legible(lines[number - 1].replace(/\r$/, ''));
-    box.hidden = false;
-    return;
+  const bytes = untouched ? stored : encodeCp932(text);
+  if (!sameBytes(bytes, stored)) {
+    written = bytes;
+    ownPut = true;
+    try {
+      project.put(script, bytes);
+    } finally {
+      ownPut = false;
+    }
   }
-}
-
-async function runCompile() {
-  const script = files.find((f) => f.path === $('script').value);
-  if (!script) return;
-  const seed = $('seed').value;
-  const env = seed === '' ? {} : { SOURCE_DATE_EPOCH: seed };
-  // Nothing of the previous run stays offered while this one runs or when it fails.
-  withdraw($('download'));
-  $('result').hidden = false;
-  $('status').textContent = '';
-  $('console').textContent = '';
-  $('script-line').hidden = true;
-  // Run in the script's folder, as one runs zrkmake there.
-  const folder = folderOf(script.path);
+  const input = project.compileInput();
   let r;
   try {
-    r = await compile({
-      files: files.map((f) => ({ name: f.name, data: f.data })),
-      args: [encodeCp932(baseName(script.path))],
-      cwd: encodeCp932(folder),
-      env,
-    });
+    r = await compile(input);
   } catch (error) {
+    if (number !== refreshes) return;
+    withdraw($('download'));
     showFailure($('status'), 'not compiled', error);
+    $('console').textContent = '';
     $('console').hidden = true;
+    $('warning-count').hidden = true;
+    // The problems listed were another run's.
+    editor.setDiagnostics([]);
+    showDiagnostics([]);
+    markPreview(true, 'the compile did not run');
     return;
   }
-  $('console').hidden = false;
-  const text = decodeCp932(r.console);
-  $('status').textContent = `exit status ${r.status}`;
-  $('status').className = r.status === 0 ? 'ok' : 'error';
-  $('console').textContent = legible(text);
-  showScriptLine(text, script.path, script.data);
+  if (number !== refreshes) return;
   const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
+  // The picture first: a script that compiles shows its screen before it is checked.
   if (output) {
     const name = baseName(decodeCp932(output.name));
     offer($('download'), name, output.data);
-    await showResource({ name, data: output.data });
+    lastGood = { name, data: output.data };
+    markPreview(false);
+    resource = lastGood;
+    await drawScreen();
+    if (number !== refreshes) return;
+    document.body.dataset.refreshMs = (performance.now() - started).toFixed(2);
+  } else {
+    withdraw($('download'));
   }
+  let checked;
+  try {
+    checked = await check({ files: input.files, script: decodeCp932(input.args[0]), cwd: input.cwd, env: input.env });
+  } catch (error) {
+    checked = { report: undefined, error: String(error?.message ?? error) };
+  }
+  if (number !== refreshes) return;
+  const consoleText = decodeCp932(r.console);
+  const diagnostics = checked.report?.diagnostics ?? [];
+  editor.setDiagnostics(editorDiagnostics(text, diagnostics));
+  showDiagnostics(diagnostics);
+  const warnings = diagnostics.filter((d) => d.severity === 'warning').length + (output ? compileWarnings(consoleText).length : 0);
+  $('warning-count').hidden = warnings === 0;
+  $('warning-count').textContent = `${warnings} ${warnings === 1 ? 'warning' : 'warnings'}`;
+  $('console').hidden = false;
+  $('console').textContent = legible(consoleText);
+  $('console').className = output ? (warnings > 0 ? 'console warn' : 'console') : 'console error';
+  if (!output) {
+    setStatus(`not compiled (exit status ${r.status}): the script has an error`, 'error');
+    markPreview(true, 'the script has an error');
+  } else {
+    setStatus(`compiled (exit status ${r.status})`, warnings > 0 ? 'warn' : 'ok');
+    await showResource(lastGood, { screenDrawn: true });
+  }
+  if (number === refreshes) document.body.dataset.settledMs = (performance.now() - started).toFixed(2);
+}
+
+// An edit: compiled after typing rests, when live.
+function edited() {
+  clearTimeout(liveTimer);
+  liveTimer = null;
+  if ($('live').checked) liveTimer = setTimeout(action(refresh), liveDelay);
+}
+
+// The set changed: the script list, the editor's text when the script is another or was
+// changed elsewhere, the seed.
+function showProject() {
+  const scripts = project.files.filter((f) => /\.zrc$/i.test(f.path));
+  const script = project.scriptPath;
+  $('script').replaceChildren(...scripts.map((f) => new Option(f.path, f.path)));
+  if (script) $('script').value = script;
+  $('compile').disabled = script === null;
+  $('no-script').hidden = script !== null;
+  $('editor').hidden = script === null;
+  $('seed').value = project.seed;
+  const data = script ? project.file(script).data : null;
+  if (editor && data && !sameBytes(data, written)) {
+    written = data;
+    editor.setText(decodeCp932(data));
+  }
+}
+
+const loadExample = async () => project.replace({ files: await exampleFiles(), scriptPath: 'demo.zrc' });
+
+// The project in the address's fragment: the link leads to the same script (and images,
+// when the set is small); nothing is sent anywhere.
+async function shareProject() {
+  try {
+    const { shareLink } = await import('./share_link.js');
+    const { fragment, missing } = shareLink(project);
+    history.replaceState(null, '', fragment);
+    navigator.clipboard?.writeText(location.href).catch(() => {});
+    $('share-note').textContent = missing.length === 0
+      ? 'The address now holds the project: copy it to share it.'
+      : `The address now holds the script; too large for a link, these stay out: ${missing.join(', ')}`;
+  } catch (error) {
+    $('share-note').textContent = `no link: ${error?.message ?? error}`;
+  }
+  $('share-note').hidden = false;
+}
+
+// Opening a link: its project replaces the set, and the fragment is cleared so that a
+// reload keeps the edits.
+async function openShared() {
+  if (!location.hash.startsWith('#p=')) return;
+  try {
+    const { readShareFragment } = await import('./share_link.js');
+    const { files, scriptPath, seed, missing } = readShareFragment(location.hash);
+    project.replace({ files, scriptPath, seed });
+    $('share-note').textContent = missing.length === 0 ? 'opened the linked project' : `opened the linked project; add its images: ${missing.join(', ')}`;
+  } catch (error) {
+    $('share-note').textContent = `the link was not opened: ${error?.message ?? error}`;
+  }
+  $('share-note').hidden = false;
+  history.replaceState(null, '', location.pathname + location.search);
 }
 
 // ---------------------------------------------------------------------------------------
 // Inspect and preview.
 
-async function showResource(file) {
+// Shows the resource file `file`: the previews (the screen view unless `screenDrawn`), the
+// report and the header fields.
+async function showResource(file, { screenDrawn = false } = {}) {
   resource = file;
   $('zrk-name').textContent = file.name;
   $('inspect-result').hidden = false;
   $('unpack-result').hidden = true;
   withdraw($('unpack-download'));
+  if (!screenDrawn) await drawScreen();
+  await drawSheet();
   try {
     const report = await inspect(file.data, { name: file.name });
     $('report').textContent = legible(report.text + report.error);
@@ -232,37 +283,55 @@ async function showResource(file) {
   } catch (error) {
     $('report').textContent = `not read: ${error?.message ?? error}`;
   }
-  await drawPreview();
 }
 
-// Draws an RGBA picture at its own size; CSS scales the canvas without smoothing.
-function paint(canvas, image, scale) {
-  canvas.width = image.width;
-  canvas.height = image.height;
-  canvas.style.width = `${image.width * scale}px`;
-  canvas.style.height = `${image.height * scale}px`;
-  canvas.getContext('2d').putImageData(new ImageData(image.rgba, image.width, image.height), 0, 0);
+// The screen view: fitted to its box or at 1:1 / 2:1, its pixels square or 1 : 1.2 as the
+// 400-line monitor shows them (640 x 400 drawn 640 x 480).
+function sizeScreen() {
+  const canvas = $('screen');
+  const zoom = $('screen-zoom').value;
+  const tall = $('aspect').checked ? 1.2 : 1;
+  canvas.classList.toggle('fit', zoom === 'fit');
+  canvas.classList.toggle('tall', tall !== 1);
+  $('screen-figure').classList.toggle('scroll', zoom !== 'fit');
+  if (zoom === 'fit') {
+    canvas.style.width = '';
+    canvas.style.height = '';
+  } else {
+    canvas.style.width = `${canvas.width * Number(zoom)}px`;
+    canvas.style.height = `${canvas.height * Number(zoom) * tall}px`;
+  }
+}
+
+const notDrawn = (error) => ({ status: -1, error: `not drawn: ${error?.message ?? error}` });
+// The last screen view drawn; the screen is shown with the sheet, so that a file whose sheet
+// cannot be drawn shows neither.
+let screenStatus = -1;
+
+async function drawScreen() {
+  const screen = await render(resource.data, { palette: $('palette').value, screen: true, name: resource.name }).catch(notDrawn);
+  screenStatus = screen.status;
+  $('inspect-result').hidden = false;
+  $('screen-figure').hidden = screen.status !== 0;
+  if (screen.status === 0) {
+    paint($('screen'), screen.image, 1);
+    sizeScreen();
+  }
+}
+
+async function drawSheet() {
+  const sheet = await render(resource.data, { palette: $('palette').value, name: resource.name }).catch(notDrawn);
+  $('screen-figure').hidden = screenStatus !== 0 || sheet.status !== 0;
+  $('preview-error').hidden = sheet.status === 0;
+  $('preview-error').textContent = legible(sheet.error);
+  $('sheet').hidden = sheet.status !== 0;
+  if (sheet.status === 0) paint($('sheet'), sheet.image, Number($('scale').value));
 }
 
 async function drawPreview() {
   if (!resource) return;
-  const palette = $('palette').value;
-  const scale = Number($('scale').value);
-  let sheet;
-  let screen;
-  try {
-    sheet = await render(resource.data, { palette, name: resource.name });
-    screen = sheet.status === 0 ? await render(resource.data, { palette, screen: true, name: resource.name }) : sheet;
-  } catch (error) {
-    sheet = { status: -1, error: `not drawn: ${error?.message ?? error}` };
-    screen = sheet;
-  }
-  $('preview-error').hidden = sheet.status === 0;
-  $('preview-error').textContent = legible(sheet.error);
-  $('sheet').hidden = sheet.status !== 0;
-  if (sheet.status === 0) paint($('sheet'), sheet.image, scale);
-  $('screen-figure').hidden = screen.status !== 0;
-  if (screen.status === 0) paint($('screen'), screen.image, 1);
+  await drawScreen();
+  await drawSheet();
 }
 
 // The script and images that rebuild the resource file, offered together as one .zip.
@@ -284,151 +353,65 @@ async function runUnpack() {
   $('unpack-report').textContent = legible(r.text + r.error);
   listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
   // The zip holds the folder that the printed command changes to.
+  const { zipSync } = await import('./vendor/fflate/browser.js');
   const zip = () => zipSync(Object.fromEntries(r.files.map((f) => [`${r.folder}/${f.name}`, f.data])));
   if (r.status === 0) offer($('unpack-download'), `${r.folder}.zip`, zip());
-}
-
-// ---------------------------------------------------------------------------------------
-// Convert.
-
-// The options of the convert section as convertSet() takes them; a text given where a
-// palette file was asked for, or the other way round, is left out, as its control is hidden.
-function convertOptions() {
-  const options = { preview: true };
-  const format = $('format').value;
-  if (format === 'mag') options.x1 = $('x1').value.trim();
-  const kind = $('palette-kind').value;
-  if (kind === 'values') options.palette = $('palette-values').value.trim();
-  if (kind === 'file' && paletteFiles.length > 0) {
-    // A script is the source and the other files are those it names (its MAG); else the one
-    // file picked.
-    const source = paletteFiles.find((f) => /\.zrc$/i.test(f.name)) ?? paletteFiles[0];
-    options.palette = { ...source, files: paletteFiles.filter((f) => f !== source) };
-  }
-  if ($('colors').value !== '') options.colors = $('colors').value;
-  options.keep = $('keep').value.split(/[\s,]+/).filter((k) => k !== '');
-  const dither = $('dither').value;
-  const strength = $('strength').value.trim();
-  options.dither = dither === 'fs' && strength !== '' ? `fs=${strength}` : dither;
-  return options;
-}
-
-async function runConvert() {
-  if (pictures.length === 0) return;
-  const format = $('format').value;
-  withdraw($('convert-download'));
-  $('convert-result').hidden = false;
-  $('convert-status').textContent = '';
-  $('convert-messages').hidden = true;
-  $('convert-warnings-box').hidden = true;
-  $('setpalet-box').hidden = true;
-  $('converted-figure').hidden = true;
-  if ($('palette-kind').value === 'file' && paletteFiles.length === 0) {
-    showFailure($('convert-status'), 'not converted', 'pick the palette file (a .zrc with the MAG it names, a .mag or a .png)');
-    return;
-  }
-  let r;
-  try {
-    r = await convertSet(pictures, format, convertOptions());
-  } catch (error) {
-    showFailure($('convert-status'), 'not converted', error);
-    return;
-  }
-  const ok = r.status === 0;
-  $('convert-status').textContent = ok ? `converted ${r.files.length} ${r.files.length === 1 ? 'picture' : 'pictures'}` : `refused (exit status ${r.status})`;
-  $('convert-status').className = ok ? 'ok' : 'error';
-  // A run that converted writes on the error stream only what became of the colours.
-  $('convert-warnings-box').hidden = !ok || r.error === '';
-  $('convert-warnings').textContent = ok ? legible(r.error) : '';
-  $('convert-messages').hidden = ok || r.error === '';
-  $('convert-messages').textContent = ok ? '' : legible(r.error);
-  $('setpalet-box').hidden = !ok;
-  $('setpalet').textContent = legible(r.text.replace(/\n$/, ''));
-  if (!ok) return;
-  showSwatch(r.palette);
-  if (r.files.length === 1) {
-    offer($('convert-download'), r.files[0].name, r.files[0].data);
-  } else {
-    offer($('convert-download'), `${format}-images.zip`, zipSync(Object.fromEntries(r.files.map((f) => [f.name, f.data]))));
-  }
-  if (r.preview) {
-    paint($('converted'), r.preview, 2);
-    $('converted').style.height = '';
-    $('converted-figure').hidden = false;
-  }
-}
-
-// The sixteen entries of a palette (0x0GRB words) as numbered colour squares with their words.
-function showSwatch(words) {
-  const hex = (v) => v.toString(16).toUpperCase();
-  $('palette-swatch').replaceChildren(...words.map((word, i) => {
-    const item = document.createElement('li');
-    const g = (word >> 8) & 15;
-    const r = (word >> 4) & 15;
-    const b = word & 15;
-    const colour = document.createElement('span');
-    colour.style.background = `rgb(${r * 17}, ${g * 17}, ${b * 17})`;
-    item.append(colour, `${i} 0x${hex(g)}${hex(r)}${hex(b)}`);
-    return item;
-  }));
-}
-
-// Reads the picked files as { name, data }; returns null after naming one that could not be
-// read in `note`.
-async function readInputs(list, note) {
-  const read = [];
-  for (const file of list) {
-    try {
-      read.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
-    } catch (error) {
-      note.textContent = `${file.name} could not be read (${reasonOf(error)})`;
-      note.hidden = false;
-      return null;
-    }
-  }
-  return read;
-}
-
-function showPaletteControls() {
-  const kind = $('palette-kind').value;
-  $('palette-file-label').hidden = kind !== 'file';
-  $('palette-file-name').hidden = kind !== 'file' || $('palette-file-name').textContent === '';
-  $('palette-values-label').hidden = kind !== 'values';
+  unpacked = r.status === 0 ? r : null;
+  $('unpack-open').hidden = unpacked === null;
 }
 
 // ---------------------------------------------------------------------------------------
 
-// Every action marks the page busy while it runs and counts itself when done (data-runs on
-// the body), so that a script driving the page knows when to look.
-let runs = 0;
-const action = (fn) => async (event) => {
-  document.body.dataset.busy = 'true';
-  try {
-    await fn(event);
-  } finally {
-    delete document.body.dataset.busy;
-    document.body.dataset.runs = String(++runs);
-  }
+// The Convert card's code comes when the card is first used; a change that comes before it
+// is handled once it is there.
+let convertCard = null;
+let convertMounted = false;
+const loadConvert = () => {
+  convertCard ??= import('./convert_card.js').then((m) => {
+    const card = m.mountConvert({ project, editor: () => editor });
+    convertMounted = true;
+    return card;
+  });
+  return convertCard;
 };
+for (const type of ['pointerdown', 'focusin']) $('convert-section').addEventListener(type, loadConvert, { once: true });
+$('convert-section').addEventListener('change', (event) => {
+  if (!convertMounted) action(async () => (await loadConvert()).replay(event))();
+}, true);
 
-$('pick-files').addEventListener('change', action(async (e) => takePicked(await readPicked(e.target.files))));
-$('pick-folder').addEventListener('change', action(async (e) => takePicked(await readPicked(e.target.files))));
-$('load-example').addEventListener('click', action(loadExample));
-$('compile').addEventListener('click', action(runCompile));
-const drop = $('drop');
-drop.addEventListener('dragover', (e) => {
-  e.preventDefault();
-  drop.classList.add('over');
+$('compile').addEventListener('click', action(refresh));
+$('live').addEventListener('change', () => {
+  if ($('live').checked) edited();
 });
-drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', (e) => {
-  e.preventDefault();
-  drop.classList.remove('over');
-  // What a drop holds can be read only while the event is handled: take it now. Entries
-  // bring folders; where there are none, the plain files.
-  const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
-  const plain = [...e.dataTransfer.files];
-  action(async () => takePicked(entries.length ? await readEntries(entries) : await readPicked(plain)))();
+$('script').addEventListener('change', () => project.setScript($('script').value));
+$('seed').addEventListener('change', () => {
+  try {
+    project.setSeed($('seed').value.trim());
+  } catch (error) {
+    showFailure($('status'), 'the seed is unchanged', error);
+    $('seed').value = project.seed;
+  }
+});
+$('new-seed').addEventListener('click', () => project.newSeed());
+$('project-zip').addEventListener('click', action(async () => {
+  const { outputPath, projectZip, zipName } = await import('./project_zip.js');
+  const link = $('project-download');
+  offer(link, zipName(project), projectZip(project, { zrk: lastGood && { name: outputPath(project.scriptPath ?? ''), data: lastGood.data } }));
+  link.click();
+}));
+$('share').addEventListener('click', action(shareProject));
+$('unpack-open').addEventListener('click', () => {
+  if (!unpacked) return;
+  const scriptPath = unpacked.files.find((f) => /\.zrc$/i.test(f.name))?.name ?? null;
+  project.replace({ files: unpacked.files.map((f) => ({ path: f.name, data: f.data })), scriptPath });
+  $('compile-section').scrollIntoView();
+});
+$('screen-zoom').addEventListener('change', sizeScreen);
+$('aspect').addEventListener('change', sizeScreen);
+project.addEventListener('change', () => {
+  showProject();
+  // The editor's own text is being compiled; any other change compiles at once.
+  if (!ownPut) action(refresh)();
 });
 $('open-zrk').addEventListener('change', action(async (e) => {
   const [file] = e.target.files;
@@ -447,30 +430,19 @@ $('open-zrk').addEventListener('change', action(async (e) => {
 $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
-$('pick-png').addEventListener('change', action(async (e) => {
-  if (e.target.files.length === 0) return;
-  $('convert-result').hidden = true;
-  withdraw($('convert-download'));
-  const read = await readInputs(e.target.files, $('png-name'));
-  pictures = read ?? [];
-  if (read) $('png-name').textContent = read.map((f) => f.name).join(', ');
-  $('convert').disabled = pictures.length === 0;
-}));
-$('palette-file').addEventListener('change', action(async (e) => {
-  if (e.target.files.length === 0) return;
-  const read = await readInputs(e.target.files, $('palette-file-name'));
-  paletteFiles = read ?? [];
-  if (read) $('palette-file-name').textContent = read.map((f) => f.name).join(', ');
-  showPaletteControls();
-}));
-$('palette-kind').addEventListener('change', showPaletteControls);
-$('format').addEventListener('change', () => {
-  $('x1-label').hidden = $('format').value !== 'mag';
-});
-$('dither').addEventListener('change', () => {
-  $('strength-label').hidden = $('dither').value !== 'fs';
-});
-$('convert').addEventListener('click', action(runConvert));
 
+mountFiles($('files-panel'), project, { zrktool });
+await openShared();
+if (project.files.length === 0) await loadExample();
+editor = createEditor({
+  parent: $('editor'),
+  doc: project.scriptPath ? decodeCp932(project.file(project.scriptPath).data) : '',
+  onChange: edited,
+  onRun: action(refresh),
+  label: 'The script',
+});
+written = project.scriptPath ? project.file(project.scriptPath).data : null;
+showProject();
 await preload();
+await action(refresh)();
 document.body.dataset.ready = 'true';

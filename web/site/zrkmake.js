@@ -4,9 +4,24 @@
 //   const { status, console, files } = await compile({ files, args, env, now });
 //
 // See the README ("Browser edition") for every function.
-import { decode as decodePng, encode as encodePng } from './vendor/fast-png/index.js';
-import { Unzlib } from './vendor/fflate/browser.js';
 import createZrkCore from './zrkcore.js';
+
+// The PNG decoder (png_decode.js over fast-png and fflate), loaded when a call first hands
+// the WebAssembly a PNG or a PNG written here has to be read in another form than this
+// module's own.
+let pngLibrary = null;
+let pngLibraryPromise = null;
+
+function loadPngLibrary() {
+  pngLibraryPromise ??= import('./png_decode.js').then((library) => {
+    pngLibrary = library;
+    return library;
+  });
+  return pngLibraryPromise;
+}
+
+const pngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+const isPng = (data) => data.length >= 8 && pngSignature.every((b, i) => data[i] === b);
 
 // ---------------------------------------------------------------------------------------
 // Code page 932 (Shift-JIS) text.
@@ -91,188 +106,154 @@ function toData(value, what) {
 }
 
 // ---------------------------------------------------------------------------------------
-// PNG for zrktool's PNG edge: the decoded picture in the form the tool reads (palette
-// pictures as one index per pixel and their palette, any other as 8-bit RGBA with the
-// transparent colour at alpha 0, 16-bit samples scaled to 8 bits, no gamma), and palette
-// or RGB pictures encoded.
+// PNG for zrktool's PNG edge: pictures given are decoded by png_decode.js (loaded with the
+// codec when first needed); pictures the tool writes are encoded here.
 
-// The rows of a palette or grey picture of depth 1, 2 or 4 come packed, each padded to a
-// byte: one sample per byte.
-function unpackSamples(data, width, height, depth) {
-  if (depth === 8) return Uint8Array.from(data);
-  const out = new Uint8Array(width * height);
-  const rowBytes = Math.ceil((width * depth) / 8);
-  const mask = (1 << depth) - 1;
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const bit = x * depth;
-      const byte = data[y * rowBytes + (bit >> 3)];
-      out[y * width + x] = (byte >> (8 - depth - (bit & 7))) & mask;
+// PNGs written here are stored, not deflated (zlib's blocks of type 0): quick to write and
+// to read back, with no codec to load, at the price of their size (the pictures the tool
+// writes are small: a sheet, the screen, a preview).
+// CRC-32 four bytes a step: table k gives a byte's remainder k bytes further on.
+let crcTables = null;
+
+function crc32(bytes) {
+  if (!crcTables) {
+    crcTables = [0, 1, 2, 3].map(() => new Uint32Array(256));
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTables[0][n] = c >>> 0;
+    }
+    for (let n = 0; n < 256; n++) {
+      for (let k = 1; k < 4; k++) crcTables[k][n] = (crcTables[0][crcTables[k - 1][n] & 0xff] ^ (crcTables[k - 1][n] >>> 8)) >>> 0;
     }
   }
+  const [t0, t1, t2, t3] = crcTables;
+  let crc = 0xffffffff;
+  let i = 0;
+  for (const end = bytes.length - 3; i < end; i += 4) {
+    crc ^= bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24);
+    crc = t3[crc & 0xff] ^ t2[(crc >>> 8) & 0xff] ^ t1[(crc >>> 16) & 0xff] ^ t0[crc >>> 24];
+  }
+  for (; i < bytes.length; i++) crc = t0[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+function adler32(bytes) {
+  let a = 1;
+  let b = 0;
+  for (let i = 0; i < bytes.length;) {
+    // 5552 bytes at most between reductions keep the sums in range.
+    const end = Math.min(i + 5552, bytes.length);
+    for (; i < end; i++) {
+      a += bytes[i];
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
+  }
+  return ((b << 16) | a) >>> 0;
+}
+
+const colourTypes = { 1: 0, 2: 4, 3: 2, 4: 6 };
+const maxStoredBlock = 65535;
+
+// An 8-bit PNG of `channels` samples a pixel (1 with `palette`, RGB triples: indexed).
+function storedPng(width, height, channels, pixels, palette) {
+  const rowBytes = width * channels;
+  // The rows, each after its filter byte (0, none).
+  const raw = new Uint8Array((rowBytes + 1) * height);
+  for (let y = 0; y < height; y++) raw.set(pixels.subarray(y * rowBytes, (y + 1) * rowBytes), y * (rowBytes + 1) + 1);
+  const blocks = Math.max(1, Math.ceil(raw.length / maxStoredBlock));
+  const idatLength = 2 + raw.length + 5 * blocks + 4;
+  const paletteLength = palette ? palette.length : 0;
+  const out = new Uint8Array(8 + (12 + 13) + (palette ? 12 + paletteLength : 0) + (12 + idatLength) + 12);
+  const o = new DataView(out.buffer);
+  out.set(pngSignature);
+  let pos = 8;
+  // Writes a chunk's length and type, `fill(at)` its data at `at`, then its CRC.
+  const chunk = (type, length, fill) => {
+    o.setUint32(pos, length);
+    for (let i = 0; i < 4; i++) out[pos + 4 + i] = type.charCodeAt(i);
+    fill(pos + 8);
+    o.setUint32(pos + 8 + length, crc32(out.subarray(pos + 4, pos + 8 + length)));
+    pos += 12 + length;
+  };
+  chunk('IHDR', 13, (at) => {
+    o.setUint32(at, width);
+    o.setUint32(at + 4, height);
+    out[at + 8] = 8;
+    out[at + 9] = palette ? 3 : colourTypes[channels];
+  });
+  if (palette) chunk('PLTE', paletteLength, (at) => out.set(palette, at));
+  chunk('IDAT', idatLength, (start) => {
+    out[start] = 0x78;
+    out[start + 1] = 0x01;
+    let at = start + 2;
+    for (let k = 0; k < blocks; k++) {
+      const part = raw.subarray(k * maxStoredBlock, Math.min((k + 1) * maxStoredBlock, raw.length));
+      out[at] = k === blocks - 1 ? 1 : 0;
+      o.setUint16(at + 1, part.length, true);
+      o.setUint16(at + 3, part.length ^ 0xffff, true);
+      out.set(part, at + 5);
+      at += 5 + part.length;
+    }
+    o.setUint32(at, adler32(raw));
+  });
+  chunk('IEND', 0, () => {});
   return out;
 }
 
-function toRgba(png) {
-  const { width, height, depth, channels } = png;
-  const count = width * height;
-  const samples = depth < 8 ? unpackSamples(png.data, width, height, depth) : png.data;
-  const max = 2 ** depth - 1;
-  const scale = (v) => (depth === 16 ? (v * 255 + 32895) >> 16 : depth < 8 ? (v * 255) / max : v);
-  const key = png.transparency;
-  const rgba = new Uint8Array(count * 4);
-  for (let i = 0; i < count; i++) {
-    const s = i * channels;
-    const colour = channels >= 3 ? [samples[s], samples[s + 1], samples[s + 2]] : [samples[s], samples[s], samples[s]];
-    let alpha = 255;
-    if (channels === 2 || channels === 4) {
-      alpha = scale(samples[s + channels - 1]);
-    } else if (key && key.length > 0) {
-      const grey = channels === 1;
-      if (grey ? samples[s] === key[0] : colour[0] === key[0] && colour[1] === key[1] && colour[2] === key[2]) {
-        alpha = 0;
-      }
-    }
-    rgba[4 * i] = scale(colour[0]);
-    rgba[4 * i + 1] = scale(colour[1]);
-    rgba[4 * i + 2] = scale(colour[2]);
-    rgba[4 * i + 3] = alpha;
-  }
-  return rgba;
-}
-
-// The bytes that the image data of a PNG inflate to by its header: one filter byte and the
-// packed samples per row, of each of the seven reduced images when interlaced.
-function imageDataSize(bytes) {
+// A PNG as storedPng() writes it, read back as fast-png decodes ({ width, height, depth,
+// channels, data, palette }); undefined for any other PNG.
+function readStoredPng(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (!isPng(bytes) || bytes.length < 33 || bytes[24] !== 8 || bytes[28] !== 0) return undefined;
   const width = view.getUint32(16);
   const height = view.getUint32(20);
-  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[bytes[25]] ?? 1;
-  const bits = bytes[24] * channels;
-  const rows = (w, h) => (w === 0 || h === 0 ? 0 : h * (1 + Math.ceil((w * bits) / 8)));
-  if (bytes[28] === 0) return rows(width, height);
-  const passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
-  const extent = (size, start, step) => (size > start ? Math.ceil((size - start) / step) : 0);
-  return passes.reduce((total, [x, y, dx, dy]) => total + rows(extent(width, x, dx), extent(height, y, dy)), 0);
-}
-
-// Chunks the tool has no use for and the decoder would keep whole (the texts, and the colour
-// profile, which it would inflate): left out before decoding. A chunk whose length runs past
-// the end is kept with the rest as it is, for the decoder to refuse.
-const unusedChunks = new Set(['tEXt', 'zTXt', 'iTXt', 'iCCP']);
-
-function withoutUnusedChunks(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const kept = [bytes.subarray(0, Math.min(8, bytes.length))];
-  let at = 8;
-  while (at + 8 <= bytes.length) {
+  const type = bytes[25];
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[type];
+  if (!channels) return undefined;
+  let palette;
+  const idat = [];
+  for (let at = 8; at + 12 <= bytes.length;) {
     const length = view.getUint32(at);
-    if (length > bytes.length - at - 12) break;
-    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
-    if (!unusedChunks.has(type)) kept.push(bytes.subarray(at, at + 12 + length));
+    const name = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    if (at + 12 + length > bytes.length) return undefined;
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (name === 'PLTE') palette = Array.from({ length: length / 3 }, (_, i) => [data[3 * i], data[3 * i + 1], data[3 * i + 2]]);
+    if (name === 'IDAT') idat.push(data);
     at += 12 + length;
   }
-  kept.push(bytes.subarray(at));
-  const out = new Uint8Array(kept.reduce((n, part) => n + part.length, 0));
-  kept.reduce((to, part) => (out.set(part, to), to + part.length), 0);
-  return out;
-}
-
-// The length that zlib `data` inflate to, or some length over `limit` once they pass it, as
-// the command line's zlib check counts: output past the limit before a fault in the data
-// counts as more, not as a fault. The data go in in pieces, so that about one piece's output
-// (4 MiB at the most) is held at a time and data that would inflate to gigabytes stop early.
-// Throws for faulty data.
-function inflatedLength(data, limit) {
-  const piece = 4096;
-  let total;
-  let inflater;
-  const start = () => {
-    total = 0;
-    inflater = new Unzlib((chunk) => {
-      total += chunk.length;
-    });
-  };
-  const push = (from, to) => inflater.push(data.subarray(from, to), to >= data.length);
-  start();
-  let at = 0;
-  try {
-    for (; ; at += piece) {
-      push(at, at + piece);
-      if (at + piece >= data.length || total > limit) return total;
-    }
-  } catch (error) {
-    // Where in the failing piece the output passed the limit, if it did: that piece again,
-    // byte by byte, after the pieces before it (which gave no more than the limit).
-    start();
-    if (at > 0) push(0, at);
-    for (let end = at + 1; end <= Math.min(at + piece, data.length); end++) {
-      push(end - 1, end);
-      if (total > limit) return total;
-    }
-    throw error;
+  const zlib = new Uint8Array(idat.reduce((n, d) => n + d.length, 0));
+  idat.reduce((at, d) => (zlib.set(d, at), at + d.length), 0);
+  const rowBytes = width * channels;
+  const raw = new Uint8Array((rowBytes + 1) * height);
+  let from = 2;
+  let to = 0;
+  for (let last = false; !last;) {
+    if (from + 5 > zlib.length || (zlib[from] & 6) !== 0) return undefined;
+    last = (zlib[from] & 1) === 1;
+    const length = zlib[from + 1] | (zlib[from + 2] << 8);
+    if (to + length > raw.length || from + 5 + length > zlib.length) return undefined;
+    raw.set(zlib.subarray(from + 5, from + 5 + length), to);
+    from += 5 + length;
+    to += length;
   }
+  if (to !== raw.length) return undefined;
+  const data = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; y++) {
+    if (raw[y * (rowBytes + 1)] !== 0) return undefined;
+    data.set(raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1)), y * rowBytes);
+  }
+  return { width, height, depth: 8, channels, data, palette };
 }
 
 const pngCodec = {
-  // 0 when the image data (the run of IDAT chunks) inflate to exactly the rows the header
-  // declares, 1 for faulty data, 2 for more, 3 for less. Chunk faults are left to decode().
-  checkImageData(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const parts = [];
-    let seen = false;
-    for (let at = 8; at + 8 <= bytes.length;) {
-      const length = view.getUint32(at);
-      const idat = bytes[at + 4] === 0x49 && bytes[at + 5] === 0x44 && bytes[at + 6] === 0x41 && bytes[at + 7] === 0x54;
-      if (length > bytes.length - at - 8) return 0;
-      if (!idat && seen) break;
-      if (idat) {
-        seen = true;
-        parts.push(bytes.subarray(at + 8, at + 8 + length));
-      }
-      at += 12 + length;
-    }
-    // A header of no width or height is decode()'s to refuse, before its data.
-    if (bytes.length < 29 || view.getUint32(16) === 0 || view.getUint32(20) === 0) return 0;
-    const data = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-    parts.reduce((at, p) => (data.set(p, at), at + p.length), 0);
-    const expected = imageDataSize(bytes);
-    let inflated;
-    try {
-      inflated = inflatedLength(data, expected);
-    } catch {
-      return 1;
-    }
-    return inflated > expected ? 2 : inflated < expected ? 3 : 0;
-  },
-  decode(bytes) {
-    try {
-      // libpng refuses a header of no width or height, and in these words.
-      const header = bytes.length >= 24 && String.fromCharCode(...bytes.subarray(12, 16)) === 'IHDR';
-      const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-      if (header && (view.getUint32(16) === 0 || view.getUint32(20) === 0)) return { error: 'Invalid IHDR data' };
-      const png = decodePng(withoutUnusedChunks(bytes));
-      const paletteType = bytes[25] === 3;
-      if (paletteType) {
-        const pixels = unpackSamples(png.data, png.width, png.height, png.depth);
-        if (!png.palette) return { width: png.width, height: png.height, palette: null, pixels };
-        const palette = new Uint8Array(3 * png.palette.length);
-        png.palette.forEach((c, i) => palette.set(c.slice(0, 3), 3 * i));
-        return { width: png.width, height: png.height, palette, pixels };
-      }
-      return { width: png.width, height: png.height, palette: null, pixels: toRgba(png) };
-    } catch (error) {
-      return { error: String(error?.message ?? error) };
-    }
-  },
+  checkImageData: (bytes) => pngLibrary.checkImageData(bytes),
+  decode: (bytes) => pngLibrary.decode(bytes),
   encode(width, height, channels, pixels, palette) {
     try {
-      const image = { width, height, data: pixels, depth: 8, channels };
-      if (palette) {
-        image.palette = [];
-        for (let i = 0; i < palette.length; i += 3) image.palette.push([palette[i], palette[i + 1], palette[i + 2]]);
-      }
-      return encodePng(image);
+      return storedPng(width, height, channels, pixels, palette);
     } catch {
       return null;
     }
@@ -341,6 +322,7 @@ class RequestWriter {
 // file with the `label` that a refusal of its name shows.
 async function run(program, { cwd, args, epoch, now, files }) {
   const m = await core();
+  if (!pngLibrary && files.some((f) => isPng(f.data))) await loadPngLibrary();
   const w = new RequestWriter();
   w.u32(program);
   w.bytes(cwd);
@@ -474,17 +456,35 @@ function toolResult(result) {
 
 // Decodes a PNG that zrktool wrote: RGBA pixels for a canvas and, for a palette picture,
 // its indexes and palette.
-function picture(png) {
-  const decoded = decodePng(png);
+async function picture(png) {
+  const decoded = readStoredPng(png) ?? (await loadPngLibrary()).decodePng(png);
   const { width, height } = decoded;
   if (decoded.palette) {
-    const indexes = unpackSamples(decoded.data, width, height, decoded.depth);
+    const indexes = decoded.depth === 8 ? decoded.data : pngLibrary.unpackSamples(decoded.data, width, height, decoded.depth);
     const palette = decoded.palette.map((c) => c.slice(0, 3));
     const rgba = new Uint8ClampedArray(width * height * 4);
-    indexes.forEach((index, i) => rgba.set([...palette[index], 255], 4 * i));
+    for (let i = 0, j = 0; i < indexes.length; i++, j += 4) {
+      const c = palette[indexes[i]];
+      rgba[j] = c[0];
+      rgba[j + 1] = c[1];
+      rgba[j + 2] = c[2];
+      rgba[j + 3] = 255;
+    }
     return { width, height, rgba, indexes, palette };
   }
-  return { width, height, rgba: new Uint8ClampedArray(toRgba(decoded)) };
+  if (decoded.depth === 8 && decoded.channels === 3) {
+    // The tool's RGB pictures (the sheet, the screen): straight to RGBA.
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    const rgb = decoded.data;
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      rgba[j] = rgb[i];
+      rgba[j + 1] = rgb[i + 1];
+      rgba[j + 2] = rgb[i + 2];
+      rgba[j + 3] = 255;
+    }
+    return { width, height, rgba };
+  }
+  return { width, height, rgba: new Uint8ClampedArray((await loadPngLibrary()).toRgba(decoded)) };
 }
 
 // `zrktool check`: every problem of a script and of the images it names, found by the
@@ -535,7 +535,8 @@ export async function render(zrk, { palette = 'set', scale = 1, screen = false, 
   args.push('--', name);
   const result = await zrktool({ files: [{ name, data: toData(zrk, 'the resource file') }], args });
   const png = result.status === 0 ? outputOf(result, 'sheet.png') : undefined;
-  return { ...toolResult(result), image: png ? picture(png) : undefined };
+  const drawn = png ? await picture(png) : undefined;
+  return { ...toolResult(result), image: drawn && { width: drawn.width, height: drawn.height, rgba: drawn.rgba } };
 }
 
 // `zrktool show`: an IG, PCK or MAG image as the compiler builds its block. `name` gives the
@@ -548,7 +549,7 @@ export async function show(data, name, { width, height } = {}) {
   args.push('--', name);
   const result = await zrktool({ files: [{ name, data: toData(data, 'the image') }], args });
   const png = result.status === 0 ? outputOf(result, 'shown.png') : undefined;
-  return { ...toolResult(result), image: png ? picture(png) : undefined };
+  return { ...toolResult(result), image: png ? await picture(png) : undefined };
 }
 
 // `zrktool convert`: a PNG picture as an IG, PCK or MAG image (`format`: 'i_g', 'pck' or
@@ -629,7 +630,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
     setPalet,
     palette: ok ? paletteWords(setPalet) : undefined,
     files: ok ? outputs.map((name) => ({ name, data: outputOf(result, name) })) : [],
-    preview: png ? picture(png) : undefined,
+    preview: png ? await picture(png) : undefined,
   };
 }
 

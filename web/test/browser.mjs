@@ -14,15 +14,28 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
 };
 
-// Serves `root`; resolves to { origin, close() }.
-export function serve(root) {
+// Serves `root`, and each folder of `mounts` ({ '/url/path/': folder }) under its path;
+// resolves to { origin, close(), setDown(down) }: a server that is down drops every
+// connection asked of it, as if the network were gone.
+export function serve(root, mounts = {}) {
+  let down = false;
   const server = createServer((req, res) => {
-    const path = normalize(join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    if (down) {
+      req.socket.destroy();
+      return;
+    }
+    let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const mount = Object.keys(mounts).find((m) => url.startsWith(m));
+    const base = mount ? mounts[mount] : root;
+    if (mount) url = `/${url.slice(mount.length)}`;
+    const path = normalize(join(base, url));
     let file = path.endsWith(sep) ? join(path, 'index.html') : path;
     try {
-      if (!file.startsWith(root + sep) && file !== root) throw new Error('outside');
+      if (!file.startsWith(base + sep) && file !== base) throw new Error('outside');
       if (statSync(file).isDirectory()) file = join(file, 'index.html');
       const body = readFileSync(file);
       res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
@@ -34,7 +47,13 @@ export function serve(root) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ origin: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((ok) => server.close(ok)) });
+      resolve({
+        origin: `http://127.0.0.1:${server.address().port}`,
+        close: () => new Promise((ok) => server.close(ok)),
+        setDown: (value) => {
+          down = value;
+        },
+      });
     });
   });
 }

@@ -275,3 +275,27 @@ test('a call larger than maxRequestBytes is refused before copying, and later ca
     assert.equal((await web.inspect(demoZrk)).status, 0);
   }
 });
+
+test('the PNGs the tool writes here are whole PNGs: each chunk\'s CRC and the zlib data hold', async (t) => {
+  const { decode } = await import('../node_modules/fast-png/lib/index.js');
+  const { inflateSync } = await import('node:zlib');
+  for (const [what, args] of [['the screen', ['--screen']], ['the sheet at scale 3', ['--scale', '3']]]) {
+    await t.test(what, async () => {
+      const r = await web.zrktool({ files: [{ name: 'a.zrk', data: demoZrk }], args: ['render', ...args, '-o', 'o.png', '--', 'a.zrk'] });
+      assert.equal(r.status, 0);
+      const png = r.files[0].data;
+      const decoded = decode(png, { checkCrc: true });
+      // The image data inflate (zlib checks its Adler-32) to one filter byte and a row of
+      // indexes per line.
+      const view = new DataView(png.buffer, png.byteOffset);
+      const parts = [];
+      for (let at = 8; at < png.length; at += 12 + view.getUint32(at)) {
+        if (String.fromCharCode(...png.subarray(at + 4, at + 8)) === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + view.getUint32(at)));
+      }
+      assert.equal(inflateSync(Buffer.concat(parts)).length, decoded.height * (decoded.width + 1));
+      const image = (await web.render(demoZrk, args.includes('--screen') ? { screen: true } : { scale: 3 })).image;
+      assert.deepEqual([decoded.width, decoded.height], [image.width, image.height]);
+      assert.deepEqual(Uint8Array.from(decoded.data, (index) => decoded.palette[index][0]), Uint8Array.from(image.rgba.filter((_, i) => i % 4 === 0)));
+    });
+  }
+});

@@ -33,6 +33,8 @@ before(async () => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
   });
   page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  // A new project over files asks first; the tests say yes.
+  page.on('dialog', (d) => d.accept());
   page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
   await page.goto(`${server.origin}/`);
   await page.waitForSelector('body[data-ready="true"]');
@@ -72,12 +74,40 @@ function offered(selector) {
 
 const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
 
+// A new, empty project, as the files panel starts one.
+async function newEmptyProject() {
+  await act(() => page.evaluate(() => {
+    const panel = document.getElementById('files-panel');
+    panel.querySelector('select').value = 'empty';
+    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+  }));
+}
+
+// The project made of `files` (name -> bytes) as a user makes it: a new, empty project, and
+// the files picked in the files panel.
+async function useFiles(files) {
+  await newEmptyProject();
+  await pick('#files-panel input[type=file]:not([webkitdirectory])', files);
+}
+
+// The seed typed into its field (a change compiles again).
+async function setSeed(seed) {
+  if ((await page.$eval('#seed', (s) => s.value)) === seed) return;
+  await act(() => page.$eval('#seed', (s, v) => {
+    s.value = v;
+    s.dispatchEvent(new Event('change', { bubbles: true }));
+  }, seed));
+}
+
+const compiled = 'compiled (exit status 0)';
+const failedStatus = (status) => `not compiled (exit status ${status}): the script has an error`;
+
 test('the bundled example compiles in the page to the command line\'s file at seed 0', { skip: noBrowser }, async () => {
-  await act(() => page.click('#load-example'));
+  // A first visit starts from the example.
   assert.equal(await page.$eval('#script', (s) => s.value), 'demo.zrc');
-  await page.$eval('#seed', (s) => { s.value = '0'; });
+  await setSeed('0');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0');
+  assert.equal(await textOf('#status'), compiled);
   assert.equal(await textOf('#console'), `${banner}Compleate\n`);
   assert.equal(await page.$eval('#download', (a) => a.download), 'demo.zrk');
   assert.deepEqual(await offered('#download'), demoZrk);
@@ -254,26 +284,37 @@ const failing = [
 test('failing scripts show their exact messages and the script line, and offer no download', { skip: noBrowser }, async (t) => {
   for (const c of failing) {
     await t.test(c.what, async () => {
-      await pick('#pick-files', { 's.zrc': c.script, 'fish1.pck': fish });
-      await page.$eval('#seed', (s, seed) => { s.value = seed; }, c.seed ?? '0');
+      await useFiles({ 's.zrc': c.script, 'fish1.pck': fish });
+      await setSeed('0');
+      if (c.seed) {
+        // The seed field takes digits only: a seed that is not a number is refused there.
+        await page.$eval('#seed', (s, seed) => {
+          s.value = seed;
+          s.dispatchEvent(new Event('change', { bubbles: true }));
+        }, c.seed);
+        assert.match(await textOf('#status'), /^the seed is unchanged: the seed must be a number of decimal digits/);
+        assert.equal(await page.$eval('#seed', (s) => s.value), '0');
+        return;
+      }
       await act(() => page.click('#compile'));
-      assert.equal(await textOf('#status'), 'exit status 255');
+      assert.equal(await textOf('#status'), failedStatus(255));
       const shown = await textOf('#console');
       assert.equal(shown.slice(banner.length), c.console);
       assert.equal(await offered('#download'), null);
-      assert.equal(await page.$eval('#script-line', (e) => e.hidden), !c.line);
       if (c.line) {
-        assert.equal(await textOf('#script-line-number'), String(c.line[0]));
-        assert.equal(await textOf('#script-line-text'), c.line[1]);
+        // The line is marked in the editor, and the list of problems leads to it.
+        const lines = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+        assert.equal(lines[c.line[0] - 1], c.line[1]);
+        const listed = await page.$$eval('#diagnostics li.error button', (bs) => bs.map((b) => b.textContent));
+        assert.ok(listed.includes(`line ${c.line[0]}`), `${listed} holds line ${c.line[0]}`);
       }
     });
   }
 });
 
-// Drops files in the compile section as a user would: `files` as [name, bytes] pairs, or a
-// function that makes the File objects in the page.
+// Drops files on the files panel as a user would: `files` as [name, bytes] pairs.
 async function dropFiles(files) {
-  await act(() => page.$eval('#drop', (zone, files) => {
+  await act(() => page.$eval('#files-panel', (zone, files) => {
     const dt = new DataTransfer();
     for (const [name, bytes] of files) dt.items.add(new File([Uint8Array.from(bytes)], name));
     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
@@ -281,10 +322,14 @@ async function dropFiles(files) {
 }
 
 async function compileExample() {
-  await act(() => page.click('#load-example'));
-  await page.$eval('#seed', (s) => { s.value = '0'; });
+  await act(() => page.evaluate(() => {
+    const panel = document.getElementById('files-panel');
+    panel.querySelector('select').value = 'example';
+    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+  }));
+  await setSeed('0');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0');
+  assert.equal(await textOf('#status'), compiled);
   assert.deepEqual(await offered('#download'), demoZrk);
 }
 
@@ -292,7 +337,8 @@ test('a compile that cannot run says why and withdraws the previous download; th
   await compileExample();
   // A set larger than one call takes: refused before it reaches the WebAssembly.
   const script = Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n');
-  await act(() => page.$eval('#drop', (zone, script, fish) => {
+  await newEmptyProject();
+  await act(() => page.$eval('#files-panel', (zone, script, fish) => {
     const dt = new DataTransfer();
     dt.items.add(new File([Uint8Array.from(script)], 'd.zrc'));
     dt.items.add(new File([Uint8Array.from(fish)], 'fish1.pck'));
@@ -312,7 +358,8 @@ test('a compile that cannot run says why and withdraws the previous download; th
   assert.equal(await page.$eval('#result', (e) => e.hidden), false);
   assert.equal(await textOf('#console'), '');
   assert.equal(await page.$eval('#console', (e) => e.hidden), true);
-  assert.equal(await page.$eval('#script-line', (e) => e.hidden), true);
+  // The example's notes went with its run.
+  assert.equal(await page.$$eval('#diagnostics li', (items) => items.length), 0);
   assert.equal(await offered('#download'), null);
   await compileExample();
   assert.equal(await page.$eval('#console', (e) => e.hidden), false);
@@ -328,23 +375,24 @@ test('a dropped file that cannot be read is named, and the compile runs on the f
     };
   });
   try {
+    await newEmptyProject();
     await dropFiles([['d.zrc', Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n')], ['fish1.pck', fish]]);
   } finally {
     await page.evaluate(() => { Blob.prototype.arrayBuffer = window.realArrayBuffer; });
   }
-  assert.equal(await page.$eval('#unreadable', (e) => e.hidden), false);
-  assert.equal(await textOf('#unreadable'), 'Could not be read: fish1.pck (NotReadableError)');
-  assert.deepEqual(await page.$$eval('#file-list tbody tr', (rows) => rows.map((r) => r.textContent)), ['d.zrc62']);
+  assert.equal(await page.$eval('#files-panel .files-note', (e) => e.hidden), false);
+  assert.equal(await textOf('#files-panel .files-note'), 'could not be read: fish1.pck (NotReadableError)');
+  assert.deepEqual(await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent)), ['d.zrc']);
   assert.equal(await page.$eval('#script', (s) => s.value), 'd.zrc');
   assert.equal(await offered('#download'), null);
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 255');
+  assert.equal(await textOf('#status'), failedStatus(255));
   assert.equal((await textOf('#console')).slice(banner.length), "Error : Can't open [fish1.pck]\n");
-  // Files read again in full: the note goes.
   await dropFiles([['d.zrc', Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n')], ['fish1.pck', fish]]);
-  assert.equal(await page.$eval('#unreadable', (e) => e.hidden), true);
+  // Files read again in full: the script replaced, the picture added.
+  assert.equal(await textOf('#files-panel .files-note'), 'replaced d.zrc');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0');
+  assert.equal(await textOf('#status'), compiled);
 });
 
 test('names and texts go through the browser\'s own Shift-JIS decoder and encoder as natively', { skip: noBrowser || nativeMissing }, async () => {
@@ -367,11 +415,11 @@ test('names and texts go through the browser\'s own Shift-JIS decoder and encode
 
 test('a picked file with a decomposed name is found under the composed name a script gives', { skip: noBrowser }, async () => {
   const script = Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), ...web.encodeCp932('が.pck'), ...Buffer.from('\nChar1Pattern1=FileName1\nTime=300\n')]);
-  await pick('#pick-files', { 's.zrc': script, 'か\u3099.pck': fish });
-  assert.equal(await page.$eval('#unusable', (e) => e.hidden), true);
-  await page.$eval('#seed', (s) => { s.value = '5'; });
+  await useFiles({ 's.zrc': script, 'か\u3099.pck': fish });
+  assert.equal(await page.$eval('#files-panel .files-note', (e) => e.hidden), true, 'no name was refused');
+  await setSeed('5');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await textOf('#status'), compiled, await textOf('#console'));
   const expected = await web.compile({ files: [{ name: 's.zrc', data: script }, { name: 'が.pck', data: fish }], args: ['s.zrc'], env: { SOURCE_DATE_EPOCH: '5' } });
   assert.deepEqual(await offered('#download'), expected.files[0].data);
 });
@@ -381,10 +429,10 @@ test('picked files with Japanese names are found under the Shift-JIS names a scr
   // name in Unicode.
   const script = Uint8Array.from([...Buffer.from('CharNo=1\nFileName1='), ...web.encodeCp932('表示.pck'),
     ...Buffer.from('\nChar1Pattern1=FileName1\nTime=300\n')]);
-  await pick('#pick-files', { '台本.zrc': script, '表示.pck': fish });
-  await page.$eval('#seed', (s) => { s.value = '7'; });
+  await useFiles({ '台本.zrc': script, '表示.pck': fish });
+  await setSeed('7');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await textOf('#status'), compiled, await textOf('#console'));
   assert.equal(await page.$eval('#download', (a) => a.download), '台本.zrk');
   const expected = await web.compile({ files: [{ name: '台本.zrc', data: script }, { name: '表示.pck', data: fish }], args: ['台本.zrc'], env: { SOURCE_DATE_EPOCH: '7' } });
   assert.deepEqual(await offered('#download'), expected.files[0].data);
@@ -398,11 +446,12 @@ test('a picked folder compiles its script in the script\'s folder; dropped files
   mkdirSync(join(root, 'proj', 'pics'));
   writeFileSync(join(root, 'proj', 'scripts', 's.zrc'), script);
   writeFileSync(join(root, 'proj', 'pics', 'fish1.pck'), fish);
-  await act(async () => (await page.$('#pick-folder')).uploadFile(join(root, 'proj')));
+  await newEmptyProject();
+  await act(async () => (await page.$('#files-panel input[webkitdirectory]')).uploadFile(join(root, 'proj')));
   assert.equal(await page.$eval('#script', (s) => s.value), 'proj/scripts/s.zrc');
-  await page.$eval('#seed', (s) => { s.value = '3'; });
+  await setSeed('3');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await textOf('#status'), compiled, await textOf('#console'));
   const expected = await web.compile({
     files: [{ name: 'scripts/s.zrc', data: Buffer.from(script) }, { name: 'pics/fish1.pck', data: fish }],
     args: ['s.zrc'], cwd: 'scripts', env: { SOURCE_DATE_EPOCH: '3' },
@@ -411,7 +460,7 @@ test('a picked folder compiles its script in the script\'s folder; dropped files
   assert.deepEqual(await offered('#download'), expected.files[0].data);
 
   const flat = script.replace('../pics/', '');
-  await act(() => page.$eval('#drop', (zone, flat, fish) => {
+  await act(() => page.$eval('#files-panel', (zone, flat, fish) => {
     const dt = new DataTransfer();
     dt.items.add(new File([flat], 'd.zrc'));
     dt.items.add(new File([Uint8Array.from(fish)], 'fish1.pck'));
@@ -419,7 +468,7 @@ test('a picked folder compiles its script in the script\'s folder; dropped files
   }, flat, [...fish]));
   assert.equal(await page.$eval('#script', (s) => s.value), 'd.zrc');
   await act(() => page.click('#compile'));
-  assert.equal(await textOf('#status'), 'exit status 0', await textOf('#console'));
+  assert.equal(await textOf('#status'), compiled, await textOf('#console'));
   assert.equal(await page.$eval('#download', (a) => a.download), 'd.zrk');
 });
 
@@ -619,7 +668,7 @@ test('the convert section fits a desktop and a phone, and every control has a la
   await pick('#palette-file', { 'orb.mag': example['orb.mag'] });
   await act(() => page.click('#convert'));
   assert.equal(await textOf('#convert-status'), 'converted 2 pictures');
-  const common = ['format', 'x1', 'palette-kind', 'colors', 'keep', 'dither', 'strength', 'convert'];
+  const common = ['format', 'x1', 'palette-kind', 'colors', 'keep', 'dither', 'strength', 'convert', 'convert-add'];
   try {
     for (const [kind, own] of [['file', ['palette-file']], ['values', ['palette-values']]]) {
       await page.select('#palette-kind', kind);

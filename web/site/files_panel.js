@@ -1,0 +1,372 @@
+// The files panel: the working set as a list (name, bytes, which file is the script, rename
+// and remove), files added by picking or dropping, a new project, and the images that the
+// script names but the set lacks, found by `zrktool deps` (the compiler's own reading).
+import { exampleFiles, templateFiles } from './new_project.js';
+import { cp932Parts, isScriptPath, resolvedKey } from './project.js';
+import { decodeCp932 } from './zrkmake.js';
+
+const reasonOf = (error) => error?.name || String(error);
+
+// The picked files (a FileList or an array of File) as { picked: [{ path, data }],
+// unreadable: [{ path, reason }] }; a folder's files by their paths inside it.
+export async function readPicked(list) {
+  const picked = [];
+  const unreadable = [];
+  await Promise.all([...list].map(async (file) => {
+    const path = file.webkitRelativePath || file.name;
+    try {
+      picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
+    } catch (error) {
+      unreadable.push({ path, reason: reasonOf(error) });
+    }
+  }));
+  return { picked, unreadable };
+}
+
+// The files of dropped entries, folders included (paths relative to the dropped item), as
+// readPicked gives them.
+export async function readEntries(entries) {
+  const picked = [];
+  const unreadable = [];
+  const walk = async (entry, prefix) => {
+    const path = prefix + entry.name;
+    try {
+      if (entry.isFile) {
+        const file = await new Promise((ok, fail) => entry.file(ok, fail));
+        picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
+      } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        for (;;) {
+          const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
+          if (batch.length === 0) break;
+          for (const child of batch) await walk(child, `${path}/`);
+        }
+      }
+    } catch (error) {
+      unreadable.push({ path: entry.isDirectory ? `${path}/` : path, reason: reasonOf(error) });
+    }
+  };
+  for (const entry of entries) await walk(entry, '');
+  return { picked, unreadable };
+}
+
+// ---------------------------------------------------------------------------------------
+// The names a script needs.
+
+const bytesOf = (binary) => Uint8Array.from(binary, (c) => c.charCodeAt(0));
+
+// A name of a depfile as its bytes: "\ " (after doubled backslashes) a blank, "\#" and "\:"
+// the characters, "$$" a dollar; other backslashes stand as they are.
+function unescapeDepfileName(text) {
+  let out = '';
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (c === '$' && text[i + 1] === '$') {
+      out += '$';
+      i++;
+    } else if (c === '\\') {
+      let run = 0;
+      while (text[i + run] === '\\') run++;
+      const next = text[i + run];
+      if (next === ' ') {
+        out += '\\'.repeat((run - 1) / 2) + ' ';
+        i += run;
+      } else if ((next === '#' || next === ':') && run === 1) {
+        out += next;
+        i += 1;
+      } else {
+        out += '\\'.repeat(run);
+        i += run - 1;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return bytesOf(out);
+}
+
+// The images of a depfile that `zrktool deps` wrote (bytes): the names of its empty rules,
+// one per image, as CP932 bytes.
+export function depfileImages(bytes) {
+  const lines = String.fromCharCode(...bytes).split('\n');
+  const images = [];
+  let continued = true; // the first line begins the rule of the resource file
+  for (const line of lines) {
+    const inRule = continued;
+    continued = line.endsWith('\\');
+    if (inRule || line === '') continue;
+    if (line.endsWith(':')) images.push(unescapeDepfileName(line.slice(0, -1)));
+  }
+  return images;
+}
+
+// The name `name` (CP932 bytes) that a run in the folder `cwd` (bytes) opens, as the key
+// that resolvedKey gives the set's paths: '.' and '..' resolved, a '..' at the top staying
+// there.
+function resolvedName(cwd, name) {
+  const parts = [];
+  const fromTop = name.length > 0 && (name[0] === 0x2f || name[0] === 0x5c);
+  for (const part of [...(fromTop ? [] : cp932Parts(cwd)), ...cp932Parts(name)]) {
+    if (part === '..') parts.pop();
+    else if (part !== '' && part !== '.') parts.push(part);
+  }
+  return parts.join('/');
+}
+
+// The images the script names that are not in the set: { missing: [path] } in the order the
+// compile opens them, or { error } with what `zrktool deps` said when it could not list them.
+export async function missingImages(project, zrktool) {
+  if (project.scriptPath === null) return { missing: [] };
+  const { files, args, cwd } = project.compileInput();
+  const r = await zrktool({ files, args: ['deps', '--', args[0]], cwd });
+  if (r.status !== 0) return { error: new TextDecoder().decode(r.stderr).trim() };
+  const held = new Set(project.files.map((f) => resolvedKey(f.path)));
+  const missing = [];
+  for (const name of depfileImages(r.stdout)) {
+    const key = resolvedName(cwd, name);
+    const path = decodeCp932(bytesOf(key));
+    if (!held.has(key) && !missing.includes(path)) missing.push(path);
+  }
+  return { missing };
+}
+
+// ---------------------------------------------------------------------------------------
+// The panel.
+
+function element(tag, props = {}, ...children) {
+  const e = document.createElement(tag);
+  for (const [key, value] of Object.entries(props)) {
+    if (key.startsWith('data-') || key.startsWith('aria-') || key === 'role') e.setAttribute(key, value);
+    else e[key] = value;
+  }
+  e.append(...children);
+  return e;
+}
+
+// A label that looks like a button around a hidden file input; `onFiles` gets the files.
+// `name`: the input's accessible name where its text alone does not say enough.
+function pickButton(text, onFiles, { folder = false, multiple = true, accept, name } = {}) {
+  const input = element('input', { type: 'file', multiple, className: 'files-pick' });
+  if (name) input.setAttribute('aria-label', name);
+  if (folder) input.webkitdirectory = true;
+  if (accept) input.accept = accept;
+  input.addEventListener('change', async () => {
+    const list = [...input.files];
+    input.value = '';
+    if (list.length > 0) await onFiles(list);
+  });
+  return element('label', { className: 'files-button' }, text, input);
+}
+
+let panels = 0;
+
+// Renders the panel of `project` into the empty element `container`. `zrktool`: the
+// module's function (for deps and the template); `onOpenZip({ name, data })`: what becomes
+// of a .zip that is picked or dropped (default: it replaces the set, after a confirm when
+// the set holds files). Options for tests and pages: `confirm` (default window.confirm),
+// `fetch` (for the example), `depsDelay` (ms, default 300).
+// Returns { refresh(), destroy() }. While it works, the container has data-busy; each
+// finished action and each finished missing list counts up data-runs and data-deps-runs.
+export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (q) => globalThis.confirm(q), fetch: fetchFn = globalThis.fetch?.bind(globalThis), depsDelay = 300 } = {}) {
+  const id = `files-${++panels}`;
+  const note = element('p', { className: 'files-note', role: 'status', 'aria-live': 'polite', hidden: true });
+  const body = element('tbody');
+  const table = element('table', { className: 'files-list' },
+    element('caption', {}, 'Files of the project'),
+    element('thead', {}, element('tr', {}, ...['Name', 'Bytes', 'Script', 'Actions'].map((h) => element('th', { scope: 'col' }, h)))),
+    body);
+  const empty = element('p', { className: 'files-empty' }, 'No files yet: add the script and its images, drop them here, or start a new project.');
+  const missingList = element('ul', { className: 'files-missing-list' });
+  const missingError = element('p', { className: 'files-missing-error', hidden: true });
+  const missingBox = element('div', { className: 'files-missing', hidden: true },
+    element('h3', { id: `${id}-missing` }, 'Missing images'), missingError, missingList);
+  missingList.setAttribute('aria-labelledby', `${id}-missing`);
+  const starts = element('select', { 'aria-label': 'Start the new project from' },
+    new Option('the example', 'example'), new Option('the template', 'template'), new Option('nothing (empty)', 'empty'));
+  const newButton = element('button', { type: 'button' }, 'New project');
+  let runs = 0;
+  let depsRuns = 0;
+
+  // Runs `fn` as one action of the panel: busy while it runs, its failure in the note.
+  const action = (fn) => async (...args) => {
+    container.dataset.busy = 'true';
+    try {
+      await fn(...args);
+    } catch (error) {
+      say(error?.message ?? String(error), 'error');
+    } finally {
+      delete container.dataset.busy;
+      container.dataset.runs = String(++runs);
+    }
+  };
+
+  function say(text, kind = 'info') {
+    note.textContent = text;
+    note.className = `files-note ${kind}`;
+    note.hidden = text === '';
+  }
+
+  const openZip = onOpenZip ?? (async ({ name, data }) => {
+    // The zip code (and fflate) loads when a zip is first opened.
+    const { readProjectZip } = await import('./project_zip.js');
+    const opened = readProjectZip(data);
+    if (project.files.length > 0 && !confirm(`Open ${name} in place of the ${project.files.length} files of this project?`)) return;
+    project.replace(opened);
+    say(`opened ${name}`);
+  });
+
+  async function take({ picked, unreadable }) {
+    const zips = picked.filter((f) => /\.zip$/i.test(f.path));
+    const rest = picked.filter((f) => !zips.includes(f));
+    const { replaced, refused } = rest.length > 0 ? project.add(rest) : { replaced: [], refused: [] };
+    const lines = [];
+    if (replaced.length > 0) lines.push(`replaced ${replaced.join(', ')}`);
+    if (refused.length > 0) lines.push(`not added: ${refused.map((r) => `${r.path} (${r.reason})`).join(', ')}`);
+    if (unreadable.length > 0) lines.push(`could not be read: ${unreadable.map((u) => `${u.path} (${u.reason})`).join(', ')}`);
+    say(lines.join('; '), refused.length + unreadable.length > 0 ? 'error' : 'info');
+    for (const zip of zips) await openZip({ name: zip.path, data: zip.data });
+  }
+
+  const rename = (path, row) => {
+    const input = element('input', { type: 'text', value: path, 'aria-label': `New name for ${path}` });
+    const ok = element('button', { type: 'button' }, 'OK');
+    const cancel = element('button', { type: 'button' }, 'Cancel');
+    ok.setAttribute('aria-label', `Rename ${path} to the name given`);
+    cancel.setAttribute('aria-label', `Keep the name ${path}`);
+    const commit = action(() => {
+      project.rename(path, input.value);
+      say(input.value === path ? '' : `renamed ${path} to ${input.value}`);
+    });
+    ok.addEventListener('click', commit);
+    cancel.addEventListener('click', () => render());
+    input.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') commit();
+      if (e.key === 'Escape') render();
+    });
+    row.cells[0].replaceChildren(input, ok, cancel);
+    input.focus();
+    input.select();
+  };
+
+  function render() {
+    const files = project.files;
+    const script = project.scriptPath;
+    body.replaceChildren(...files.map((f) => {
+      const row = element('tr', { 'data-path': f.path });
+      const choose = isScriptPath(f.path)
+        ? element('input', { type: 'radio', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
+        : '';
+      if (choose) choose.addEventListener('change', action(() => project.setScript(f.path)));
+      const renameButton = element('button', { type: 'button', className: 'files-rename' }, 'Rename');
+      renameButton.setAttribute('aria-label', `Rename ${f.path}`);
+      renameButton.addEventListener('click', () => rename(f.path, row));
+      const removeButton = element('button', { type: 'button', className: 'files-remove' }, 'Remove');
+      removeButton.setAttribute('aria-label', `Remove ${f.path}`);
+      removeButton.addEventListener('click', action(() => {
+        project.remove(f.path);
+        say(`removed ${f.path}`);
+      }));
+      row.append(
+        element('td', { className: 'files-name' }, f.path),
+        element('td', { className: 'files-bytes' }, String(f.data.length)),
+        element('td', { className: 'files-script' }, choose),
+        element('td', { className: 'files-actions' }, renameButton, removeButton));
+      return row;
+    }));
+    table.hidden = files.length === 0;
+    empty.hidden = files.length > 0;
+  }
+
+  // The missing list, after the edits have paused; a run that a later one overtakes is
+  // dropped.
+  let depsTimer = null;
+  let depsGeneration = 0;
+  function scheduleMissing() {
+    clearTimeout(depsTimer);
+    const generation = ++depsGeneration;
+    container.dataset.depsPending = 'true';
+    depsTimer = setTimeout(async () => {
+      let result;
+      try {
+        result = await missingImages(project, zrktool);
+      } catch (error) {
+        result = { error: error?.message ?? String(error) };
+      }
+      if (generation !== depsGeneration) return;
+      showMissing(result);
+      delete container.dataset.depsPending;
+      container.dataset.depsRuns = String(++depsRuns);
+    }, depsDelay);
+  }
+
+  function showMissing({ missing = [], error }) {
+    missingError.hidden = error === undefined;
+    missingError.textContent = error ? `The images named could not be listed: ${error}` : '';
+    missingList.replaceChildren(...missing.map((path) => {
+      const add = pickButton('add', action(async ([file]) => {
+        const data = new Uint8Array(await file.arrayBuffer());
+        const { refused } = project.add([{ path, data }]);
+        say(refused.length > 0 ? `${path} not added (${refused[0].reason})` : `added ${file.name} as ${path}`, refused.length > 0 ? 'error' : 'info');
+      }), { multiple: false, name: `Add ${path}` });
+      return element('li', { 'data-path': path }, element('span', { className: 'files-name' }, path), ' ', add);
+    }));
+    missingBox.hidden = missing.length === 0 && error === undefined;
+  }
+
+  newButton.addEventListener('click', action(async () => {
+    const from = starts.value;
+    if (project.files.length > 0 && !confirm(`Start a new project from ${starts.selectedOptions[0].text}? The ${project.files.length} files of this one are dropped.`)) return;
+    const files = from === 'example' ? await exampleFiles(fetchFn) : from === 'template' ? await templateFiles(zrktool) : [];
+    project.replace({ files, scriptPath: null });
+    say(`new project from ${starts.selectedOptions[0].text}`);
+  }));
+
+  const actions = element('div', { className: 'files-toolbar' },
+    pickButton('Add files', action(async (list) => take(await readPicked(list)))),
+    pickButton('Add a folder', action(async (list) => take(await readPicked(list))), { folder: true }),
+    pickButton('Open a project .zip', action(async (list) => take(await readPicked(list))), { multiple: false, accept: '.zip,application/zip' }),
+    element('span', { className: 'files-new' }, starts, newButton));
+
+  const onDragOver = (e) => {
+    e.preventDefault();
+    container.classList.add('over');
+  };
+  const onDragLeave = () => container.classList.remove('over');
+  const onDrop = (e) => {
+    e.preventDefault();
+    container.classList.remove('over');
+    // What a drop holds can be read only while the event is handled: take it now. Entries
+    // bring folders; where there are none, the plain files.
+    const entries = [...(e.dataTransfer?.items ?? [])].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
+    const plain = [...(e.dataTransfer?.files ?? [])];
+    action(async () => take(entries.length ? await readEntries(entries) : await readPicked(plain)))();
+  };
+  const onChange = (e) => {
+    render();
+    if (e.detail.what !== 'seed') scheduleMissing();
+  };
+
+  container.classList.add('files-panel');
+  container.replaceChildren(actions, note, empty, table, missingBox);
+  container.addEventListener('dragover', onDragOver);
+  container.addEventListener('dragleave', onDragLeave);
+  container.addEventListener('drop', onDrop);
+  project.addEventListener('change', onChange);
+  render();
+  scheduleMissing();
+
+  return {
+    refresh() {
+      render();
+      scheduleMissing();
+    },
+    destroy() {
+      clearTimeout(depsTimer);
+      project.removeEventListener('change', onChange);
+      container.removeEventListener('dragover', onDragOver);
+      container.removeEventListener('dragleave', onDragLeave);
+      container.removeEventListener('drop', onDrop);
+      container.replaceChildren();
+    },
+  };
+}

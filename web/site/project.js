@@ -1,0 +1,460 @@
+// The working set of the page: the files the user added (the script among them), which
+// script is edited and the seed the compiles use. Kept in IndexedDB, one record per file and
+// one for the rest, so that an edit of the script writes the script alone.
+//
+//   const project = await Project.open();
+//   project.addEventListener('change', (e) => redraw(e.detail.what));
+//   const { files, args, cwd, env } = project.compileInput();
+import { encodeCp932 } from './zrkmake.js';
+
+// The paths compare as JavaScript strings do (UTF-16 code units), the order the list shows.
+const byPath = (a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0);
+
+export const isScriptPath = (path) => /\.zrc$/i.test(path);
+export const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+export const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
+
+// The folder names of a CP932 path as the compile resolves it: '/' and '\' separate folders,
+// except a '\' that is the second byte of a two-byte character.
+export function cp932Parts(bytes) {
+  const parts = [];
+  let part = [];
+  for (let i = 0; i < bytes.length; i++) {
+    const c = bytes[i];
+    if (((c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc)) && i + 1 < bytes.length) {
+      part.push(c, bytes[++i]);
+    } else if (c === 0x2f || c === 0x5c) {
+      parts.push(part);
+      part = [];
+    } else {
+      part.push(c);
+    }
+  }
+  parts.push(part);
+  return parts.map((p) => String.fromCharCode(...p));
+}
+
+// Why `path` cannot be a file of the set, or null: it must have a Shift-JIS code and be a
+// plain path from the set's top folder, each folder named, no "." or "..".
+export function pathProblem(path) {
+  if (typeof path !== 'string' || path === '') return 'the name is empty';
+  let bytes;
+  try {
+    bytes = encodeCp932(path);
+  } catch {
+    return 'the name has no Shift-JIS code';
+  }
+  const parts = cp932Parts(bytes);
+  if (parts[0] === '') return 'the name begins with a folder separator';
+  if (parts.some((p) => p === '')) return 'the name has an empty folder name';
+  if (parts.some((p) => p === '.' || p === '..')) return 'the name holds "." or ".."';
+  return null;
+}
+
+// The key that two paths share when the compile takes them for the same file.
+export const resolvedKey = (path) => cp932Parts(encodeCp932(path)).join('/');
+
+function toData(data, path) {
+  if (data instanceof Uint8Array) return data.slice();
+  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength).slice();
+  if (data instanceof ArrayBuffer) return new Uint8Array(data.slice(0));
+  throw new TypeError(`${path}: the data must be a Uint8Array`);
+}
+
+const seedPattern = /^[0-9]+$/;
+const defaultSeed = '1';
+
+// A new seed other than `old`: the compile takes the low 16 bits of the value.
+function randomSeed(old) {
+  const word = new Uint16Array(1);
+  do globalThis.crypto.getRandomValues(word);
+  while (String(word[0]) === old);
+  return String(word[0]);
+}
+
+// The stores of the database: 'files' (key: the path, value: the bytes) and 'meta' (key
+// 'project', value { scriptPath, seed }).
+const dbVersion = 1;
+
+function request(req) {
+  return new Promise((resolve, reject) => {
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error);
+  });
+}
+
+function done(tx) {
+  return new Promise((resolve, reject) => {
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+    tx.onabort = () => reject(tx.error ?? new Error('the transaction was aborted'));
+  });
+}
+
+async function openDatabase(db, name) {
+  const req = db.open(name, dbVersion);
+  req.onupgradeneeded = () => {
+    const base = req.result;
+    if (!base.objectStoreNames.contains('files')) base.createObjectStore('files');
+    if (!base.objectStoreNames.contains('meta')) base.createObjectStore('meta');
+  };
+  return request(req);
+}
+
+// How long changes gather before they are written together (the editor puts the script on
+// every edit). A page that goes away writes at once.
+const defaultWriteDelay = 250;
+
+// A page that goes away cannot wait for its database writes, and a reload may start before
+// they are done: what is not yet stored is also put, synchronously, in a journal (Web
+// Storage, under the database's name), which the next open takes over and then deletes.
+const toBinary = (data) => {
+  let text = '';
+  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+  return btoa(text);
+};
+const fromBinary = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+export class Project extends EventTarget {
+  #files = new Map(); // path -> { path, data, name (CP932 bytes) }
+  #chosenScript = null;
+  #seed = defaultSeed;
+  #db = null;
+  // What the next write holds: the paths put, the paths deleted, whether the whole store
+  // is cleared first, whether the meta record changed.
+  #pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
+  #timer = null;
+  #writeDelay = defaultWriteDelay;
+  #writing = Promise.resolve();
+  #onLeave = null;
+  // The writes made and not yet done: { clear, deleted: [path], put: [[path, data]], meta }.
+  #batches = new Set();
+  #journal = null; // { storage, key }
+
+  // The stored set, or an empty one; with db null (or when the database cannot be opened,
+  // `storageError` then says why) the set lives in memory only.
+  // `journal`: the Web Storage for what a page leaving has not yet stored (none: no journal);
+  // `writeDelay`: how long changes gather before they are written (ms).
+  static async open({ db = globalThis.indexedDB, name = 'zrkmake-project', journal = globalThis.localStorage, writeDelay = defaultWriteDelay } = {}) {
+    const project = new Project();
+    project.#writeDelay = writeDelay;
+    if (!db) return project;
+    try {
+      project.#db = await openDatabase(db, name);
+      if (journal) project.#journal = { storage: journal, key: `${name} journal` };
+      await project.#load();
+    } catch (error) {
+      project.#db = null;
+      project.storageError = error;
+      return project;
+    }
+    // A page that is hidden may be closed without another event; one that goes writes now.
+    project.#onLeave = (event) => {
+      if (event.type === 'pagehide' || globalThis.document?.visibilityState === 'hidden') project.#leave();
+    };
+    globalThis.addEventListener?.('pagehide', project.#onLeave);
+    globalThis.document?.addEventListener?.('visibilitychange', project.#onLeave);
+    return project;
+  }
+
+  async #load() {
+    const tx = this.#db.transaction(['files', 'meta'], 'readonly');
+    const files = tx.objectStore('files');
+    const [paths, datas, meta] = await Promise.all([
+      request(files.getAllKeys()),
+      request(files.getAll()),
+      request(tx.objectStore('meta').get('project')),
+    ]);
+    paths.forEach((path, i) => {
+      if (pathProblem(path) === null && datas[i] instanceof Uint8Array) this.#store(path, datas[i]);
+    });
+    this.#applyMeta(meta);
+    this.#takeJournal();
+  }
+
+  #applyMeta(meta) {
+    if (meta && typeof meta.seed === 'string' && seedPattern.test(meta.seed)) this.#seed = meta.seed;
+    if (meta && typeof meta.scriptPath === 'string' && this.#files.has(meta.scriptPath)) this.#chosenScript = meta.scriptPath;
+  }
+
+  // The writes that a page left in the journal, over what the database holds; then all of
+  // it is written again, and the journal goes once that is done. A journal that cannot be
+  // read is dropped, the database's set kept.
+  #takeJournal() {
+    if (!this.#journal) return;
+    const files = new Map(this.#files);
+    const chosen = this.#chosenScript;
+    const seed = this.#seed;
+    try {
+      const batches = JSON.parse(this.#journal.storage.getItem(this.#journal.key) ?? 'null');
+      if (batches === null) return;
+      for (const batch of batches) {
+        if (batch.clear) this.#files.clear();
+        for (const path of batch.deleted) this.#files.delete(path);
+        for (const [path, data] of batch.put) {
+          if (pathProblem(path) === null) this.#store(path, fromBinary(data));
+        }
+        if (batch.meta) {
+          this.#chosenScript = null;
+          this.#applyMeta(batch.meta);
+        }
+      }
+    } catch {
+      this.#files = files;
+      this.#chosenScript = chosen;
+      this.#seed = seed;
+      this.#journal.storage.removeItem(this.#journal.key);
+      return;
+    }
+    this.#pending = { put: new Set(this.#files.keys()), deleted: new Set(), clear: true, meta: true };
+    this.flush();
+  }
+
+  // The page is going: the writes not yet done go to the journal as well.
+  #leave() {
+    this.flush();
+    if (!this.#journal || this.#batches.size === 0) return;
+    const batches = [...this.#batches].map((b) => ({ ...b, put: b.put.map(([path, data]) => [path, toBinary(data)]) }));
+    try {
+      this.#journal.storage.setItem(this.#journal.key, JSON.stringify(batches));
+    } catch (error) {
+      // Over the storage's quota: the database writes may still be done in time.
+      this.storageError = error;
+    }
+  }
+
+  // [{ path, data }] sorted by path.
+  get files() {
+    return [...this.#files.values()].sort(byPath).map(({ path, data }) => ({ path, data }));
+  }
+
+  // The script being edited: the one chosen, else the first .zrc by path; null when none.
+  get scriptPath() {
+    if (this.#chosenScript !== null && this.#files.has(this.#chosenScript)) return this.#chosenScript;
+    return this.files.find((f) => isScriptPath(f.path))?.path ?? null;
+  }
+
+  get seed() {
+    return this.#seed;
+  }
+
+  file(path) {
+    const entry = this.#files.get(path);
+    return entry ? { path: entry.path, data: entry.data } : undefined;
+  }
+
+  // Adds or replaces one file; throws for a name the set cannot hold.
+  put(path, data) {
+    const problem = this.#refusal(path);
+    if (problem) throw new RangeError(`${path}: ${problem}`);
+    this.#store(path, toData(data, path));
+    this.#changed('files', { put: [path] });
+  }
+
+  // Adds the files of `list` ([{ path, data }]); one of a name in the set replaces it.
+  // Returns { replaced: [path], refused: [{ path, reason }] }.
+  add(list) {
+    const replaced = [];
+    const refused = [];
+    const added = [];
+    for (const item of list) {
+      const path = item?.path;
+      const problem = this.#refusal(path);
+      if (problem) {
+        refused.push({ path: String(path), reason: problem });
+        continue;
+      }
+      let data;
+      try {
+        data = toData(item.data, path);
+      } catch (error) {
+        refused.push({ path, reason: error.message });
+        continue;
+      }
+      if (this.#files.has(path) && !added.includes(path)) replaced.push(path);
+      this.#store(path, data);
+      if (!added.includes(path)) added.push(path);
+    }
+    if (added.length > 0) {
+      const note = replaced.length > 0 ? `replaced ${replaced.join(', ')}` : undefined;
+      this.#changed('files', { put: added }, note);
+    }
+    return { replaced, refused };
+  }
+
+  remove(path) {
+    if (!this.#files.delete(path)) return;
+    if (this.#chosenScript === path) this.#chosenScript = null;
+    this.#changed('files', { deleted: [path], meta: true });
+  }
+
+  // Gives the file `from` the name `to`; refuses a name that is taken, empty or unusable.
+  rename(from, to) {
+    const entry = this.#files.get(from);
+    if (!entry) throw new Error(`there is no file ${from}`);
+    if (to === from) return;
+    if (typeof to !== 'string' || to === '') throw new Error(`${from} cannot be renamed to an empty name`);
+    if (this.#files.has(to)) throw new Error(`${from} cannot be renamed to ${to}: that name is taken`);
+    this.#files.delete(from);
+    const problem = this.#refusal(to);
+    if (problem) {
+      this.#files.set(from, entry);
+      throw new Error(`${from} cannot be renamed to ${to}: ${problem}`);
+    }
+    this.#store(to, entry.data);
+    if (this.#chosenScript === from) this.#chosenScript = to;
+    this.#changed('files', { put: [to], deleted: [from], meta: true }, `renamed ${from} to ${to}`);
+  }
+
+  setScript(path) {
+    if (!this.#files.has(path)) throw new Error(`there is no file ${path}`);
+    if (!isScriptPath(path)) throw new Error(`${path} is not a script (.zrc)`);
+    this.#chosenScript = path;
+    this.#changed('script', { meta: true });
+  }
+
+  setSeed(seed) {
+    const text = String(seed);
+    if (!seedPattern.test(text)) throw new RangeError(`the seed must be a number of decimal digits, not "${text}"`);
+    if (text === this.#seed) return;
+    this.#seed = text;
+    this.#changed('seed', { meta: true });
+  }
+
+  newSeed() {
+    this.#seed = randomSeed(this.#seed);
+    this.#changed('seed', { meta: true });
+    return this.#seed;
+  }
+
+  // The whole set at once. Throws, changing nothing, when a file cannot be held, two have
+  // one name, the script is not one of them or the seed is not digits.
+  replace({ files = [], scriptPath = null, seed = this.#seed } = {}) {
+    const taken = new Map();
+    const kept = [];
+    for (const item of files) {
+      const problem = pathProblem(item?.path);
+      if (problem) throw new RangeError(`${item?.path}: ${problem}`);
+      const key = resolvedKey(item.path);
+      if (taken.has(key)) throw new RangeError(`${item.path}: the set already holds ${taken.get(key)}`);
+      taken.set(key, item.path);
+      kept.push({ path: item.path, data: toData(item.data, item.path) });
+    }
+    for (const { path } of kept) {
+      const problem = folderClash(path, kept.map((f) => f.path).filter((p) => p !== path));
+      if (problem) throw new RangeError(`${path}: ${problem}`);
+    }
+    if (scriptPath !== null && !kept.some((f) => f.path === scriptPath)) throw new RangeError(`the script ${scriptPath} is not in the set`);
+    const text = String(seed);
+    if (!seedPattern.test(text)) throw new RangeError(`the seed must be a number of decimal digits, not "${text}"`);
+    this.#files.clear();
+    for (const f of kept) this.#store(f.path, f.data);
+    this.#chosenScript = scriptPath;
+    this.#seed = text;
+    this.#changed('all', { clear: true, put: kept.map((f) => f.path), meta: true });
+  }
+
+  // The arguments of zrkmake.js compile() (and check(), with `script`) for the script: every
+  // file under its CP932 name, run in the script's folder as one runs zrkmake there.
+  compileInput() {
+    const script = this.scriptPath;
+    if (script === null) throw new Error('the set has no script (.zrc)');
+    return {
+      files: [...this.#files.values()].sort(byPath).map((f) => ({ name: f.name, data: f.data })),
+      args: [encodeCp932(baseName(script))],
+      cwd: encodeCp932(folderOf(script)),
+      env: { SOURCE_DATE_EPOCH: this.#seed },
+    };
+  }
+
+  // Writes what has changed now; resolves when it is stored.
+  flush() {
+    if (this.#timer !== null) {
+      clearTimeout(this.#timer);
+      this.#timer = null;
+    }
+    const p = this.#pending;
+    if (!this.#db || (!p.clear && !p.meta && p.put.size === 0 && p.deleted.size === 0)) return this.#writing;
+    this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
+    const batch = {
+      clear: p.clear,
+      deleted: [...p.deleted],
+      put: [...p.put].filter((path) => this.#files.has(path)).map((path) => [path, this.#files.get(path).data]),
+      meta: p.meta || p.clear ? { scriptPath: this.#chosenScript, seed: this.#seed } : null,
+    };
+    this.#batches.add(batch);
+    // The transaction is made now, in the order of the changes; its requests go in at once.
+    const tx = this.#db.transaction(['files', 'meta'], 'readwrite');
+    const files = tx.objectStore('files');
+    if (batch.clear) files.clear();
+    for (const path of batch.deleted) files.delete(path);
+    for (const [path, data] of batch.put) files.put(data, path);
+    if (batch.meta) tx.objectStore('meta').put(batch.meta, 'project');
+    tx.commit?.();
+    const written = done(tx).then(() => {
+      this.#batches.delete(batch);
+      const q = this.#pending;
+      const idle = this.#batches.size === 0 && !q.clear && !q.meta && q.put.size === 0 && q.deleted.size === 0;
+      if (idle && this.#journal) this.#journal.storage.removeItem(this.#journal.key);
+    });
+    this.#writing = this.#writing.then(() => written).catch((error) => {
+      this.storageError = error;
+    });
+    return this.#writing;
+  }
+
+  // Stops storing (after writing what is pending) and closes the database.
+  async close() {
+    await this.flush();
+    globalThis.removeEventListener?.('pagehide', this.#onLeave);
+    globalThis.document?.removeEventListener?.('visibilitychange', this.#onLeave);
+    this.#db?.close();
+    this.#db = null;
+  }
+
+  // Why `path` cannot be added to the set as it is (a name of its own replaces its file).
+  #refusal(path) {
+    const problem = pathProblem(path);
+    if (problem) return problem;
+    const key = resolvedKey(path);
+    for (const other of this.#files.keys()) {
+      if (other !== path && resolvedKey(other) === key) return `the compile takes it for ${other}, in the set`;
+    }
+    return folderClash(path, [...this.#files.keys()].filter((p) => p !== path));
+  }
+
+  #store(path, data) {
+    this.#files.set(path, { path, data, name: encodeCp932(path) });
+  }
+
+  #changed(what, { put = [], deleted = [], clear = false, meta = false }, note) {
+    const p = this.#pending;
+    if (clear) {
+      p.clear = true;
+      p.put.clear();
+      p.deleted.clear();
+    }
+    for (const path of deleted) {
+      p.put.delete(path);
+      p.deleted.add(path);
+    }
+    for (const path of put) {
+      p.deleted.delete(path);
+      p.put.add(path);
+    }
+    p.meta ||= meta;
+    if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), this.#writeDelay);
+    this.dispatchEvent(new CustomEvent('change', { detail: note === undefined ? { what } : { what, note } }));
+  }
+}
+
+// Why `path` cannot stand beside `others`: a file cannot also be a folder of another.
+function folderClash(path, others) {
+  const key = resolvedKey(path);
+  for (const other of others) {
+    const otherKey = resolvedKey(other);
+    if (otherKey.startsWith(`${key}/`)) return `it is the folder of ${other}, in the set`;
+    if (key.startsWith(`${otherKey}/`)) return `${other}, in the set, is a file, not a folder`;
+  }
+  return null;
+}

@@ -1,0 +1,270 @@
+// The working set in headless Chromium: the files panel on a page of its own (test/harness),
+// the set kept in IndexedDB across a reload, drops, removing and renaming by the panel's
+// buttons with the missing list that zrktool deps gives, the project zip and the link, and
+// the site served from a folder working offline after one visit. Nothing asks another origin
+// and nothing logs an error.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+
+import { findChromium, launch, serve } from './browser.mjs';
+import { demoZrk, exampleFiles, requireOrSkip, siteDir, web } from './support.mjs';
+
+const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
+const here = dirname(fileURLToPath(import.meta.url));
+const { precacheFiles, writePrecache } = await import(join(here, '..', 'precache.mjs'));
+
+let server;
+let chrome;
+let page;
+const requests = [];
+const problems = [];
+const dialogs = [];
+const scratch = mkdtempSync(join(tmpdir(), 'zrk-files-'));
+const example = () => exampleFiles().map((f) => ({ path: f.name, data: [...f.data] })).sort((a, b) => (a.path < b.path ? -1 : 1));
+
+before(async () => {
+  if (noBrowser) return;
+  // The site in a folder of the server, not at its top; the panel's page beside it.
+  server = await serve(scratch, { '/deep/site/': siteDir, '/deep/test/': join(here, 'harness') });
+  chrome = await launch();
+  page = await chrome.browser.newPage();
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
+  page.on('dialog', async (d) => {
+    dialogs.push(d.message());
+    await d.accept();
+  });
+});
+
+after(async () => {
+  await chrome?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function openHarness(hash = '') {
+  await page.goto(`${server.origin}/deep/test/files.html${hash}`);
+  await page.waitForSelector('body[data-ready="true"]');
+}
+
+// Runs an action of the panel and waits until it and the missing list that follows are done.
+async function act(doIt) {
+  const before = await page.$eval('#files', (e) => Number(e.dataset.runs ?? 0));
+  await doIt();
+  await page.waitForFunction((n) => {
+    const e = document.getElementById('files');
+    return Number(e.dataset.runs ?? 0) > n && !e.dataset.busy;
+  }, {}, before);
+  await settled();
+}
+
+const settled = () => page.waitForFunction(() => {
+  const e = document.getElementById('files');
+  return !e.dataset.depsPending && Number(e.dataset.depsRuns ?? 0) > 0;
+});
+
+// What the page holds: the set as [{ path, data: [bytes] }], the script, the seed.
+const held = () => page.evaluate(() => {
+  const { project } = window.harness;
+  return { files: project.files.map((f) => ({ path: f.path, data: [...f.data] })), scriptPath: project.scriptPath, seed: project.seed };
+});
+
+// What the panel shows: the rows (name, bytes, script checked), the note, the missing names.
+const shown = () => page.evaluate(() => {
+  const root = document.getElementById('files');
+  const note = root.querySelector('.files-note');
+  return {
+    rows: [...root.querySelectorAll('tbody tr')].map((r) => [r.cells[0].textContent, r.cells[1].textContent, r.cells[2].querySelector('input')?.checked ?? null]),
+    note: note.hidden ? '' : note.textContent,
+    missing: root.querySelector('.files-missing').hidden ? [] : [...root.querySelectorAll('.files-missing li')].map((li) => li.dataset.path),
+  };
+});
+
+async function newProject(from) {
+  await page.select('#files select', from);
+  await act(() => page.click('#files .files-new button'));
+}
+
+// Picks `files` (name -> bytes) in the file input `selector`.
+async function pick(selector, files) {
+  const dir = mkdtempSync(join(scratch, 'pick-'));
+  const paths = Object.entries(files).map(([name, data]) => {
+    writeFileSync(join(dir, name), data);
+    return join(dir, name);
+  });
+  const input = await page.$(selector);
+  await act(() => input.uploadFile(...paths));
+}
+
+test('the set, the script and the seed survive a reload that comes at once after an edit', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  const edited = [...web.encodeCp932('; \u8868\u30bd edited\r\n'), ...exampleFiles().find((f) => f.name === 'demo.zrc').data];
+  const reloaded = page.waitForNavigation();
+  await page.evaluate((bytes) => {
+    window.harness.project.setSeed('77');
+    window.harness.project.put('demo.zrc', Uint8Array.from(bytes));
+    location.reload();
+  }, edited);
+  await reloaded;
+  await page.waitForSelector('body[data-ready="true"]');
+  await settled();
+  const expected = example().map((f) => (f.path === 'demo.zrc' ? { path: f.path, data: edited } : f));
+  assert.deepEqual(await held(), { files: expected, scriptPath: 'demo.zrc', seed: '77' });
+  assert.deepEqual((await shown()).rows, expected.map((f) => [f.path, String(f.data.length), f.path === 'demo.zrc' ? true : null]));
+
+  // A journal that cannot be read is dropped; the stored set stays, and so does storing.
+  await page.evaluate(() => localStorage.setItem('zrkmake-project journal', '[{"clear":true,"deleted":[],"put":[["a.zrc",5]]}]'));
+  await openHarness();
+  assert.deepEqual(await held(), { files: expected, scriptPath: 'demo.zrc', seed: '77' });
+  assert.equal(await page.evaluate(() => localStorage.getItem('zrkmake-project journal')), null);
+  await page.evaluate(() => window.harness.project.setSeed('78'));
+  await openHarness();
+  assert.equal((await held()).seed, '78');
+});
+
+test('a dropped file of a name in the set replaces it with a note; remove, rename and add the missing by the buttons', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  assert.deepEqual((await shown()).missing, []);
+  await act(() => page.$eval('#files', (panel) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from([1, 2, 3])], 'fish1.pck'));
+    transfer.items.add(new File([Uint8Array.from([4])], 'extra.pck'));
+    panel.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }));
+  let view = await shown();
+  assert.equal(view.note, 'replaced fish1.pck');
+  assert.deepEqual(view.rows.filter(([name]) => ['extra.pck', 'fish1.pck'].includes(name)), [['extra.pck', '1', null], ['fish1.pck', '3', null]]);
+
+  await act(() => page.click('button[aria-label="Remove fish2.pck"]'));
+  await page.click('button[aria-label="Rename star1.i_g"]');
+  await page.$eval('input[aria-label="New name for star1.i_g"]', (i) => { i.value = ''; });
+  await page.type('input[aria-label="New name for star1.i_g"]', 'moon.i_g');
+  await act(() => page.keyboard.press('Enter'));
+  view = await shown();
+  assert.equal(view.note, 'renamed star1.i_g to moon.i_g');
+  assert.deepEqual(view.missing, ['fish2.pck', 'star1.i_g'], 'in the order the compile opens them');
+  assert.deepEqual(view.rows.map(([name]) => name), ['demo.zrc', 'extra.pck', 'fish1.pck', 'ghost1.mag', 'ghost2.pck', 'moon.i_g', 'orb.mag', 'star2.i_g']);
+
+  await page.click('button[aria-label="Rename moon.i_g"]');
+  await page.$eval('input[aria-label="New name for moon.i_g"]', (i) => { i.value = 'orb.mag'; });
+  await act(() => page.click('button[aria-label="Rename moon.i_g to the name given"]'));
+  assert.equal((await shown()).note, 'moon.i_g cannot be renamed to orb.mag: that name is taken');
+
+  const fish2 = exampleFiles().find((f) => f.name === 'fish2.pck').data;
+  await pick('li[data-path="fish2.pck"] input[type="file"]', { 'from-disk.pck': fish2 });
+  view = await shown();
+  assert.equal(view.note, 'added from-disk.pck as fish2.pck');
+  assert.deepEqual(view.missing, ['star1.i_g']);
+  assert.deepEqual((await held()).files.find((f) => f.path === 'fish2.pck').data, [...fish2]);
+});
+
+test('a project zip opens again to the same set; a link restores the script byte for byte', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  // A script whose bytes text would change (0x5C second bytes, a lone 0x80, 0x1A and after).
+  const script = [...web.encodeCp932('; \u30bd\u8868\r\n'), 0x80, 0x0a, ...exampleFiles().find((f) => f.name === 'demo.zrc').data, 0x1a, 0xff];
+  await page.evaluate((bytes) => {
+    window.harness.project.put('demo.zrc', Uint8Array.from(bytes));
+    window.harness.project.setSeed('9');
+  }, script);
+  await settled();
+  const before = await held();
+  const zip = await page.evaluate((zrk) => [...window.harness.projectZip(window.harness.project, { zrk: { name: 'demo.zrk', data: Uint8Array.from(zrk) } })], [...demoZrk]);
+  const fragment = await page.evaluate(() => window.harness.shareFragment(window.harness.project));
+
+  await newProject('empty');
+  assert.deepEqual(await held(), { files: [], scriptPath: null, seed: '9' });
+  assert.match(dialogs.at(-1), /^Start a new project from nothing \(empty\)\? The 8 files of this one are dropped\.$/);
+  await pick('input[accept=".zip,application/zip"]', { 'night.zip': Uint8Array.from(zip) });
+  assert.equal((await shown()).note, 'opened night.zip');
+  assert.deepEqual(await held(), before);
+
+  await page.evaluate(() => window.harness.project.replace({ files: [] }));
+  await openHarness(fragment);
+  const linked = await page.evaluate(() => {
+    const r = window.harness.readShareFragment(location.hash);
+    return { ...r, files: r.files.map((f) => ({ path: f.path, data: [...f.data] })) };
+  });
+  assert.deepEqual(linked, { ...before, missing: [] });
+  assert.deepEqual(linked.files.find((f) => f.path === 'demo.zrc').data, script);
+});
+
+test('after one visit the site loads and compiles the example offline, from one cache of this build', { skip: noBrowser }, async () => {
+  // The cache of an older build of the site there, and one of something else on the origin.
+  await openHarness();
+  await page.evaluate(async (scope) => {
+    await caches.open(`zrkmake ${scope} 0123456789abcdef`);
+    await caches.open('another page');
+  }, `${server.origin}/deep/site/`);
+  await page.goto(`${server.origin}/deep/site/`);
+  await page.waitForSelector('body[data-ready="true"]');
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((ok) => setTimeout(ok, 20));
+  });
+  // The page offline, and the server too (the worker's own fetches do not follow the page's
+  // emulation).
+  await page.setOfflineMode(true);
+  server.setDown(true);
+  try {
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    const r = await page.evaluate(async () => {
+      const { compile } = await import('./zrkmake.js');
+      const { exampleFiles } = await import('./new_project.js');
+      const files = (await exampleFiles()).map((f) => ({ name: f.path, data: f.data }));
+      const out = await compile({ files, args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
+      return { status: out.status, zrk: [...(out.files[0]?.data ?? [])], caches: await caches.keys() };
+    });
+    assert.equal(r.status, 0);
+    assert.deepEqual(r.zrk, [...demoZrk]);
+    const version = /const precache = \{"version":"([0-9a-f]{16})"/.exec(readFileSync(join(siteDir, 'sw.js'), 'utf8'))[1];
+    assert.deepEqual(r.caches, ['another page', `zrkmake ${server.origin}/deep/site/ ${version}`]);
+  } finally {
+    server.setDown(false);
+    await page.setOfflineMode(false);
+  }
+});
+
+test('the worker\'s list holds every file of the site but itself, and its version follows their bytes', () => {
+  const site = join(scratch, 'site');
+  mkdirSync(join(site, 'example'), { recursive: true });
+  mkdirSync(join(site, '.hidden'), { recursive: true });
+  copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
+  for (const [name, text] of [['index.html', 'a'], ['package.json', '{}'], ['example/\u591c a.zrc', 'b'], ['.hidden/x', 'c'], ['.site-stamp', '']]) {
+    writeFileSync(join(site, name), text);
+  }
+  const versionOf = () => /"version":"([0-9a-f]{16})"/.exec(readFileSync(join(site, 'sw.js'), 'utf8'))?.[1];
+  assert.deepEqual(writePrecache(site).files, ['./', 'example/%E5%A4%9C%20a.zrc', 'index.html']);
+  const first = versionOf();
+  assert.match(first ?? '', /^[0-9a-f]{16}$/);
+  assert.throws(() => writePrecache(site), /has no line "const precache = \{ version: '', files: \[\] \};"/, 'written once');
+  copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
+  writePrecache(site);
+  assert.equal(versionOf(), first, 'the same files, the same version');
+  writeFileSync(join(site, 'index.html'), 'A');
+  copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
+  writePrecache(site);
+  assert.notEqual(versionOf(), first);
+  // The built site's list: what the page loads, never the worker itself or node's package.json.
+  const built = precacheFiles(siteDir);
+  for (const name of ['index.html', 'zrkcore.wasm', 'manifest.webmanifest', 'icon.svg', 'vendor/fflate/browser.js', 'example/files.json']) assert.ok(built.includes(name), name);
+  assert.deepEqual(built.filter((p) => p === 'sw.js' || p === 'package.json'), []);
+});
+
+test('no request left the origin and nothing logged an error', { skip: noBrowser }, () => {
+  assert.ok(requests.length > 0);
+  // data: URLs (the editor's marker icons) are no requests.
+  assert.deepEqual(requests.filter((url) => !url.startsWith(`${server.origin}/`) && !url.startsWith('data:')), []);
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,391 @@
+// The workbench in headless Chromium, driven as a user drives it: typing into the editor
+// compiles to the native file of the same text, check's markers come and go with a mistake,
+// characters Shift-JIS lacks are marked and stop the compile, the project outlives a reload,
+// works offline, travels by link and by zip, and the page fits a phone and a desktop with
+// every button clickable.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
+import { findChromium, launch, serve } from './browser.mjs';
+import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath, zrktoolPath } from './support.mjs';
+
+const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
+const example = Object.fromEntries(exampleFiles().map((f) => [f.name, f.data]));
+const demo = text(example['demo.zrc']);
+
+let server;
+let chrome;
+let page;
+const requests = [];
+const problems = [];
+const scratch = mkdtempSync(join(tmpdir(), 'zrk-bench-'));
+
+before(async () => {
+  if (noBrowser) return;
+  server = await serve(siteDir);
+  chrome = await launch();
+  page = await chrome.browser.newPage();
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
+  page.on('dialog', (d) => d.accept());
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(`${server.origin}/`);
+  await page.waitForSelector('body[data-ready="true"]');
+});
+
+after(async () => {
+  await chrome?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+const runsOf = () => page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
+
+// Does `doIt` and waits until the page has compiled (and shown) what it led to.
+async function act(doIt) {
+  const before = await runsOf();
+  await doIt();
+  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, before);
+}
+
+const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
+const editorLines = () => page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+
+function offered(selector) {
+  return page.$eval(selector, async (a) => {
+    if (a.hidden || !a.href) return null;
+    return [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())];
+  }).then((b) => (b ? Uint8Array.from(b) : null));
+}
+
+// Puts the cursor at the end of the editor's line that starts with `start` (a real click on
+// it, then End) and types `keys`: strings typed, names (Backspace, Home) pressed.
+async function typeAt(start, ...keys) {
+  const index = (await editorLines()).findIndex((l) => l.startsWith(start));
+  assert.ok(index >= 0, `no line starts with ${start}`);
+  const line = (await page.$$('#editor .cm-line'))[index];
+  await line.click();
+  await page.keyboard.press('End');
+  for (const k of keys) {
+    if (/^[A-Z][a-zA-Z]+$/.test(k)) await page.keyboard.press(k);
+    else await page.keyboard.type(k);
+  }
+}
+
+// Types as typeAt does and waits for the live compile that follows.
+const edit = (start, ...keys) => act(() => typeAt(start, ...keys));
+
+// The example's files with the script's text replaced.
+const withScript = (script) => Object.entries({ ...example, 'demo.zrc': web.encodeCp932(script) }).map(([name, data]) => ({ name, data }));
+
+async function newExample() {
+  await act(() => page.evaluate(() => {
+    const panel = document.getElementById('files-panel');
+    panel.querySelector('select').value = 'example';
+    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+  }));
+}
+
+test('typing into the editor offers the native compile of the same text at the same seed', { skip: noBrowser || nativeMissing }, async (t) => {
+  const cases = [
+    ['a letter', ['X'], demo.replace('Message = Night-sea-demo', 'Message = Night-sea-demoX')],
+    ['Japanese', ['夜の海'], demo.replace('Message = Night-sea-demo', 'Message = Night-sea-demo夜の海')],
+    ['a digit taken back and another', ['Backspace', '7'], demo.replace('Char1DispMinY = 48', 'Char1DispMinY = 47')],
+  ];
+  for (const [what, keys, script] of cases) {
+    await t.test(what, async () => {
+      await newExample();
+      const seed = await page.$eval('#seed', (s) => s.value);
+      await edit(script === cases[2][2] ? 'Char1DispMinY' : 'Message =', ...keys);
+      assert.equal(await textOf('#status'), 'compiled (exit status 0)');
+      const native = runNative(zrkmakePath, ['demo.zrc'], withScript(script), { SOURCE_DATE_EPOCH: seed });
+      assert.equal(native.status, 0, text(native.stdout));
+      assert.deepEqual(await offered('#download'), native.files['demo.zrk']);
+    });
+  }
+});
+
+test('the seed stays while editing; New seed draws another and the compile follows it', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const seed = await page.$eval('#seed', (s) => s.value);
+  await edit('Message =', 'A');
+  await edit('Message =', 'Backspace');
+  assert.equal(await page.$eval('#seed', (s) => s.value), seed);
+  await act(() => page.click('#new-seed'));
+  const drawn = await page.$eval('#seed', (s) => s.value);
+  assert.match(drawn, /^\d+$/);
+  assert.notEqual(drawn, seed);
+  const native = runNative(zrkmakePath, ['demo.zrc'], withScript(demo), { SOURCE_DATE_EPOCH: drawn });
+  assert.deepEqual(await offered('#download'), native.files['demo.zrk']);
+});
+
+test('a misspelt key is marked on its line with check\'s message; the fix takes the marks away', { skip: noBrowser }, async () => {
+  await newExample();
+  const seed = await page.$eval('#seed', (s) => s.value);
+  const good = await offered('#download');
+  // "Desiner" becomes "Designer".
+  await edit('Desiner', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'g');
+  const script = demo.replace('Desiner = zrkmake', 'Designer = zrkmake');
+  const files = withScript(script);
+  const checked = await web.check({ files, script: 'demo.zrc', env: { SOURCE_DATE_EPOCH: seed } });
+  const wrong = checked.report.diagnostics.find((d) => d.severity === 'error');
+  assert.equal(wrong.line, 5);
+  const lineOf = (selector) => page.$$eval('#editor .cm-line', (ls, sel) => ls.map((l, i) => (l.querySelector(sel) ? i + 1 : 0)).filter(Boolean), selector);
+  assert.deepEqual(await lineOf('.cm-lintRange-error'), [5]);
+  // The gutter's marker stands beside line 5.
+  const marker = await page.$eval('.cm-lint-marker-error', (m) => m.getBoundingClientRect().top);
+  const fifth = await page.$$eval('#editor .cm-line', (ls) => ls[4].getBoundingClientRect().top);
+  assert.ok(Math.abs(marker - fifth) < 4, `the marker at ${marker}, line 5 at ${fifth}`);
+  assert.equal(await textOf('#diagnostics li.error'), `error: line 5 ${wrong.message}`);
+  assert.equal(await textOf('#status'), 'not compiled (exit status 255): the script has an error');
+  assert.equal(await offered('#download'), null);
+  // The last good picture stays, marked out of date.
+  assert.equal(await page.$eval('#previews', (e) => e.classList.contains('stale')), true);
+  assert.equal(await page.$eval('#stale-note', (e) => e.hidden), false);
+  assert.equal(await textOf('#stale-note'), 'out of date: the script has an error');
+  // The list leads to the line: the cursor there, the focus in the editor.
+  await page.click('#diagnostics li.error button');
+  const at = await page.evaluate(() => {
+    const s = getSelection();
+    return { focused: document.activeElement.classList.contains('cm-content'), line: s.anchorNode.parentElement.closest('.cm-line').textContent };
+  });
+  assert.deepEqual(at, { focused: true, line: 'Designer = zrkmake' });
+
+  await edit('Designer', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Backspace');
+  assert.deepEqual(await lineOf('.cm-lintRange-error'), []);
+  assert.equal(await page.$$eval('.cm-lint-marker-error', (ms) => ms.length), 0);
+  assert.equal(await page.$eval('#previews', (e) => e.classList.contains('stale')), false);
+  assert.equal(await page.$eval('#stale-note', (e) => e.hidden), true);
+  assert.deepEqual(await offered('#download'), good);
+});
+
+test('a character Shift-JIS lacks is marked where it is and nothing compiles until it goes', { skip: noBrowser }, async () => {
+  await newExample();
+  const good = await offered('#download');
+  await edit('Message =', '😀');
+  assert.deepEqual(await page.$$eval('.cm-unencodable', (ms) => ms.map((m) => [m.textContent, m.title])),
+    [['😀', 'U+1F600 "😀" has no Shift-JIS code: the script cannot hold it']]);
+  assert.equal(await textOf('#status'), 'not compiled: a character has no Shift-JIS code (marked in the script)');
+  assert.equal(await textOf('#stale-note'), 'out of date: the script holds a character that Shift-JIS lacks');
+  assert.equal(await offered('#download'), null);
+  await edit('Message =', 'Backspace');
+  assert.equal(await page.$$eval('.cm-unencodable', (ms) => ms.length), 0);
+  assert.deepEqual(await offered('#download'), good);
+});
+
+test('the project outlives a reload; a removed image is an error of the script; a dropped file replaces its namesake', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  await edit('Message =', '夜');
+  // The lines the editor shows from the top (it draws the lines in view).
+  const edited = (await editorLines()).slice(0, 10);
+  assert.equal(edited[3], 'Message = Night-sea-demo夜');
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+  assert.deepEqual((await editorLines()).slice(0, 10), edited);
+
+  await act(() => page.click('#files-panel button[aria-label="Remove orb.mag"]'));
+  assert.equal(await textOf('#status'), 'not compiled (exit status 255): the script has an error');
+  assert.match(await textOf('#console'), /Error : Can't open \[orb\.mag\]\n$/);
+  const listed = await page.$$eval('#diagnostics li.error', (items) => items.map((i) => i.textContent));
+  assert.ok(listed.some((l) => l.startsWith('error: line 9 ')), listed.join('\n'));
+
+  // orb.mag back, and fish1.pck dropped with fish2.pck's bytes.
+  await act(() => page.$eval('#files-panel', (zone, files) => {
+    const dt = new DataTransfer();
+    for (const [name, bytes] of files) dt.items.add(new File([Uint8Array.from(bytes)], name));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, [['orb.mag', [...example['orb.mag']]], ['fish1.pck', [...example['fish2.pck']]]]));
+  assert.equal(await textOf('#files-panel .files-note'), 'replaced fish1.pck');
+  const seed = await page.$eval('#seed', (s) => s.value);
+  const files = withScript(demo.replace('Message = Night-sea-demo', 'Message = Night-sea-demo夜')).map((f) => (f.name === 'fish1.pck' ? { ...f, data: example['fish2.pck'] } : f));
+  const native = runNative(zrkmakePath, ['demo.zrc'], files, { SOURCE_DATE_EPOCH: seed });
+  assert.deepEqual(await offered('#download'), native.files['demo.zrk']);
+});
+
+test('a link and a zip carry the script byte for byte; the zip opens again; offline, the page compiles', { skip: noBrowser }, async () => {
+  await newExample();
+  await edit('Message =', '夜の海');
+  await act(() => page.click('#project-zip'));
+  const zipBytes = await offered('#project-download');
+  const zipped = unzipSync(zipBytes);
+  const script = zipped['demo.zrc'];
+  assert.deepEqual(script, web.encodeCp932(demo.replace('Message = Night-sea-demo', 'Message = Night-sea-demo夜の海')));
+  const zrk = await offered('#download');
+  assert.deepEqual(zipped['demo.zrk'], zrk);
+
+  await act(() => page.click('#share'));
+  const link = await page.evaluate(() => location.href);
+  assert.match(link, /#p=/);
+  await newExample();
+  await page.goto('about:blank');
+  await page.goto(link);
+  await page.waitForSelector('body[data-ready="true"]');
+  await act(() => page.click('#project-zip'));
+  assert.deepEqual(unzipSync(await offered('#project-download'))['demo.zrc'], script);
+  assert.deepEqual(await offered('#download'), zrk);
+
+  // The zip, picked in the files panel, is the project again.
+  await newExample();
+  const path = join(scratch, 'demo.zip');
+  writeFileSync(path, zipBytes);
+  await act(async () => (await page.$('#files-panel input[type=file]:not([webkitdirectory])')).uploadFile(path));
+  assert.deepEqual(await offered('#download'), zrk);
+
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((ok) => setTimeout(ok, 20));
+  });
+  await page.setOfflineMode(true);
+  server.setDown(true);
+  try {
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await textOf('#status'), 'compiled (exit status 0)');
+    assert.deepEqual(await offered('#download'), zrk);
+  } finally {
+    server.setDown(false);
+    await page.setOfflineMode(false);
+  }
+});
+
+test('a set with no script says why it cannot compile; an unpacked file opens as the project', { skip: noBrowser }, async () => {
+  await act(() => page.evaluate(() => {
+    const panel = document.getElementById('files-panel');
+    panel.querySelector('select').value = 'empty';
+    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+  }));
+  const path = join(scratch, 'fish1.pck');
+  writeFileSync(path, example['fish1.pck']);
+  await act(async () => (await page.$('#files-panel input[type=file]:not([webkitdirectory])')).uploadFile(path));
+  assert.equal(await page.$eval('#compile', (b) => b.disabled), true);
+  assert.equal(await page.$eval('#no-script', (e) => e.hidden), false);
+  assert.equal(await textOf('#no-script'), 'The set has no script (.zrc): start a new project or add one to compile.');
+
+  const zrk = join(scratch, 'night.zrk');
+  const demoZrk = (await web.compile({ files: withScript(demo), args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } })).files[0].data;
+  writeFileSync(zrk, demoZrk);
+  await act(async () => (await page.$('#open-zrk')).uploadFile(zrk));
+  await act(() => page.click('#unpack'));
+  const unpacked = await web.unpack(demoZrk, { name: 'night.zrk' });
+  await act(() => page.click('#unpack-open'));
+  assert.deepEqual(await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent)),
+    unpacked.files.map((f) => f.name).sort());
+  assert.equal(await page.$eval('#script', (s) => s.value), unpacked.files.find((f) => f.name.endsWith('.zrc')).name);
+  assert.equal(await textOf('#status'), 'compiled (exit status 0)');
+});
+
+test('Convert works on the project: the script\'s palette, the results added, the lines put into the script and taken back', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const data = new Uint8Array(16 * 8 * 3);
+  for (let i = 0; i < 16 * 8; i++) data.set([(i % 16) * 16, Math.floor(i / 16) * 32, 128], 3 * i);
+  const png = encodePng({ width: 16, height: 8, depth: 8, channels: 3, data });
+  const path = join(scratch, 'wave.png');
+  writeFileSync(path, png);
+  await act(async () => (await page.$('#pick-png')).uploadFile(path));
+  await page.select('#format', 'pck');
+  await page.select('#palette-kind', 'script');
+  await act(() => page.click('#convert'));
+  assert.equal(await textOf('#convert-status'), 'converted 1 picture');
+  // The palette the script gives (SetPalet = ghost1.mag), as the command line takes it.
+  const native = runNative(zrktoolPath, ['convert', '--format', 'pck', '--palette', 'demo.zrc', '--', 'wave.png'],
+    [...Object.entries(example).map(([name, d]) => ({ name, data: d })), { name: 'wave.png', data: png }]);
+  assert.equal(native.status, 0, text(native.stderr));
+  assert.deepEqual(await offered('#convert-download'), native.files['wave.pck']);
+  assert.equal(await textOf('#setpalet'), text(native.stdout).replace(/\n$/, ''));
+
+  await act(() => page.click('#convert-add'));
+  assert.equal(await textOf('#convert-note'), 'added wave.pck to the project');
+  assert.ok((await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent))).includes('wave.pck'));
+
+  const before = (await editorLines()).slice(0, 8);
+  await typeAt('Desiner');
+  await act(() => page.click('#convert-insert'));
+  const lines = text(native.stdout).split('\n').filter((l) => l !== '');
+  assert.deepEqual((await editorLines()).slice(4, 4 + lines.length), lines);
+  await act(async () => {
+    await page.focus('#editor .cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Control');
+  });
+  assert.deepEqual((await editorLines()).slice(0, 8), before);
+});
+
+test('the screen view fits its box or shows at 1:1 and 2:1, in square pixels or the monitor\'s 1 : 1.2', { skip: noBrowser }, async (t) => {
+  await newExample();
+  const cases = [
+    ['fit', false, (box) => [box, box * 400 / 640]],
+    ['fit', true, (box) => [box, box * 480 / 640]],
+    ['1', false, () => [640, 400]],
+    ['2', true, () => [1280, 960]],
+  ];
+  for (const [zoom, tall, size] of cases) {
+    await t.test(`${zoom}${tall ? ', 1 : 1.2' : ''}`, async () => {
+      await page.select('#screen-zoom', zoom);
+      if ((await page.$eval('#aspect', (c) => c.checked)) !== tall) await page.click('#aspect');
+      const shown = await page.$eval('#screen', (c) => ({ w: c.getBoundingClientRect().width, h: c.getBoundingClientRect().height,
+        box: c.closest('figure').clientWidth, pixels: [c.width, c.height] }));
+      const [w, h] = size(Math.min(shown.box, 640));
+      assert.ok(Math.abs(shown.w - w) < 1.5 && Math.abs(shown.h - h) < 1.5, `${shown.w} x ${shown.h}, not ${w} x ${h}`);
+      assert.deepEqual(shown.pixels, [640, 400]);
+    });
+  }
+  await page.select('#screen-zoom', 'fit');
+  if (await page.$eval('#aspect', (c) => c.checked)) await page.click('#aspect');
+});
+
+test('the page fits a phone and a desktop, and every button takes a real click', { skip: noBrowser }, async (t) => {
+  await newExample();
+  try {
+    for (const [width, height] of [[360, 740], [390, 844], [1280, 900]]) {
+      await t.test(`${width} x ${height}`, async () => {
+        await page.setViewport({ width, height });
+        const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+        assert.ok(wide <= width, `the page is ${wide} wide in ${width}`);
+        if (width === 360) return;
+        const buttons = await page.$$eval('button, .button, label.files-button', (all) => all
+          .filter((b) => b.getClientRects().length > 0 && !b.disabled)
+          .map((b, i) => {
+            b.dataset.probe = String(i);
+            return i;
+          }));
+        assert.ok(buttons.length > 10);
+        const missed = [];
+        for (const i of buttons) {
+          const hit = await page.$eval(`[data-probe="${i}"]`, (b) => {
+            b.scrollIntoView({ block: 'center', inline: 'center' });
+            const r = b.getBoundingClientRect();
+            const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+            return at === b || b.contains(at) ? null : `${b.textContent.trim() || b.getAttribute('aria-label')} is under ${at?.tagName}.${at?.className}`;
+          });
+          if (hit) missed.push(hit);
+        }
+        assert.deepEqual(missed, []);
+        // Every control has a name a screen reader reads.
+        const unnamed = await page.$$eval('button, input, select', (all) => all
+          .filter((e) => e.getClientRects().length > 0 || e.type === 'file')
+          .filter((e) => !(e.getAttribute('aria-label') || e.labels?.[0]?.textContent.trim() || e.textContent.trim()))
+          .map((e) => e.outerHTML.slice(0, 80)));
+        assert.deepEqual(unnamed, []);
+      });
+    }
+  } finally {
+    await page.setViewport({ width: 1280, height: 900 });
+  }
+});
+
+test('no request left the origin and nothing logged an error', { skip: noBrowser }, () => {
+  assert.ok(requests.length > 0);
+  const foreign = requests.filter((url) => !url.startsWith(`${server.origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:'));
+  assert.deepEqual(foreign, []);
+  assert.deepEqual(problems, []);
+});
