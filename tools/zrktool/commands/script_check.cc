@@ -54,6 +54,9 @@ class ReadOnlyFileSystem final : public FileSystem {
   FileSystem& real_;
 };
 
+// A value of a CharnPatternm key, for a fix.
+constexpr char kPatternFileExample[] = "FileName1";
+
 // One line of the script as the reader sees it.
 struct ScriptLine {
   std::string raw;           // the bytes up to the line feed
@@ -271,6 +274,14 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
     std::string_view bare = written;
     while (!character && !bare.empty() && bare.back() >= '0' && bare.back() <= '9') bare.remove_suffix(1);
     const ScriptKey* near = Nearest(bare, character ? KeyFamily::kCharacter : KeyFamily::kGlobal);
+    if (near && near->rule == KeyRule::kPatternFile && Distance(bare, KeyName(*near)) == 0) {
+      // The key is right but its value does not begin with the "FileName" the key's text
+      // holds, so no key matched the line.
+      Add(n, ValueColumn(l, shown.size() + 1), static_cast<int>(l.raw.size()) + 1, Severity::kError,
+          "bad-value", msg::CheckBadValue(KeyName(*near), msg::CheckPatternFileForm(near->high)), zrkmake,
+          msg::CheckFixAssign(KeyName(*near), kPatternFileExample));
+      return;
+    }
     std::string message = msg::CheckUnknownKey(shown);
     std::string fix = msg::kCheckFixListedKey;
     if (near) {
@@ -317,7 +328,9 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
   if (key.rule == KeyRule::kPatternFile) form = msg::CheckPatternFileForm(key.high);
   // The fix gives a value that reads.
   Add(n, col, end, Severity::kError, "bad-value", msg::CheckBadValue(name, form), zrkmake,
-      msg::CheckFixAssign(name, key.rule == KeyRule::kPlane ? "B" : "1"));
+      msg::CheckFixAssign(name, key.rule == KeyRule::kPlane          ? "B"
+                                : key.rule == KeyRule::kPatternFile ? kPatternFileExample
+                                                                    : "1"));
 }
 
 // Turns what the phases after the reader printed into diagnostics placed at the lines
