@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/message_catalogue.h"
@@ -236,6 +237,35 @@ TEST(Check, OneMistakeEach) {
       EXPECT_EQ(&report.diagnostics.front(), found);
     }
     ExpectAgreement(files, "s.zrc");
+  }
+}
+
+// A line the reader refuses sets nothing: what check says of the value in the set names the
+// line that gave it, or nothing.
+TEST(Check, RefusedLineGivesNoValue) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::tuple<int, std::string, std::string>> want;  // line, code, message
+  };
+  const std::string base = kBase;
+  const std::string range = "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 "
+                            "(1 to 255) (numbers are kept to 16 bits)";
+  const std::vector<Case> cases = {
+      {"only the refused size", base + "Char1SizeX=256\n", {{7, "value-range", range}}},
+      {"a size taken, then one refused",
+       base + "Char1SizeX=8\nChar1SizeX=256\n",
+       {{8, "value-range", range},
+        {7, "size-replaced", "Char1SizeX=8 is replaced by the size of the character's patterns, 44"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(c.script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    std::vector<std::tuple<int, std::string, std::string>> got;
+    for (const Diagnostic& d : report.diagnostics) got.emplace_back(d.line, d.code, d.message);
+    EXPECT_EQ(got, c.want);
   }
 }
 

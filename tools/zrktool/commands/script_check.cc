@@ -187,8 +187,9 @@ class Checker {
     const int to = l.columns.empty() ? 1 : l.columns.back() + 1;
     Add(n, from, to, s, std::move(code), std::move(message), std::move(zrkmake), std::move(fix));
   }
-  // The last line (1-based) that sets `id` (for character `char_no`), 0 when none does.
-  int LineOf(KeyId id, int char_no = 0, int file_no = 0) const;
+  // The last line (1-based) that sets `id` (for character `char_no`), 0 when none does; with
+  // `applied_only`, the last one the reader took.
+  int LineOf(KeyId id, int char_no = 0, int file_no = 0, bool applied_only = false) const;
   int ValueColumn(const ScriptLine& l, std::size_t at) const {
     return at < l.columns.size() ? l.columns[at] : (l.columns.empty() ? 1 : l.columns.back() + 1);
   }
@@ -204,13 +205,14 @@ class Checker {
   const std::string& script_;
   FileSystem& fs_;
   std::vector<ScriptLine> lines_;
+  std::set<int> refused_;  // the lines the reader refused
   CheckReport report_;
 };
 
-int Checker::LineOf(KeyId id, int char_no, int file_no) const {
+int Checker::LineOf(KeyId id, int char_no, int file_no, bool applied_only) const {
   for (std::size_t i = lines_.size(); i-- > 0;) {
     const ScriptLine& l = lines_[i];
-    if (!l.ended) continue;
+    if (!l.ended || (applied_only && refused_.count(static_cast<int>(i + 1)))) continue;
     const LineKey k = KeyOfLine(l.text);
     if (!k.key || k.key->id != id || k.char_no != char_no) continue;
     if (file_no != 0) {
@@ -612,7 +614,8 @@ void Checker::LayoutPitfalls(const ResourceSet& applied, const ResourceSet& buil
     const CharRecord& made = built.Header.CharRecord[j];
     for (const auto& [id, script_value, probed] : {std::tuple{KeyId::kSizeX, given.SizeX, made.SizeX},
                                                    std::tuple{KeyId::kSizeY, given.SizeY, made.SizeY}}) {
-      const int line = LineOf(id, j + 1);
+      // The value is the one the set holds, so the line is the one that gave it.
+      const int line = LineOf(id, j + 1, 0, true);
       if (line == 0 || script_value == probed) continue;
       AddLine(line, Severity::kWarning, "size-replaced",
               msg::CheckSizeReplaced(j + 1, KeyName(KeyOf(id)), script_value, probed), "",
@@ -666,6 +669,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     const int n = static_cast<int>(i + 1);
     if (l.too_long) {
       if (first_bad == 0) first_bad = n;
+      refused_.insert(n);
       ExplainLineError(n, -1, {});
       continue;
     }
@@ -676,6 +680,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     const std::int16_t result = ApplyScriptLine(applied, text, dry, line_console);
     if (result != 0) {
       if (first_bad == 0) first_bad = n;
+      refused_.insert(n);
       ExplainLineError(n, result, line_console.printed);
     }
   }
