@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/message_catalogue.h"
@@ -103,6 +104,7 @@ struct Mistake {
   int line;
   int column;
   std::string message;  // the whole message; empty to leave it unchecked
+  std::string fix;      // the whole fix; empty to leave it unchecked
 };
 
 TEST(Check, OneMistakeEach) {
@@ -110,66 +112,106 @@ TEST(Check, OneMistakeEach) {
   const std::string two_chars = base + "CharNo=2\nFileName2=fish2.pck\nChar2Pattern1=FileName2\n";
   const std::vector<Mistake> cases = {
       {"misspelt global key", base + "Designer=me\n", "unknown-key", Severity::kError, 7, 1,
-       "unknown key 'Designer'; did you mean 'Desiner'?"},
+       "unknown key 'Designer'; did you mean 'Desiner'?",
+       "write 'Desiner'"},
       {"no such character key", base + "Char1Speed=3\n", "unknown-key", Severity::kError, 7, 1,
-       "unknown key 'Char1Speed'"},
+       "unknown key 'Char1Speed'",
+       "use one of the keys of the key list (zrkmake(1))"},
       {"misspelt file key", base + "FileNme2=fish2.pck\n", "unknown-key", Severity::kError, 7, 1,
-       "unknown key 'FileNme2'; did you mean 'FileName2'?"},
+       "unknown key 'FileNme2'; did you mean 'FileName2'?",
+       "write 'FileName2'"},
       {"character 5", base + "Char5DispX=3\n", "char-number", Severity::kError, 7, 1,
-       "the character number after 'Char' must be 1 to 4"},
+       "the character number after 'Char' must be 1 to 4",
+       "write the keys of character n as CharnKey=, e.g. Char1DispX="},
       {"value over the range", base + "Char1DispX = 700\n", "value-range", Severity::kError, 7, 14,
-       "value '700' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits)"},
+       "value '700' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits)",
+       "give DispX a value of 0 to 640"},
+      {"size whose low byte is 0", base + "Char1SizeX=256\n", "value-range", Severity::kError, 7, 12,
+       "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255) (numbers "
+       "are kept to 16 bits)",
+       "give SizeX a value of a number whose low byte is not 0 (1 to 255)"},
+      {"rate below its floor", base + "Char1Per255=-1\n", "value-range", Severity::kError, 7, 13,
+       "value '-1' of 'Per255' is out of range: it must be 0 or more (numbers are kept to 16 bits)",
+       "give Per255 a value of 0 or more"},
+      {"file number over the range", base + "Char1Pattern2=FileName9\n", "value-range", Severity::kError, 7, 23,
+       "value '9' of 'Pattern2' is out of range: it must be a file number 1 to 8 (numbers are kept to 16 bits)",
+       "give Pattern2 a value of a file number 1 to 8"},
+      {"pattern given as a file name", base + "Char1Pattern2=fish2.pck\n", "bad-value", Severity::kError, 7, 15,
+       "the value of 'Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
+       "write Pattern2=FileName1"},
+      {"pattern without a value", base + "Char1Pattern2=\n", "bad-value", Severity::kError, 7, 15,
+       "the value of 'Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
+       "write Pattern2=FileName1"},
       {"short palette", base + "SetPalet=1,2\n", "palette-count", Severity::kError, 7, 10,
-       "'SetPalet' needs sixteen hexadecimal numbers separated by commas"},
+       "'SetPalet' needs sixteen hexadecimal numbers separated by commas",
+       "Give all sixteen entries, or the name of a MAG file whose name does not begin with 0-9 or a-f."},
       {"plane letter", base + "XChangePlane=Q\n", "bad-value", Severity::kError, 7, 14,
-       "the value of 'XChangePlane' cannot be read: it must be B, R or G"},
+       "the value of 'XChangePlane' cannot be read: it must be B, R or G",
+       "write XChangePlane=B"},
       {"line too long", base + "Message=" + std::string(300, 'a') + "\n", "line-too-long", Severity::kError,
-       7, 256, ""},
+       7, 256, "the line has more than 255 bytes once blanks and comments are removed",
+       "shorten the line or split it"},
       {"missing image", "CharNo=1\nFileName1=nothere.pck\nChar1Pattern1=FileName1\n", "error-cant-open",
        Severity::kError, 2, 1,
-       "cannot open 'nothere.pck'; names are looked up from the current folder, not the script's"},
+       "cannot open 'nothere.pck'; names are looked up from the current folder, not the script's",
+       "Check the name, and run zrkmake from the folder the names are relative to."},
       {"missing MAG palette", base + "SetPalet=ghost9.mag\n", "cant-open", Severity::kError, 7, 1,
        "cannot open the MAG file 'ghost9.mag' for the palette; names are looked up from the current folder, "
        "not "
-       "the script's"},
+       "the script's",
+       "Check the name, and run zrkmake from the folder the names are relative to."},
       {"pattern 1 missing", "CharNo=1\nFileName1=fish1.pck\n", "pattern1-not-set", Severity::kError, 1, 1,
-       "Char1: The character has no Pattern1."},
+       "Char1: The character has no Pattern1.", "Add a CharnPattern1=FileNamek line for it."},
       {"file number without a name", "CharNo=1\nChar1Pattern1=FileName3\n", "file-name-not-set",
-       Severity::kError, 2, 1, "FileName3 is used by a character but no FileName3= line names it"},
-      {"no CharNo", "FileName1=fish1.pck\n", "char-no-missing", Severity::kError, 0, 0, ""},
+       Severity::kError, 2, 1, "FileName3 is used by a character but no FileName3= line names it",
+       "Add the FileNamek=name line, or use a file number that has one."},
+      {"no CharNo", "FileName1=fish1.pck\n", "char-no-missing", Severity::kError, 0, 0,
+       "CharNo is not set, or is not 1 to 4.", "Add a CharNo= line with the number of characters."},
       {"overlap", two_chars + "Char2DispX=110\nChar2DispY=104\n", "chars-overlap", Severity::kError, 4, 1,
-       ""},
+       "", "Move one of the two characters."},
       {"BOM", "\xEF\xBB\xBF" + base, "utf8-bom", Severity::kError, 1, 1,
-       "the script begins with a UTF-8 byte-order mark, so its first line is no key"},
+       "the script begins with a UTF-8 byte-order mark, so its first line is no key",
+       "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932"},
       {"UTF-8 text", base + "Message=\xE3\x81\x82\xE3\x81\x84\n", "utf8-script", Severity::kWarning, 7, 9,
-       ""},
+       "the script is UTF-8; scripts are Shift-JIS (CP932), so its texts would show garbled",
+       "convert it: iconv -f UTF-8 -t CP932 script.zrc > new.zrc"},
       {"no last line feed", base + "Time=200", "no-final-newline", Severity::kWarning, 7, 1,
-       "the last line has no line feed, so the compile does not apply it"},
+       "the last line has no line feed, so the compile does not apply it",
+       "end the line with a line feed"},
       {"blanks in Message", base + "Message = hello world\n", "blanks-dropped", Severity::kWarning, 7, 1,
-       "the blanks in the value of 'Message' are dropped: it is stored as 'helloworld'"},
+       "the blanks in the value of 'Message' are dropped: it is stored as 'helloworld'",
+       "write the text without blanks, or with full-width spaces (0x81 0x40)"},
       {"Desiner too long", base + "Desiner=" + std::string(20, 'x') + "\n", "text-too-long",
-       Severity::kWarning, 7, 25, "the value of 'Desiner' has 20 bytes; only the first 16 are kept"},
+       Severity::kWarning, 7, 25, "the value of 'Desiner' has 20 bytes; only the first 16 are kept",
+       "shorten the text to 16 bytes"},
       {"MAG name read as numbers", base + "SetPalet=cat.mag\n", "palette-name-hex", Severity::kWarning, 7, 10,
        "the MAG file name 'cat.mag' begins with a hexadecimal digit, so it is read as palette numbers, not "
        "as a "
-       "file name"},
+       "file name",
+       "write it as './cat.mag' or rename the file to begin with a letter g-z"},
       {"key in other case", base + "charno=1\n", "key-case", Severity::kWarning, 7, 1,
-       "key written 'charno'; the key list spells it 'CharNo'"},
+       "key written 'charno'; the key list spells it 'CharNo'",
+       "write 'CharNo'"},
       {"rate capped", base + "Char1Per255=300\n", "value-capped", Severity::kWarning, 7, 13,
-       "value 300 of 'Per255' is above 255 and is stored as 255"},
+       "value 300 of 'Per255' is above 255 and is stored as 255",
+       "give a value from 0 to 255"},
       {"unused file", base + "FileName2=fish2.pck\n", "unused-file", Severity::kWarning, 7, 1,
-       "FileName2 'fish2.pck' is used by no character, but the compile still reads it"},
+       "FileName2 'fish2.pck' is used by no character, but the compile still reads it",
+       "remove the line, or use the file in a CharnPattern line"},
       {"time small", base + "Time=10\n", "time-too-small", Severity::kWarning, 7, 1,
-       "Time is below 60; 60 is used instead."},
+       "Time is below 60; 60 is used instead.", "Give Time a value of 60 or more."},
       {"size given but replaced", base + "Char1SizeX=8\n", "size-replaced", Severity::kWarning, 7, 1,
-       "Char1SizeX=8 is replaced by the size of the character's patterns, 44"},
+       "Char1SizeX=8 is replaced by the size of the character's patterns, 44",
+       "remove the line, or give the image itself the size wanted"},
       {"one file at two sizes",
        base + "CharNo=2\nFileName2=ghost1.mag\nChar2Pattern1=FileName1\nChar2Pattern2=FileName2\nChar2DispX="
               "300\nChar2DispY=100\n",
        "file-two-sizes", Severity::kWarning, 2, 1,
-       "FileName1 'fish1.pck' is used at two sizes, 44 x 22 and 44 x 34, so the pattern area holds it twice"},
+       "FileName1 'fish1.pck' is used at two sizes, 44 x 22 and 44 x 34, so the pattern area holds it twice",
+       "give the characters that share the file patterns of the same size"},
       {"random position", "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n", "random-position",
-       Severity::kNote, 3, 1, "Char1 has no DispX, so its position is drawn at random"},
+       Severity::kNote, 3, 1, "Char1 has no DispX, so its position is drawn at random",
+       "give DispX and DispY to place it yourself"},
   };
   for (const Mistake& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,11 +229,43 @@ TEST(Check, OneMistakeEach) {
     if (!c.message.empty()) {
       EXPECT_EQ(found->message, c.message);
     }
+    if (!c.fix.empty()) {
+      EXPECT_EQ(found->fix, c.fix);
+    }
     // An error of the compile is the first thing said.
     if (c.severity == Severity::kError) {
       EXPECT_EQ(&report.diagnostics.front(), found);
     }
     ExpectAgreement(files, "s.zrc");
+  }
+}
+
+// A line the reader refuses sets nothing: what check says of the value in the set names the
+// line that gave it, or nothing.
+TEST(Check, RefusedLineGivesNoValue) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::tuple<int, std::string, std::string>> want;  // line, code, message
+  };
+  const std::string base = kBase;
+  const std::string range = "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 "
+                            "(1 to 255) (numbers are kept to 16 bits)";
+  const std::vector<Case> cases = {
+      {"only the refused size", base + "Char1SizeX=256\n", {{7, "value-range", range}}},
+      {"a size taken, then one refused",
+       base + "Char1SizeX=8\nChar1SizeX=256\n",
+       {{8, "value-range", range},
+        {7, "size-replaced", "Char1SizeX=8 is replaced by the size of the character's patterns, 44"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(c.script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    std::vector<std::tuple<int, std::string, std::string>> got;
+    for (const Diagnostic& d : report.diagnostics) got.emplace_back(d.line, d.code, d.message);
+    EXPECT_EQ(got, c.want);
   }
 }
 

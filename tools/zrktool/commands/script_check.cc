@@ -21,6 +21,7 @@
 #include "pipeline/driver.h"
 #include "script/script_keywords.h"
 #include "script/script_reader.h"
+#include "zrktool/text/tool_messages.h"
 
 namespace zrk::tool {
 
@@ -52,6 +53,9 @@ class ReadOnlyFileSystem final : public FileSystem {
   };
   FileSystem& real_;
 };
+
+// A value of a CharnPatternm key, for a fix.
+constexpr char kPatternFileExample[] = "FileName1";
 
 // One line of the script as the reader sees it.
 struct ScriptLine {
@@ -157,8 +161,6 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 std::string Concat(const std::vector<std::string>& pieces) {
   std::string s;
   for (const std::string& p : pieces) s += p;
@@ -185,8 +187,9 @@ class Checker {
     const int to = l.columns.empty() ? 1 : l.columns.back() + 1;
     Add(n, from, to, s, std::move(code), std::move(message), std::move(zrkmake), std::move(fix));
   }
-  // The last line (1-based) that sets `id` (for character `char_no`), 0 when none does.
-  int LineOf(KeyId id, int char_no = 0, int file_no = 0) const;
+  // The last line (1-based) that sets `id` (for character `char_no`), 0 when none does; with
+  // `applied_only`, the last one the reader took.
+  int LineOf(KeyId id, int char_no = 0, int file_no = 0, bool applied_only = false) const;
   int ValueColumn(const ScriptLine& l, std::size_t at) const {
     return at < l.columns.size() ? l.columns[at] : (l.columns.empty() ? 1 : l.columns.back() + 1);
   }
@@ -202,13 +205,14 @@ class Checker {
   const std::string& script_;
   FileSystem& fs_;
   std::vector<ScriptLine> lines_;
+  std::set<int> refused_;  // the lines the reader refused
   CheckReport report_;
 };
 
-int Checker::LineOf(KeyId id, int char_no, int file_no) const {
+int Checker::LineOf(KeyId id, int char_no, int file_no, bool applied_only) const {
   for (std::size_t i = lines_.size(); i-- > 0;) {
     const ScriptLine& l = lines_[i];
-    if (!l.ended) continue;
+    if (!l.ended || (applied_only && refused_.count(static_cast<int>(i + 1)))) continue;
     const LineKey k = KeyOfLine(l.text);
     if (!k.key || k.key->id != id || k.char_no != char_no) continue;
     if (file_no != 0) {
@@ -225,14 +229,12 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
   const ScriptLine& l = lines_[static_cast<std::size_t>(n - 1)];
   std::vector<std::string> all = printed;
   if (l.too_long) {
-    all.push_back(msg::LineTooLong(script_, n));
+    all.push_back(zrk::msg::LineTooLong(script_, n));
     Add(n, l.too_long_column, static_cast<int>(l.raw.size()) + 1, Severity::kError, "line-too-long",
-        "the line has more than " + std::to_string(kMaxLineLength) +
-            " bytes once blanks and comments are removed",
-        Concat(all), "shorten the line or split it");
+        msg::CheckLineTooLong(static_cast<int>(kMaxLineLength)), Concat(all), msg::kCheckFixLineTooLong);
     return;
   }
-  all.push_back(result == -2 ? msg::ValueError(script_, n) : msg::SyntaxError(script_, n));
+  all.push_back(result == -2 ? zrk::msg::ValueError(script_, n) : zrk::msg::SyntaxError(script_, n));
   const std::string zrkmake = Concat(all);
   const std::string_view text = l.text;
   const LineKey k = KeyOfLine(text);
@@ -243,33 +245,25 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
       if (m->entry->code == std::string_view("palette-count")) {
         const std::size_t at = k.key ? k.key->text.size() : 0;
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kError, "palette-count",
-            "'" + std::string(k.key ? KeyName(*k.key) : "") +
-                "' needs sixteen hexadecimal numbers separated by commas",
-            zrkmake, std::string(m->entry->todo));
+            msg::CheckPaletteCount(k.key ? KeyName(*k.key) : ""), zrkmake, std::string(m->entry->todo));
         return;
       }
       if (m->entry->code == std::string_view("cant-open") && !m->args.empty()) {
-        what = "cannot open the MAG file " + Quoted(m->args.front()) +
-               " for the palette; names are looked up from the current folder, not the script's";
+        what = msg::CheckCantOpenPaletteMag(m->args.front());
       } else if (!m->args.empty()) {
-        what += " (" + m->args.front() + ")";
+        what = msg::CheckAbout(what, m->args.front());
       }
       AddLine(n, Severity::kError, std::string(m->entry->code), what, zrkmake, std::string(m->entry->todo));
       return;
     }
   }
   if (n == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-    Add(1, 1, 4, Severity::kError, "utf8-bom",
-        "the script begins with a UTF-8 byte-order mark, so its first line is no key", zrkmake,
-        "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932");
+    Add(1, 1, 4, Severity::kError, "utf8-bom", msg::kCheckBomFirstKey, zrkmake, msg::kCheckFixBom);
     return;
   }
   if (!k.key && KeyAt(text, 0, "Char") && result == -2) {
-    AddLine(n, Severity::kError, "char-number",
-            "the character number after 'Char' must be 1 to " + std::to_string(kMaxChars), zrkmake,
-            "write the keys of character n as Char"
-            "n"
-            "Key=, e.g. Char1DispX=");
+    AddLine(n, Severity::kError, "char-number", msg::CheckCharNumber(kMaxChars), zrkmake,
+            msg::kCheckFixCharNumber);
     return;
   }
   if (!k.key) {
@@ -282,14 +276,22 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
     std::string_view bare = written;
     while (!character && !bare.empty() && bare.back() >= '0' && bare.back() <= '9') bare.remove_suffix(1);
     const ScriptKey* near = Nearest(bare, character ? KeyFamily::kCharacter : KeyFamily::kGlobal);
-    std::string message = "unknown key " + Quoted(shown);
-    std::string fix = "use one of the keys of the key list (zrkmake(1))";
+    if (near && near->rule == KeyRule::kPatternFile && Distance(bare, KeyName(*near)) == 0) {
+      // The key is right but its value does not begin with the "FileName" the key's text
+      // holds, so no key matched the line.
+      Add(n, ValueColumn(l, shown.size() + 1), static_cast<int>(l.raw.size()) + 1, Severity::kError,
+          "bad-value", msg::CheckBadValue(KeyName(*near), msg::CheckPatternFileForm(near->high)), zrkmake,
+          msg::CheckFixAssign(KeyName(*near), kPatternFileExample));
+      return;
+    }
+    std::string message = msg::CheckUnknownKey(shown);
+    std::string fix = msg::kCheckFixListedKey;
     if (near) {
       std::string suggestion =
           std::string(character ? text.substr(0, from) : "") + std::string(KeyName(*near));
       if (near->id == KeyId::kFileName) suggestion += std::string(written.substr(bare.size()));
-      message += "; did you mean " + Quoted(suggestion) + "?";
-      fix = "write " + Quoted(suggestion);
+      message = msg::CheckUnknownKeyNear(shown, suggestion);
+      fix = msg::CheckFixWrite(suggestion);
     }
     Add(n, l.columns.empty() ? 1 : l.columns.front(),
         ValueColumn(l, std::max<std::size_t>(shown.size(), 1) - 1) + 1, Severity::kError, "unknown-key",
@@ -306,31 +308,31 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
     std::string range;
     switch (key.rule) {
       case KeyRule::kNonZeroByte:
-        range = "a number whose low byte is not 0 (1 to 255)";
+        range = msg::CheckNonZeroByteRange();
         break;
       case KeyRule::kCapped:
-        range = std::to_string(key.low) + " or more";
+        range = msg::CheckCappedRange(key.low);
         break;
       case KeyRule::kFileName:
       case KeyRule::kPatternFile:
-        range = "a file number " + std::to_string(key.low) + " to " + std::to_string(key.high);
+        range = msg::CheckFileNumberRange(key.low, key.high);
         break;
       default:
-        range = std::to_string(key.low) + " to " + std::to_string(key.high);
+        range = msg::CheckRange(key.low, key.high);
         break;
     }
-    Add(n, col, end, Severity::kError, "value-range",
-        "value " + Quoted(value) + " of " + Quoted(name) + " is out of range: it must be " + range +
-            " (numbers are kept to 16 bits)",
-        zrkmake, "give " + name + " a value of " + range);
+    Add(n, col, end, Severity::kError, "value-range", msg::CheckValueRange(value, name, range), zrkmake,
+        msg::CheckFixValueRange(name, range));
     return;
   }
-  std::string form = "a number";
-  if (key.rule == KeyRule::kPlane) form = "B, R or G";
-  if (key.rule == KeyRule::kPatternFile) form = "FileNamek, k from 1 to " + std::to_string(key.high);
-  Add(n, col, end, Severity::kError, "bad-value",
-      "the value of " + Quoted(name) + " cannot be read: it must be " + form, zrkmake,
-      "write " + name + "=" + (key.rule == KeyRule::kPlane ? "B" : "1"));
+  std::string form = msg::kCheckNumberForm;
+  if (key.rule == KeyRule::kPlane) form = msg::CheckPlaneForm();
+  if (key.rule == KeyRule::kPatternFile) form = msg::CheckPatternFileForm(key.high);
+  // The fix gives a value that reads.
+  Add(n, col, end, Severity::kError, "bad-value", msg::CheckBadValue(name, form), zrkmake,
+      msg::CheckFixAssign(name, key.rule == KeyRule::kPlane          ? "B"
+                                : key.rule == KeyRule::kPatternFile ? kPatternFileExample
+                                                                    : "1"));
 }
 
 // Turns what the phases after the reader printed into diagnostics placed at the lines
@@ -339,8 +341,7 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
   for (const std::string& bytes : printed) {
     std::optional<MessageMatch> m = MatchMessage(bytes);
     if (!m) {
-      Add(0, 0, 0, Severity::kError, "message", "the compile printed a message check does not know", bytes,
-          "");
+      Add(0, 0, 0, Severity::kError, "message", msg::kCheckUnknownMessage, bytes, "");
       continue;
     }
     const MessageEntry& e = *m->entry;
@@ -352,45 +353,41 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
     std::string fix(e.todo);
     if (code == "bad-extension" || code == "file-name-failed") {
       line = LineOf(KeyId::kFileName, 0, number(0));
-      message = "FileName" + m->args[0] + " " + Quoted(m->args[1]) + ": " + message;
+      message = msg::CheckOfFile(m->args[0], m->args[1], message);
     } else if (code == "error-cant-open" || code == "cant-open") {
       const std::string& name = m->args[0];
       for (int f = 0; f < kMaxPatternFiles && line == 0; ++f) {
         if (FileNameText(set.PatternFile[f]) == name) line = LineOf(KeyId::kFileName, 0, f + 1);
       }
       if (line == 0) line = LineOf(KeyId::kSetPalet);
-      message =
-          "cannot open " + Quoted(name) + "; names are looked up from the current folder, not the script's";
+      message = msg::CheckCantOpenImage(name);
     } else if (code == "pattern1-not-set" || code == "no-free-position" || code == "band-too-narrow") {
       const int c = number(0);
       line =
           code == "band-too-narrow" ? std::max(LineOf(KeyId::kDispMinY, c), LineOf(KeyId::kDispMaxY, c)) : 0;
       if (line == 0) line = LineOf(KeyId::kPattern1, c);
       if (line == 0) line = LineOf(KeyId::kCharNo);
-      message = "Char" + m->args[0] + ": " + message;
+      message = msg::CheckOfChar(m->args[0], message);
       if (code == "band-too-narrow" && c >= 1 && c <= kMaxChars) {
         const CharRecord& r = set.Header.CharRecord[c - 1];
-        message += " (DispMinY " + std::to_string(r.DispMinY) + ", DispMaxY " + std::to_string(r.DispMaxY) +
-                   ", height " + std::to_string(r.SizeY) + ": the band must be at least " +
-                   std::to_string(r.SizeY + 16) + ")";
+        message = msg::CheckBandTooNarrow(message, r.DispMinY, r.DispMaxY, r.SizeY, r.SizeY + 16);
       }
     } else if (code == "file-name-not-set") {
       for (int c = 1; c <= kMaxChars && line == 0; ++c) {
         line = std::max(LineOf(KeyId::kPattern1, c, number(0)), LineOf(KeyId::kPattern2, c, number(0)));
       }
-      message = "FileName" + m->args[0] + " is used by a character but no FileName" + m->args[0] +
-                "= line names it";
+      message = msg::CheckFileNameNotSet(m->args[0]);
     } else if (code == "size-x-differs" || code == "size-y-differs") {
       line = LineOf(KeyId::kPattern2, number(0));
-      message = "Char" + m->args[0] + ": " + message;
+      message = msg::CheckOfChar(m->args[0], message);
     } else if (code == "disp-y-out-of-range") {
       line = LineOf(KeyId::kDispY, number(0));
       if (line == 0) line = LineOf(KeyId::kDispX, number(0));
-      message = "Char" + m->args[0] + ": " + message;
+      message = msg::CheckOfChar(m->args[0], message);
     } else if (code == "chars-overlap") {
       const int j = number(0) - 1;
       line = LineOf(KeyId::kDispX, j + 1);
-      message = "Char" + m->args[0] + " overlaps";
+      message = msg::CheckCharsOverlap(m->args[0]);
       if (j >= 0 && j < kMaxChars) {
         const CharRecord& a = set.Header.CharRecord[j];
         for (int k = 0; k < std::min<int>(set.Header.CharNo, kMaxChars); ++k) {
@@ -400,13 +397,11 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
                     x1 = std::min(a.DispX + a.SizeX + 7, b.DispX + b.SizeX + 7);
           const int y0 = std::max(a.DispY, b.DispY), y1 = std::min(a.DispY + a.SizeY, b.DispY + b.SizeY);
           if (x0 < x1 && y0 < y1) {
-            message += " Char" + std::to_string(k + 1) + " in the rectangle x " + std::to_string(x0) + ".." +
-                       std::to_string(x1 - 1) + ", y " + std::to_string(y0) + ".." + std::to_string(y1 - 1);
+            message = msg::CheckCharsOverlapIn(m->args[0], k + 1, x0, x1 - 1, y0, y1 - 1);
             break;
           }
         }
       }
-      message += " (each character counts 7 columns wider on the right)";
     } else if (code == "time-too-small") {
       line = LineOf(KeyId::kTime);
     } else if (code == "char-no-missing") {
@@ -420,18 +415,16 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
         share[f] += BlockSize(p.Width, p.Height);
       }
       for (const ExtraBlock& x : set.ExtraBlocks) share[x.File] += BlockSize(x.Width, x.Height);
-      std::string parts;
+      std::vector<std::pair<std::string, std::int32_t>> shares;
       for (const auto& [f, bytes_of] : share) {
         total += bytes_of;
-        parts += (parts.empty() ? "" : ", ") + std::string(FileNameText(set.PatternFile[f])) + " " +
-                 std::to_string(bytes_of);
+        shares.emplace_back(FileNameText(set.PatternFile[f]), bytes_of);
       }
-      message = "the pattern area needs " + std::to_string(total) + " bytes, more than " +
-                std::to_string(kPatternAreaLimit) + " (" + parts + ")";
+      message = msg::CheckPatternAreaTooLarge(total, kPatternAreaLimit, shares);
     } else if (!m->args.empty() && (code == "image-too-large" || code == "image-empty")) {
-      message += " (" + m->args[0] + " x " + m->args[1] + ")";
+      message = msg::CheckAboutSize(message, m->args[0], m->args[1]);
     } else if (!m->args.empty()) {
-      message += " (" + m->args.front() + ")";
+      message = msg::CheckAbout(message, m->args.front());
     }
     if (line > 0) {
       AddLine(line, s, code, message, bytes, fix);
@@ -460,16 +453,11 @@ void Checker::LookForImage(int line, std::string_view name) {
   const bool in_current = Exists(fs_, here);
   const bool next_to_script = Exists(fs_, beside);
   if (!in_current && next_to_script) {
-    AddLine(line, Severity::kWarning, "image-beside-script",
-            Quoted(here) + " is beside the script (" + beside +
-                ") but not in the current folder, where the compile looks for it",
-            "", "run zrkmake from " + folder + ", or write the name as the current folder sees it");
+    AddLine(line, Severity::kWarning, "image-beside-script", msg::CheckImageBesideScript(here, beside), "",
+            msg::CheckFixImageBesideScript(folder));
   } else if (in_current && !next_to_script) {
-    AddLine(line, Severity::kWarning, "image-not-beside-script",
-            Quoted(here) +
-                " is found in the current folder but not beside the script; the compile works only when "
-                "run from this folder",
-            "", "keep the images beside the script and run zrkmake from the script's folder");
+    AddLine(line, Severity::kWarning, "image-not-beside-script", msg::CheckImageNotBesideScript(here), "",
+            msg::kCheckFixImageNotBesideScript);
   }
 }
 
@@ -479,9 +467,7 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
   const bool bom_reported = std::any_of(report_.diagnostics.begin(), report_.diagnostics.end(),
                                         [](const Diagnostic& d) { return d.code == "utf8-bom"; });
   if (bom && !bom_reported) {
-    Add(1, 1, 4, Severity::kWarning, "utf8-bom",
-        "the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key", "",
-        "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932");
+    Add(1, 1, 4, Severity::kWarning, "utf8-bom", msg::kCheckBomInKey, "", msg::kCheckFixBom);
   }
   {
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -494,9 +480,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
                                      [](char c) { return (c & 0x80) != 0; });
         if (it != l.raw.end()) {
           const int col = static_cast<int>(it - l.raw.begin()) + 1;
-          Add(n, col, col + 1, Severity::kWarning, "utf8-script",
-              "the script is UTF-8; scripts are Shift-JIS (CP932), so its texts would show garbled", "",
-              "convert it: iconv -f UTF-8 -t CP932 script.zrc > new.zrc");
+          Add(n, col, col + 1, Severity::kWarning, "utf8-script", msg::kCheckUtf8Script, "",
+              msg::kCheckFixUtf8Script);
           break;
         }
         ++n;
@@ -504,9 +489,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
     }
   }
   if (!lines_.empty() && !lines_.back().ended && !lines_.back().text.empty()) {
-    AddLine(static_cast<int>(lines_.size()), Severity::kWarning, "no-final-newline",
-            "the last line has no line feed, so the compile does not apply it", "",
-            "end the line with a line feed");
+    AddLine(static_cast<int>(lines_.size()), Severity::kWarning, "no-final-newline", msg::kCheckNoFinalNewline,
+            "", msg::kCheckFixNoFinalNewline);
   }
   std::set<int> used_files;
   for (int j = 0; j < std::min<int>(applied.Header.CharNo, kMaxChars); ++j) {
@@ -528,9 +512,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
     if (l.text.compare(written_at, key.text.size(), key.text) != 0) {
       const int from = ValueColumn(l, written_at);
       Add(n, from, ValueColumn(l, at - 1) + 1, Severity::kWarning, "key-case",
-          "key written " + Quoted(l.text.substr(written_at, KeyName(key).size())) +
-              "; the key list spells it " + Quoted(KeyName(key)),
-          "", "write " + Quoted(KeyName(key)));
+          msg::CheckKeyCase(l.text.substr(written_at, KeyName(key).size()), KeyName(key)), "",
+          msg::CheckFixWrite(KeyName(key)));
     }
     if (key.rule == KeyRule::kText) {
       const HeaderField& field = HeaderFields()[static_cast<std::size_t>(key.field_index)];
@@ -546,17 +529,14 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
       while (lead < written.size() && (written[lead] == ' ' || written[lead] == '\t')) ++lead;
       written = written.substr(lead);
       if (written.find_first_of(" \t") != std::string::npos) {
-        AddLine(n, Severity::kWarning, "blanks-dropped",
-                "the blanks in the value of " + Quoted(KeyName(key)) + " are dropped: it is stored as " +
-                    Quoted(value),
-                "", "write the text without blanks, or with full-width spaces (0x81 0x40)");
+        AddLine(n, Severity::kWarning, "blanks-dropped", msg::CheckBlanksDropped(KeyName(key), value), "",
+                msg::kCheckFixBlanksDropped);
       }
       if (value.size() > field.count) {
         const int col = ValueColumn(l, at + field.count);
         Add(n, col, static_cast<int>(l.raw.size()) + 1, Severity::kWarning, "text-too-long",
-            "the value of " + Quoted(KeyName(key)) + " has " + std::to_string(value.size()) +
-                " bytes; only the first " + std::to_string(field.count) + " are kept",
-            "", "shorten the text to " + std::to_string(field.count) + " bytes");
+            msg::CheckTextTooLong(KeyName(key), value.size(), field.count), "",
+            msg::CheckFixTextTooLong(field.count));
       }
     }
     if (key.rule == KeyRule::kPaletteOrMag && !value.empty()) {
@@ -564,11 +544,7 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
       const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
       if (hex && value.find('.') != std::string_view::npos && value.find(',') == std::string_view::npos) {
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kWarning, "palette-name-hex",
-            "the MAG file name " + Quoted(value) +
-                " begins with a hexadecimal digit, so it is read as palette numbers, not as a file name",
-            "",
-            "write it as " + Quoted("./" + std::string(value)) +
-                " or rename the file to begin with a letter g-z");
+            msg::CheckPaletteNameHex(value), "", msg::CheckFixPaletteNameHex(value));
       }
       if (!hex && !value.empty()) LookForImage(n, value);
     }
@@ -576,9 +552,7 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
       const long v = std::atol(std::string(value).c_str());
       if (v > key.high && v <= 32767) {
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kWarning, "value-capped",
-            "value " + std::to_string(v) + " of " + Quoted(KeyName(key)) + " is above " +
-                std::to_string(key.high) + " and is stored as " + std::to_string(key.high),
-            "", "give a value from " + std::to_string(key.low) + " to " + std::to_string(key.high));
+            msg::CheckValueCapped(v, KeyName(key), key.high), "", msg::CheckFixValueCapped(key.low, key.high));
       }
     }
     if (key.rule == KeyRule::kFileName) {
@@ -587,10 +561,8 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
         const std::string_view name = FileNameText(applied.PatternFile[file_no - 1]);
         if (!name.empty()) LookForImage(n, name);
         if (!name.empty() && !used_files.count(file_no - 1)) {
-          AddLine(n, Severity::kWarning, "unused-file",
-                  "FileName" + std::to_string(file_no) + " " + Quoted(name) +
-                      " is used by no character, but the compile still reads it",
-                  "", "remove the line, or use the file in a CharnPattern line");
+          AddLine(n, Severity::kWarning, "unused-file", msg::CheckUnusedFile(file_no, name), "",
+                  msg::kCheckFixUnusedFile);
         }
       }
     }
@@ -598,12 +570,11 @@ void Checker::Pitfalls(const std::vector<std::uint8_t>& bytes, const ResourceSet
   for (int j = 0; j < std::min<int>(applied.Header.CharNo, kMaxChars); ++j) {
     if (applied.Header.CharRecord[j].DispX >= 0) continue;
     const int line = LineOf(KeyId::kPattern1, j + 1);
-    const std::string m =
-        "Char" + std::to_string(j + 1) + " has no DispX, so its position is drawn at random";
+    const std::string m = msg::CheckRandomPosition(j + 1);
     if (line > 0) {
-      AddLine(line, Severity::kNote, "random-position", m, "", "give DispX and DispY to place it yourself");
+      AddLine(line, Severity::kNote, "random-position", m, "", msg::kCheckFixRandomPosition);
     } else {
-      Add(0, 0, 0, Severity::kNote, "random-position", m, "", "give DispX and DispY to place it yourself");
+      Add(0, 0, 0, Severity::kNote, "random-position", m, "", msg::kCheckFixRandomPosition);
     }
   }
 }
@@ -635,37 +606,31 @@ void Checker::LayoutPitfalls(const ResourceSet& applied, const ResourceSet& buil
     std::vector<std::uint8_t> bytes;
     if (line == 0 || ImageKindOf(name) != ImageKind::kMag) continue;
     if (ReadFile(fs_, name, std::size_t{1} << 22, bytes) != ReadStatus::kOk || !MagUsesHighColours(bytes)) continue;
-    AddLine(line, Severity::kWarning, "high-colours",
-            "FileName" + std::to_string(f + 1) + " " + Quoted(name) +
-                " uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7",
-            "", "draw the pattern with colour numbers 0 to 7 only");
+    AddLine(line, Severity::kWarning, "high-colours", msg::CheckHighColours(f + 1, name), "",
+            msg::kCheckFixHighColours);
   }
   for (int j = 0; j < std::min<int>(built.Header.CharNo, kMaxChars); ++j) {
     const CharRecord& given = applied.Header.CharRecord[j];
     const CharRecord& made = built.Header.CharRecord[j];
     for (const auto& [id, script_value, probed] : {std::tuple{KeyId::kSizeX, given.SizeX, made.SizeX},
                                                    std::tuple{KeyId::kSizeY, given.SizeY, made.SizeY}}) {
-      const int line = LineOf(id, j + 1);
+      // The value is the one the set holds, so the line is the one that gave it.
+      const int line = LineOf(id, j + 1, 0, true);
       if (line == 0 || script_value == probed) continue;
-      const std::string key = "Char" + std::to_string(j + 1) + std::string(KeyName(KeyOf(id)));
       AddLine(line, Severity::kWarning, "size-replaced",
-              key + "=" + std::to_string(script_value) +
-                  " is replaced by the size of the character's patterns, " + std::to_string(probed),
-              "", "remove the line, or give the image itself the size wanted");
+              msg::CheckSizeReplaced(j + 1, KeyName(KeyOf(id)), script_value, probed), "",
+              msg::kCheckFixSizeReplaced);
     }
   }
   for (const ExtraBlock& extra : built.ExtraBlocks) {
     const PatternFile& f = built.PatternFile[extra.File];
     const int line = LineOf(KeyId::kFileName, 0, extra.File + 1);
-    const std::string m = "FileName" + std::to_string(extra.File + 1) + " " + Quoted(FileNameText(f)) +
-                          " is used at two sizes, " + std::to_string(f.Width) + " x " +
-                          std::to_string(f.Height) + " and " + std::to_string(extra.Width) + " x " +
-                          std::to_string(extra.Height) + ", so the pattern area holds it twice";
-    const std::string fix = "give the characters that share the file patterns of the same size";
+    const std::string m =
+        msg::CheckFileTwoSizes(extra.File + 1, FileNameText(f), f.Width, f.Height, extra.Width, extra.Height);
     if (line > 0) {
-      AddLine(line, Severity::kWarning, "file-two-sizes", m, "", fix);
+      AddLine(line, Severity::kWarning, "file-two-sizes", m, "", msg::kCheckFixFileTwoSizes);
     } else {
-      Add(0, 0, 0, Severity::kWarning, "file-two-sizes", m, "", fix);
+      Add(0, 0, 0, Severity::kWarning, "file-two-sizes", m, "", msg::kCheckFixFileTwoSizes);
     }
   }
 }
@@ -680,7 +645,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   CRandom random(seed.value_or(0));
   bool compiled_ok = false;
   if (!seed) {
-    compile_console.printed.push_back(msg::BadSourceDateEpoch());
+    compile_console.printed.push_back(zrk::msg::BadSourceDateEpoch());
   } else {
     compiled_ok = CompileScript(compiled, script_, random, dry, compile_console) == 0;
   }
@@ -688,7 +653,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   if (read != ReadStatus::kOk) {
     ExplainPrinted(compile_console.printed, compiled);
     if (report_.diagnostics.empty()) {
-      Add(0, 0, 0, Severity::kError, "script-cant-open", "the script cannot be read", "", "check its name");
+      Add(0, 0, 0, Severity::kError, "script-cant-open", msg::kCheckScriptCantRead, "", msg::kCheckFixScriptCantRead);
     }
     return std::move(report_);
   }
@@ -704,6 +669,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     const int n = static_cast<int>(i + 1);
     if (l.too_long) {
       if (first_bad == 0) first_bad = n;
+      refused_.insert(n);
       ExplainLineError(n, -1, {});
       continue;
     }
@@ -714,6 +680,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     const std::int16_t result = ApplyScriptLine(applied, text, dry, line_console);
     if (result != 0) {
       if (first_bad == 0) first_bad = n;
+      refused_.insert(n);
       ExplainLineError(n, result, line_console.printed);
     }
   }
@@ -749,7 +716,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   if (!compiled_ok && std::none_of(report_.diagnostics.begin(), report_.diagnostics.end(),
                                    [](const Diagnostic& d) { return d.severity == Severity::kError; })) {
     // Never clean when the compile fails.
-    Add(0, 0, 0, Severity::kError, "compile-failed", "the compile fails", first_error, "");
+    Add(0, 0, 0, Severity::kError, "compile-failed", msg::kCheckCompileFails, first_error, "");
   }
   return std::move(report_);
 }

@@ -35,6 +35,16 @@ std::string SeeHelp(std::string_view command) {
   return " (see zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help)\n";
 }
 
+// A text of the script, as check's diagnostics quote it.
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// "FileNameN 'NAME'".
+std::string FileNamed(std::string_view file_no, std::string_view name) {
+  return "FileName" + std::string(file_no) + " " + Quoted(name);
+}
+
+constexpr char kOverlapWidth[] = " (each character counts 7 columns wider on the right)";
+
 }  // namespace
 
 std::string MainHelp() {
@@ -809,6 +819,179 @@ std::string CheckZrkmakeLine(std::string_view utf8_message) {
 std::string CheckSummary(int errors, int warnings, int notes) {
   return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
          (warnings == 1 ? " warning, " : " warnings, ") + std::to_string(notes) + (notes == 1 ? " note\n" : " notes\n");
+}
+
+std::string CheckLineTooLong(int max_bytes) {
+  return "the line has more than " + N(max_bytes) + " bytes once blanks and comments are removed";
+}
+
+std::string CheckPaletteCount(std::string_view key) {
+  return Quoted(key) + " needs sixteen hexadecimal numbers separated by commas";
+}
+
+std::string CheckCantOpenPaletteMag(std::string_view name) {
+  return "cannot open the MAG file " + Quoted(name) +
+         " for the palette; names are looked up from the current folder, not the script's";
+}
+
+std::string CheckCharNumber(int max_chars) {
+  return "the character number after 'Char' must be 1 to " + N(max_chars);
+}
+
+std::string CheckUnknownKey(std::string_view shown) { return "unknown key " + Quoted(shown); }
+
+std::string CheckUnknownKeyNear(std::string_view shown, std::string_view suggestion) {
+  return CheckUnknownKey(shown) + "; did you mean " + Quoted(suggestion) + "?";
+}
+
+std::string CheckFixWrite(std::string_view text) { return "write " + Quoted(text); }
+
+std::string CheckNonZeroByteRange() { return "a number whose low byte is not 0 (" + NewNonZeroByteRange() + ")"; }
+
+std::string CheckCappedRange(std::int32_t low) { return N(low) + " or more"; }
+
+std::string CheckFileNumberRange(std::int32_t low, std::int32_t high) {
+  return "a file number " + CheckRange(low, high);
+}
+
+std::string CheckRange(std::int32_t low, std::int32_t high) { return NewRange(low, high); }
+
+std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range) {
+  return "value " + Quoted(value) + " of " + Quoted(key) + " is out of range: it must be " + std::string(range) +
+         " (numbers are kept to 16 bits)";
+}
+
+std::string CheckFixValueRange(std::string_view key, std::string_view range) {
+  return "give " + std::string(key) + " a value of " + std::string(range);
+}
+
+std::string CheckPlaneForm() { return kNewPlaneRange; }
+
+std::string CheckPatternFileForm(std::int32_t high) { return "FileNamek, k from 1 to " + N(high); }
+
+std::string CheckBadValue(std::string_view key, std::string_view form) {
+  return "the value of " + Quoted(key) + " cannot be read: it must be " + std::string(form);
+}
+
+std::string CheckFixAssign(std::string_view key, std::string_view value) {
+  return "write " + std::string(key) + "=" + std::string(value);
+}
+
+std::string CheckAbout(std::string_view meaning, std::string_view detail) {
+  return std::string(meaning) + " (" + std::string(detail) + ")";
+}
+
+std::string CheckAboutSize(std::string_view meaning, std::string_view width, std::string_view height) {
+  return CheckAbout(meaning, std::string(width) + " x " + std::string(height));
+}
+
+std::string CheckOfFile(std::string_view file_no, std::string_view name, std::string_view meaning) {
+  return FileNamed(file_no, name) + ": " + std::string(meaning);
+}
+
+std::string CheckOfChar(std::string_view char_no, std::string_view meaning) {
+  return "Char" + std::string(char_no) + ": " + std::string(meaning);
+}
+
+std::string CheckCantOpenImage(std::string_view name) {
+  return "cannot open " + Quoted(name) + "; names are looked up from the current folder, not the script's";
+}
+
+std::string CheckBandTooNarrow(std::string_view meaning, int min_y, int max_y, int height, int need) {
+  return CheckAbout(meaning, "DispMinY " + N(min_y) + ", DispMaxY " + N(max_y) + ", height " + N(height) +
+                                 ": the band must be at least " + N(need));
+}
+
+std::string CheckFileNameNotSet(std::string_view file_no) {
+  const std::string key = "FileName" + std::string(file_no);
+  return key + " is used by a character but no " + key + "= line names it";
+}
+
+std::string CheckCharsOverlap(std::string_view char_no) {
+  return "Char" + std::string(char_no) + " overlaps" + kOverlapWidth;
+}
+
+std::string CheckCharsOverlapIn(std::string_view char_no, int other, int x0, int x1, int y0, int y1) {
+  return "Char" + std::string(char_no) + " overlaps Char" + N(other) + " in the rectangle x " + N(x0) + ".." +
+         N(x1) + ", y " + N(y0) + ".." + N(y1) + kOverlapWidth;
+}
+
+std::string CheckPatternAreaTooLarge(std::int32_t total, std::int32_t limit,
+                                     std::span<const std::pair<std::string, std::int32_t>> shares) {
+  std::string parts;
+  for (const auto& [name, bytes] : shares) parts += (parts.empty() ? "" : ", ") + name + " " + N(bytes);
+  return "the pattern area needs " + N(total) + " bytes, more than " + N(limit) + " (" + parts + ")";
+}
+
+std::string CheckImageBesideScript(std::string_view name, std::string_view beside) {
+  return Quoted(name) + " is beside the script (" + std::string(beside) +
+         ") but not in the current folder, where the compile looks for it";
+}
+
+std::string CheckFixImageBesideScript(std::string_view folder) {
+  return "run zrkmake from " + std::string(folder) + ", or write the name as the current folder sees it";
+}
+
+std::string CheckImageNotBesideScript(std::string_view name) {
+  return Quoted(name) +
+         " is found in the current folder but not beside the script; the compile works only when run from this "
+         "folder";
+}
+
+std::string CheckKeyCase(std::string_view written, std::string_view key) {
+  return "key written " + Quoted(written) + "; the key list spells it " + Quoted(key);
+}
+
+std::string CheckBlanksDropped(std::string_view key, std::string_view stored) {
+  return "the blanks in the value of " + Quoted(key) + " are dropped: it is stored as " + Quoted(stored);
+}
+
+std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_t kept) {
+  return "the value of " + Quoted(key) + " has " + std::to_string(bytes) + " bytes; only the first " +
+         std::to_string(kept) + " are kept";
+}
+
+std::string CheckFixTextTooLong(std::size_t kept) { return "shorten the text to " + std::to_string(kept) + " bytes"; }
+
+std::string CheckPaletteNameHex(std::string_view name) {
+  return "the MAG file name " + Quoted(name) +
+         " begins with a hexadecimal digit, so it is read as palette numbers, not as a file name";
+}
+
+std::string CheckFixPaletteNameHex(std::string_view name) {
+  return "write it as " + Quoted("./" + std::string(name)) + " or rename the file to begin with a letter g-z";
+}
+
+std::string CheckValueCapped(long value, std::string_view key, std::int32_t high) {
+  return "value " + N(value) + " of " + Quoted(key) + " is above " + N(high) + " and is stored as " + N(high);
+}
+
+std::string CheckFixValueCapped(std::int32_t low, std::int32_t high) {
+  return "give a value from " + CheckRange(low, high);
+}
+
+std::string CheckUnusedFile(int file_no, std::string_view name) {
+  return FileNamed(N(file_no), name) + " is used by no character, but the compile still reads it";
+}
+
+std::string CheckRandomPosition(int char_no) {
+  return "Char" + N(char_no) + " has no DispX, so its position is drawn at random";
+}
+
+std::string CheckHighColours(int file_no, std::string_view name) {
+  return FileNamed(N(file_no), name) +
+         " uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7";
+}
+
+std::string CheckSizeReplaced(int char_no, std::string_view key, int given, int probed) {
+  return "Char" + N(char_no) + std::string(key) + "=" + N(given) +
+         " is replaced by the size of the character's patterns, " + N(probed);
+}
+
+std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int height, int width2,
+                              int height2) {
+  return FileNamed(N(file_no), name) + " is used at two sizes, " + N(width) + " x " + N(height) + " and " +
+         N(width2) + " x " + N(height2) + ", so the pattern area holds it twice";
 }
 
 std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format) {

@@ -1,6 +1,6 @@
 // Every line of console text zrktool prints, as UTF-8: the help texts, the errors and
 // warnings (one line each, naming the subcommand and the file), the problems that `info`
-// finds in a resource file, and the SetPalet line of `convert`.
+// finds in a resource file, the SetPalet line of `convert`, and the English of `check`.
 #pragma once
 
 #include <cstdint>
@@ -212,6 +212,93 @@ std::string CheckMarkerLine(int column, int end_column);
 std::string CheckFixLine(std::string_view fix);
 std::string CheckZrkmakeLine(std::string_view utf8_message);
 std::string CheckSummary(int errors, int warnings, int notes);
+
+// check: the English of each diagnostic, its message and its fix. A name in quotes is the
+// script's own text; the meanings of zrkmake's messages come from its message catalogue.
+// The line the reader refuses, and why.
+std::string CheckLineTooLong(int max_bytes);
+inline constexpr char kCheckFixLineTooLong[] = "shorten the line or split it";
+std::string CheckPaletteCount(std::string_view key);
+std::string CheckCantOpenPaletteMag(std::string_view name);
+inline constexpr char kCheckBomFirstKey[] =
+    "the script begins with a UTF-8 byte-order mark, so its first line is no key";
+inline constexpr char kCheckBomInKey[] =
+    "the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key";
+inline constexpr char kCheckFixBom[] =
+    "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932";
+std::string CheckCharNumber(int max_chars);
+inline constexpr char kCheckFixCharNumber[] = "write the keys of character n as CharnKey=, e.g. Char1DispX=";
+std::string CheckUnknownKey(std::string_view shown);
+std::string CheckUnknownKeyNear(std::string_view shown, std::string_view suggestion);
+inline constexpr char kCheckFixListedKey[] = "use one of the keys of the key list (zrkmake(1))";
+// "write 'TEXT'".
+std::string CheckFixWrite(std::string_view text);
+// What a value of a key must be: the wording of its range, and of its form.
+std::string CheckNonZeroByteRange();
+std::string CheckCappedRange(std::int32_t low);
+std::string CheckFileNumberRange(std::int32_t low, std::int32_t high);
+std::string CheckRange(std::int32_t low, std::int32_t high);
+std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range);
+std::string CheckFixValueRange(std::string_view key, std::string_view range);
+inline constexpr char kCheckNumberForm[] = "a number";
+std::string CheckPlaneForm();  // the letters of the planes
+std::string CheckPatternFileForm(std::int32_t high);
+std::string CheckBadValue(std::string_view key, std::string_view form);
+// "write KEY=VALUE".
+std::string CheckFixAssign(std::string_view key, std::string_view value);
+
+// zrkmake's messages placed in the script: a meaning with what it is about.
+inline constexpr char kCheckUnknownMessage[] = "the compile printed a message check does not know";
+std::string CheckAbout(std::string_view meaning, std::string_view detail);  // "MEANING (DETAIL)"
+std::string CheckAboutSize(std::string_view meaning, std::string_view width, std::string_view height);
+std::string CheckOfFile(std::string_view file_no, std::string_view name, std::string_view meaning);
+std::string CheckOfChar(std::string_view char_no, std::string_view meaning);
+std::string CheckCantOpenImage(std::string_view name);
+// The band's numbers after the meaning: "MEANING (DispMinY A, DispMaxY B, height H: ...)".
+std::string CheckBandTooNarrow(std::string_view meaning, int min_y, int max_y, int height, int need);
+std::string CheckFileNameNotSet(std::string_view file_no);
+std::string CheckCharsOverlap(std::string_view char_no);
+// With the other character and the rectangle they share, its last column and row included.
+std::string CheckCharsOverlapIn(std::string_view char_no, int other, int x0, int x1, int y0, int y1);
+// `shares`: each file's name and the bytes of its blocks.
+std::string CheckPatternAreaTooLarge(std::int32_t total, std::int32_t limit,
+                                     std::span<const std::pair<std::string, std::int32_t>> shares);
+
+// The mistakes the compile passes over.
+std::string CheckImageBesideScript(std::string_view name, std::string_view beside);
+std::string CheckFixImageBesideScript(std::string_view folder);
+std::string CheckImageNotBesideScript(std::string_view name);
+inline constexpr char kCheckFixImageNotBesideScript[] =
+    "keep the images beside the script and run zrkmake from the script's folder";
+inline constexpr char kCheckUtf8Script[] =
+    "the script is UTF-8; scripts are Shift-JIS (CP932), so its texts would show garbled";
+inline constexpr char kCheckFixUtf8Script[] = "convert it: iconv -f UTF-8 -t CP932 script.zrc > new.zrc";
+inline constexpr char kCheckNoFinalNewline[] = "the last line has no line feed, so the compile does not apply it";
+inline constexpr char kCheckFixNoFinalNewline[] = "end the line with a line feed";
+std::string CheckKeyCase(std::string_view written, std::string_view key);
+std::string CheckBlanksDropped(std::string_view key, std::string_view stored);
+inline constexpr char kCheckFixBlanksDropped[] =
+    "write the text without blanks, or with full-width spaces (0x81 0x40)";
+std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_t kept);
+std::string CheckFixTextTooLong(std::size_t kept);
+std::string CheckPaletteNameHex(std::string_view name);
+std::string CheckFixPaletteNameHex(std::string_view name);
+std::string CheckValueCapped(long value, std::string_view key, std::int32_t high);
+std::string CheckFixValueCapped(std::int32_t low, std::int32_t high);
+std::string CheckUnusedFile(int file_no, std::string_view name);
+inline constexpr char kCheckFixUnusedFile[] = "remove the line, or use the file in a CharnPattern line";
+std::string CheckRandomPosition(int char_no);
+inline constexpr char kCheckFixRandomPosition[] = "give DispX and DispY to place it yourself";
+std::string CheckHighColours(int file_no, std::string_view name);
+inline constexpr char kCheckFixHighColours[] = "draw the pattern with colour numbers 0 to 7 only";
+std::string CheckSizeReplaced(int char_no, std::string_view key, int given, int probed);
+inline constexpr char kCheckFixSizeReplaced[] = "remove the line, or give the image itself the size wanted";
+std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int height, int width2,
+                              int height2);
+inline constexpr char kCheckFixFileTwoSizes[] = "give the characters that share the file patterns of the same size";
+inline constexpr char kCheckScriptCantRead[] = "the script cannot be read";
+inline constexpr char kCheckFixScriptCantRead[] = "check its name";
+inline constexpr char kCheckCompileFails[] = "the compile fails";
 
 // new: the template script's English (its comment lines, each ending in '\n', and the parts
 // they are made of; the sample texts of its Message and Desiner lines) and the refusal to
