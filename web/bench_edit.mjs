@@ -1,9 +1,9 @@
 // The workbench's two speed figures, measured in headless Chromium over the built site:
 //   - edit to picture: with the bundled example loaded and live compiling off, one character
 //     typed into the editor and Ctrl-Enter; the page's own performance.now() figure from the
-//     start of the compile to the redrawn screen view (compile + render + drawing; the check
-//     follows the picture), over 50 edits: median, min and max; and the same to the moment
-//     all is shown (the check's markers, the sheet, the report);
+//     start of the compile to the redrawn screen view (compile + check + render + drawing),
+//     over 50 edits: median, min and max; and the same to the moment all is shown (the
+//     check's markers, the sheet, the report);
 //   - first load: the WebAssembly and every script the page loaded before it was ready (the
 //     bundle, its chunks, the loader, the service worker), each as gzip -9 of its bytes.
 // Usage: node bench_edit.mjs [SITE_DIR]   (default: ../build/web/site)
@@ -62,7 +62,7 @@ try {
     return `median ${median.toFixed(2)}, min ${list[0].toFixed(2)}, max ${list[edits - 1].toFixed(2)}`;
   };
   console.log(`edit to picture over ${edits} edits (ms): ${summary(times)}`);
-  console.log(`edit to all shown (check, sheet, report) (ms): ${summary(settled)}`);
+  console.log(`edit to all shown (markers, sheet, report) (ms): ${summary(settled)}`);
   console.log('first load (bytes, gzip -9):');
   for (const [p, n] of sizes) console.log(`  ${p.padEnd(40)} ${n}`);
   console.log(`  ${'total'.padEnd(40)} ${sizes.reduce((t, [, n]) => t + n, 0)}`);

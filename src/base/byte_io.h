@@ -3,6 +3,7 @@
 // from a file as it lies in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,6 +34,15 @@ inline void PutU32Le(std::uint8_t* p, std::uint32_t v) {
   p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
   p[2] = static_cast<std::uint8_t>((v >> 16) & 0xFF);
   p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// Appends `bytes` to `out`. The room is made first, growing the vector geometrically, so
+// that the bytes are copied once, in one block, whatever the optimisation level.
+inline void AppendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const std::size_t need = out.size() + bytes.size();
+  if (out.capacity() < need) out.reserve(std::max(need, 2 * out.capacity()));
+  out.insert(out.end(), bytes.data(), bytes.data() + bytes.size());
 }
 
 // Appends `v` as two little-endian bytes.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/byte_io.h"
+
 namespace zrk {
 
 namespace {
@@ -52,7 +54,7 @@ void FileBytes::Append(std::uint64_t offset, std::span<const std::uint8_t> bytes
   if (!pieces_.empty()) {
     Piece& last = pieces_.back();
     if (last.offset + last.bytes.size() == offset) {
-      last.bytes.insert(last.bytes.end(), bytes.begin(), bytes.end());
+      AppendBytes(last.bytes, bytes);
       return;
     }
   }

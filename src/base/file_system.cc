@@ -2,6 +2,9 @@
 #include "base/file_system.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "base/byte_io.h"
 
 namespace zrk {
 
@@ -26,15 +29,17 @@ ReadStatus ReadFile(FileSystem& fs, const std::string& name, std::size_t limit, 
   std::unique_ptr<InputFile> file = fs.OpenRead(name);
   if (!file) return ReadStatus::kCannotOpen;
   out.clear();
+  // Each piece is read into a block that is never cleared first and then appended: growing
+  // `out` by a whole chunk before each read would write zeros over 64 KiB for every file,
+  // however small.
   constexpr std::size_t kChunk = 65536;
+  const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
   while (out.size() < limit) {
-    const std::size_t at = out.size();
-    const std::size_t want = std::min(kChunk, limit - at);
-    out.resize(at + want);
-    const std::optional<std::size_t> got = file->Read(out.data() + at, want);
-    out.resize(at + got.value_or(0));
+    const std::size_t want = std::min(kChunk, limit - out.size());
+    const std::optional<std::size_t> got = file->Read(chunk.get(), want);
     if (!got) return ReadStatus::kReadError;
     if (*got == 0) break;
+    AppendBytes(out, std::span<const std::uint8_t>(chunk.get(), *got));
   }
   return ReadStatus::kOk;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_io.h"
+
 namespace zrk {
 
 namespace {
@@ -42,7 +44,7 @@ class MemoryOutputFile final : public OutputFile {
       failed_ = true;
       return false;
     }
-    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    AppendBytes(data_, bytes);
     return true;
   }
   bool Commit() override {

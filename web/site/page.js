@@ -111,8 +111,9 @@ function compileWarnings(text) {
 }
 
 // Compiles and checks the script as the editor holds it and redraws the previews. The time
-// from the start to the redrawn screen view goes to data-refresh-ms on the body, the time
-// until everything is shown (the check, the sheet, the report) to data-settled-ms.
+// from the start to the redrawn screen view (the compile, the check and the screen drawn) goes
+// to data-refresh-ms on the body, the time until everything is shown (the markers, the
+// sheet, the report) to data-settled-ms.
 async function refresh() {
   clearTimeout(liveTimer);
   liveTimer = null;
@@ -125,16 +126,23 @@ async function refresh() {
   // no Shift-JIS the editor can show (a byte 0x80 shows as U+FFFD).
   const stored = project.file(script)?.data;
   const untouched = stored !== undefined && sameBytes(stored, written) && text === decodeCp932(stored);
-  const marks = untouched ? [] : unencodableMarks(text);
+  let bytes = untouched ? stored : undefined;
+  let marks = [];
+  if (bytes === undefined) {
+    try {
+      bytes = encodeCp932(text);
+    } catch {
+      marks = unencodableMarks(text);
+    }
+  }
   editor.setUnencodable(marks);
-  if (marks.length > 0) {
+  if (bytes === undefined) {
     withdraw($('download'));
     setStatus(`not compiled: ${marks.length === 1 ? 'a character has' : `${marks.length} characters have`} no Shift-JIS code (marked in the script)`, 'error');
     $('warning-count').hidden = true;
     markPreview(true, 'the script holds a character that Shift-JIS lacks');
     return;
   }
-  const bytes = untouched ? stored : encodeCp932(text);
   if (!sameBytes(bytes, stored)) {
     written = bytes;
     ownPut = true;
@@ -162,20 +170,6 @@ async function refresh() {
     return;
   }
   if (number !== refreshes) return;
-  const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
-  // The picture first: a script that compiles shows its screen before it is checked.
-  if (output) {
-    const name = baseName(decodeCp932(output.name));
-    offer($('download'), name, output.data);
-    lastGood = { name, data: output.data };
-    markPreview(false);
-    resource = lastGood;
-    await drawScreen();
-    if (number !== refreshes) return;
-    document.body.dataset.refreshMs = (performance.now() - started).toFixed(2);
-  } else {
-    withdraw($('download'));
-  }
   let checked;
   try {
     checked = await check({ files: input.files, script: decodeCp932(input.args[0]), cwd: input.cwd, env: input.env });
@@ -183,6 +177,19 @@ async function refresh() {
     checked = { report: undefined, error: String(error?.message ?? error) };
   }
   if (number !== refreshes) return;
+  const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
+  // The screen first, then what goes with it.
+  if (output) {
+    lastGood = { name: baseName(decodeCp932(output.name)), data: output.data };
+    markPreview(false);
+    resource = lastGood;
+    await drawScreen();
+    if (number !== refreshes) return;
+    document.body.dataset.refreshMs = (performance.now() - started).toFixed(2);
+    offer($('download'), lastGood.name, lastGood.data);
+  } else {
+    withdraw($('download'));
+  }
   const consoleText = decodeCp932(r.console);
   const diagnostics = checked.report?.diagnostics ?? [];
   editor.setDiagnostics(editorDiagnostics(text, diagnostics));

@@ -65,9 +65,29 @@ const clusters = /\P{M}\p{M}*|\p{M}+/gu;
 // character with its combining marks is encoded as it stands, or else in its NFC form.
 export function encodeCp932(text) {
   const table = cp932Table();
+  const whole = String(text);
+  // Text with no combining mark is encoded a code point at a time; a code point with no code
+  // of its own (which its NFC form may have) goes the way of the clusters below.
+  if (!combiningMark.test(whole)) {
+    const out = new Uint8Array(2 * whole.length);
+    let n = 0;
+    for (const char of whole) {
+      const code = table.get(char.codePointAt(0));
+      if (code === undefined) return encodeClusters(whole, table);
+      out[n++] = code[0];
+      if (code.length > 1) out[n++] = code[1];
+    }
+    return out.slice(0, n);
+  }
+  return encodeClusters(whole, table);
+}
+
+const combiningMark = /\p{M}/u;
+
+function encodeClusters(text, table) {
   const bytes = [];
   const codesOf = (cluster) => Array.from(cluster, (char) => table.get(char.codePointAt(0)));
-  for (const cluster of String(text).match(clusters) ?? []) {
+  for (const cluster of text.match(clusters) ?? []) {
     let codes = codesOf(cluster);
     if (codes.includes(undefined)) codes = codesOf(cluster.normalize('NFC'));
     const missing = codes.indexOf(undefined);
@@ -454,6 +474,9 @@ function toolResult(result) {
   return { status: result.status, error: utf8Decoder.decode(result.stderr) };
 }
 
+// Whether a Uint32Array lays a word's low byte first (every browser's machine does).
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
 // Decodes a PNG that zrktool wrote: RGBA pixels for a canvas and, for a palette picture,
 // its indexes and palette.
 async function picture(png) {
@@ -463,12 +486,19 @@ async function picture(png) {
     const indexes = decoded.depth === 8 ? decoded.data : pngLibrary.unpackSamples(decoded.data, width, height, decoded.depth);
     const palette = decoded.palette.map((c) => c.slice(0, 3));
     const rgba = new Uint8ClampedArray(width * height * 4);
-    for (let i = 0, j = 0; i < indexes.length; i++, j += 4) {
-      const c = palette[indexes[i]];
-      rgba[j] = c[0];
-      rgba[j + 1] = c[1];
-      rgba[j + 2] = c[2];
-      rgba[j + 3] = 255;
+    if (littleEndian) {
+      // One word a pixel: R, G, B and an opaque A, in memory order.
+      const words = new Uint32Array(rgba.buffer);
+      const colours = Uint32Array.from(palette, ([r, g, b]) => ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0);
+      for (let i = 0; i < indexes.length; i++) words[i] = colours[indexes[i]];
+    } else {
+      for (let i = 0, j = 0; i < indexes.length; i++, j += 4) {
+        const c = palette[indexes[i]];
+        rgba[j] = c[0];
+        rgba[j + 1] = c[1];
+        rgba[j + 2] = c[2];
+        rgba[j + 3] = 255;
+      }
     }
     return { width, height, rgba, indexes, palette };
   }
