@@ -1,7 +1,7 @@
 // The site served from 127.0.0.1 by node:http, and Debian's Chromium driven headless by
 // puppeteer-core. The browser makes no name lookups of its own (its background services
 // are off and every host but 127.0.0.1 resolves to nothing).
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize, sep } from 'node:path';
@@ -93,4 +93,63 @@ export async function launch() {
       rmSync(userDataDir, { recursive: true, force: true });
     },
   };
+}
+
+// A new page of `browser` that keeps what the tests look at afterwards: `requests`, every URL
+// it asked for; `problems`, console errors, page errors and failed requests; `dialogs`, the
+// message of each dialog, every one answered yes (a new project over files asks first).
+export async function watchedPage(browser) {
+  const page = await browser.newPage();
+  const requests = [];
+  const problems = [];
+  const dialogs = [];
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
+  page.on('dialog', async (d) => {
+    dialogs.push(d.message());
+    await d.accept();
+  });
+  return { page, requests, problems, dialogs };
+}
+
+// Picks files (name -> bytes) in the file input `selector` of `page`, as a user would: the
+// files are written to a new folder below `scratch`; `act` runs the pick (and waits for what
+// it leads to).
+export async function pickFiles(page, selector, files, scratch, act) {
+  const dir = mkdtempSync(join(scratch, 'pick-'));
+  const paths = Object.entries(files).map(([name, data]) => {
+    writeFileSync(join(dir, name), data);
+    return join(dir, name);
+  });
+  const input = await page.$(selector);
+  await act(() => input.uploadFile(...paths));
+}
+
+// Waits until the page's service worker is ready and controls the page.
+function untilControlled(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((ok) => setTimeout(ok, 20));
+  });
+}
+
+// Reloads `page` with the network gone, the page's and the server's (the service worker's
+// own fetches do not follow the page's emulation), waits until it is ready, runs `look` and
+// brings the network back, whatever happened.
+export async function reloadedOffline(page, server, look) {
+  await untilControlled(page);
+  await page.setOfflineMode(true);
+  server.setDown(true);
+  try {
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    return await look();
+  } finally {
+    server.setDown(false);
+    await page.setOfflineMode(false);
+  }
 }

@@ -10,7 +10,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
-import { findChromium, launch, serve } from './browser.mjs';
+import { findChromium, launch, pickFiles, reloadedOffline, serve, watchedPage } from './browser.mjs';
 import { demoZrk, exampleFiles, requireOrSkip, siteDir, web } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -20,9 +20,9 @@ const { precacheFiles, writePrecache } = await import(join(here, '..', 'precache
 let server;
 let chrome;
 let page;
-const requests = [];
-const problems = [];
-const dialogs = [];
+let requests = [];
+let problems = [];
+let dialogs = [];
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-files-'));
 const example = () => exampleFiles().map((f) => ({ path: f.name, data: [...f.data] })).sort((a, b) => (a.path < b.path ? -1 : 1));
 
@@ -31,17 +31,7 @@ before(async () => {
   // The site in a folder of the server, not at its top; the panel's page beside it.
   server = await serve(scratch, { '/deep/site/': siteDir, '/deep/test/': join(here, 'harness') });
   chrome = await launch();
-  page = await chrome.browser.newPage();
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
-  page.on('dialog', async (d) => {
-    dialogs.push(d.message());
-    await d.accept();
-  });
+  ({ page, requests, problems, dialogs } = await watchedPage(chrome.browser));
 });
 
 after(async () => {
@@ -94,15 +84,7 @@ async function newProject(from) {
 }
 
 // Picks `files` (name -> bytes) in the file input `selector`.
-async function pick(selector, files) {
-  const dir = mkdtempSync(join(scratch, 'pick-'));
-  const paths = Object.entries(files).map(([name, data]) => {
-    writeFileSync(join(dir, name), data);
-    return join(dir, name);
-  });
-  const input = await page.$(selector);
-  await act(() => input.uploadFile(...paths));
-}
+const pick = (selector, files) => pickFiles(page, selector, files, scratch, act);
 
 test('the set, the script and the seed survive a reload that comes at once after an edit', { skip: noBrowser }, async () => {
   await openHarness();
@@ -208,17 +190,7 @@ test('after one visit the site loads and compiles the example offline, from one 
   }, `${server.origin}/deep/site/`);
   await page.goto(`${server.origin}/deep/site/`);
   await page.waitForSelector('body[data-ready="true"]');
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    while (!navigator.serviceWorker.controller) await new Promise((ok) => setTimeout(ok, 20));
-  });
-  // The page offline, and the server too (the worker's own fetches do not follow the page's
-  // emulation).
-  await page.setOfflineMode(true);
-  server.setDown(true);
-  try {
-    await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
+  await reloadedOffline(page, server, async () => {
     const r = await page.evaluate(async () => {
       const { compile } = await import('./zrkmake.js');
       const { exampleFiles } = await import('./new_project.js');
@@ -230,10 +202,7 @@ test('after one visit the site loads and compiles the example offline, from one 
     assert.deepEqual(r.zrk, [...demoZrk]);
     const version = /const precache = \{"version":"([0-9a-f]{16})"/.exec(readFileSync(join(siteDir, 'sw.js'), 'utf8'))[1];
     assert.deepEqual(r.caches, ['another page', `zrkmake ${server.origin}/deep/site/ ${version}`]);
-  } finally {
-    server.setDown(false);
-    await page.setOfflineMode(false);
-  }
+  });
 });
 
 test('the worker\'s list holds every file of the site but itself, and its version follows their bytes', () => {

@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
-import { findChromium, launch, serve } from './browser.mjs';
+import { findChromium, launch, pickFiles, serve, watchedPage } from './browser.mjs';
 import { convertedSide, demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, wordColours, zrktoolPath } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -19,23 +19,15 @@ const banner = 'ZRK ResourceFile Make Utility\tVersion 0.81\tzrkmake project\n';
 let server;
 let chrome;
 let page;
-const requests = [];
-const problems = [];
+let requests = [];
+let problems = [];
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-page-'));
 
 before(async () => {
   if (noBrowser) return;
   server = await serve(siteDir);
   chrome = await launch();
-  page = await chrome.browser.newPage();
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
-  // A new project over files asks first; the tests say yes.
-  page.on('dialog', (d) => d.accept());
-  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
+  ({ page, requests, problems } = await watchedPage(chrome.browser));
   await page.goto(`${server.origin}/`);
   await page.waitForSelector('body[data-ready="true"]');
 });
@@ -54,15 +46,7 @@ async function act(doIt) {
 }
 
 // Picks files (name -> bytes) in a file input, as a user would.
-async function pick(selector, files) {
-  const dir = mkdtempSync(join(scratch, 'pick-'));
-  const paths = Object.entries(files).map(([name, data]) => {
-    writeFileSync(join(dir, name), data);
-    return join(dir, name);
-  });
-  const input = await page.$(selector);
-  await act(() => input.uploadFile(...paths));
-}
+const pick = (selector, files) => pickFiles(page, selector, files, scratch, act);
 
 // The bytes a download link offers (or null when the page offers none).
 function offered(selector) {

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
-import { findChromium, launch, serve } from './browser.mjs';
+import { findChromium, launch, reloadedOffline, serve, watchedPage } from './browser.mjs';
 import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath, zrktoolPath } from './support.mjs';
 
@@ -21,22 +21,15 @@ const demo = text(example['demo.zrc']);
 let server;
 let chrome;
 let page;
-const requests = [];
-const problems = [];
+let requests = [];
+let problems = [];
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-bench-'));
 
 before(async () => {
   if (noBrowser) return;
   server = await serve(siteDir);
   chrome = await launch();
-  page = await chrome.browser.newPage();
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
-  page.on('dialog', (d) => d.accept());
+  ({ page, requests, problems } = await watchedPage(chrome.browser));
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(`${server.origin}/`);
   await page.waitForSelector('body[data-ready="true"]');
@@ -240,21 +233,10 @@ test('a link and a zip carry the script byte for byte; the zip opens again; offl
   await act(async () => (await page.$('#files-panel input[type=file]:not([webkitdirectory])')).uploadFile(path));
   assert.deepEqual(await offered('#download'), zrk);
 
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    while (!navigator.serviceWorker.controller) await new Promise((ok) => setTimeout(ok, 20));
-  });
-  await page.setOfflineMode(true);
-  server.setDown(true);
-  try {
-    await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
+  await reloadedOffline(page, server, async () => {
     assert.equal(await textOf('#status'), 'compiled (exit status 0)');
     assert.deepEqual(await offered('#download'), zrk);
-  } finally {
-    server.setDown(false);
-    await page.setOfflineMode(false);
-  }
+  });
 });
 
 test('a set with no script says why it cannot compile; an unpacked file opens as the project', { skip: noBrowser }, async () => {
