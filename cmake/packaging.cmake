@@ -14,11 +14,12 @@ set(ZRK_EXAMPLE_FILES
   examples/star2.i_g)
 set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
 # The pictures that the README and the command reference show.
-set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png)
+set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png docs/web-workbench-1280x900.png
+    docs/web-workbench-390x844.png)
 
 if(WIN32)
-  # The Windows edition is one flat folder: the two programs, the manuals as HTML, the
-  # documents and the example beside them.
+  # The Windows edition is one folder: the two programs, the manuals as HTML and the README,
+  # with the documents and the example in folders beside them.
   set(ZRK_INSTALL_BIN .)
   set(ZRK_INSTALL_DOC .)
 else()
@@ -42,9 +43,12 @@ if(NOT WIN32 AND CMAKE_OBJCOPY)
       endif()
     endforeach()")
 endif()
-install(FILES README.md docs/zrk-format.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
-  DESTINATION ${ZRK_INSTALL_DOC})
-install(FILES ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
+# The user's pages keep their place beside the README, under docs/, so that the README's links
+# to them hold in the installed copy too.
+install(FILES README.md DESTINATION ${ZRK_INSTALL_DOC})
+install(FILES docs/zrk-format.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
+              ${ZRK_DOC_PICTURES}
+  DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
 
 if(WIN32)

@@ -41,11 +41,11 @@ void ExpectLayout(const Install& install) {
       "share/man/man1/zrkmake.1",
       "share/man/man1/zrktool.1",
       "share/doc/zrkmake/README.md",
-      "share/doc/zrkmake/zrk-format.md",
-      "share/doc/zrkmake/guide.md",
-      "share/doc/zrkmake/machine.md",
-      "share/doc/zrkmake/zrktool.md",
-      "share/doc/zrkmake/check-schema.json",
+      "share/doc/zrkmake/docs/zrk-format.md",
+      "share/doc/zrkmake/docs/guide.md",
+      "share/doc/zrkmake/docs/machine.md",
+      "share/doc/zrkmake/docs/zrktool.md",
+      "share/doc/zrkmake/docs/check-schema.json",
       "share/doc/zrkmake/docs/demo-render.png",
       "share/doc/zrkmake/docs/demo-screen.png",
       "share/doc/zrkmake/examples/demo.zrc",
@@ -74,6 +74,25 @@ void ExpectLayout(const Install& install) {
     EXPECT_TRUE(fs::is_regular_file(install.At("share/doc/zrkmake/examples/" + name))) << name;
   }
   EXPECT_GT(named, 0);
+}
+
+// The README's links for users (all before its line for developers, whose pages stay in the
+// source) lead to files of the installed copy.
+void ExpectReadmeLinksResolve(const Install& install) {
+  const fs::path doc = install.At("share/doc/zrkmake");
+  std::ifstream readme(doc / "README.md");
+  int links = 0;
+  for (std::string line; std::getline(readme, line) && line.rfind("For developers", 0) != 0;) {
+    for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+      const std::size_t end = line.find(')', at);
+      if (end == std::string::npos) break;
+      const std::string target = line.substr(at + 2, end - at - 2);
+      if (target.find("://") != std::string::npos || target.rfind('#', 0) == 0) continue;
+      ++links;
+      EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
+    }
+  }
+  EXPECT_GT(links, 4);
 }
 
 void ExpectExampleCompiles(const Install& install) {
@@ -115,6 +134,10 @@ TEST(Install, LaysOutTheFilesAndTheInstalledProgramsRun) {
   {
     SCOPED_TRACE("layout");
     ExpectLayout(install);
+  }
+  {
+    SCOPED_TRACE("the README's links");
+    ExpectReadmeLinksResolve(install);
   }
   {
     SCOPED_TRACE("the example");
