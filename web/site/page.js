@@ -7,7 +7,7 @@ import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, Project } from './project.js';
-import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, unpack, zrktool } from './zrkmake.js';
+import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, sameBytes, unpack, zrktool } from './zrkmake.js';
 
 
 // The resource file shown in the inspect section: { name, data }; what its unpacking gave.
@@ -29,8 +29,6 @@ let ownPut = false;
 // Each refresh has a number; one that a later one overtook draws nothing.
 let refreshes = 0;
 let lastGood = null;
-
-const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
 
 // The characters of `text` that Shift-JIS has no code for, as editor ranges with a message.
 function unencodableMarks(text) {

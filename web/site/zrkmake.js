@@ -21,6 +21,9 @@ function loadPngLibrary() {
 }
 
 const pngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+// Whether `a` and `b` (byte arrays, either of them perhaps missing) hold the same bytes.
+export const sameBytes = (a, b) => !!a && !!b && a.length === b.length && a.every((byte, i) => byte === b[i]);
+
 const isPng = (data) => data.length >= 8 && pngSignature.every((b, i) => data[i] === b);
 
 // ---------------------------------------------------------------------------------------
@@ -467,7 +470,7 @@ export async function zrktool({ files = [], args = [], cwd = '' } = {}) {
 
 function outputOf(result, name) {
   const wanted = utf8.encode(name);
-  return result.files.find((f) => f.name.length === wanted.length && f.name.every((b, i) => b === wanted[i]))?.data;
+  return result.files.find((f) => sameBytes(f.name, wanted))?.data;
 }
 
 function toolResult(result) {
@@ -621,7 +624,6 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
   const args = ['convert', '--format', String(format)];
   // The palette's files lie beside the pictures, where the tool finds a script's names. One
   // that is also a picture (the same name and bytes) is given once.
-  const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
   const extra = [];
   if (palette !== undefined) {
     if (typeof palette === 'string') {
@@ -631,8 +633,8 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
       if (!Array.isArray(palette.files ?? [])) throw new TypeError('palette.files must be an array of { name, data }');
       const named = (palette.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `palette.files[${i}].name`), data: toData(f?.data, `palette.files[${i}].data`) }));
       for (const f of [source, ...named]) {
-        const known = [...given, ...extra].find((g) => same(g.name, f.name));
-        if (!known || !same(known.data, f.data)) extra.push(f);
+        const known = [...given, ...extra].find((g) => sameBytes(g.name, f.name));
+        if (!known || !sameBytes(known.data, f.data)) extra.push(f);
       }
       args.push('--palette', source.name);
     }
