@@ -636,7 +636,7 @@ std::string RepaletteChanges(std::string_view command, std::string_view script,
     return Prefix(command) + Name(script) + ": the new SetPalet changes the colours of none of the set's other pictures\n";
   }
   std::string s = Prefix(command) + "warning: " + Name(script) +
-                  ": the new SetPalet changes the colours of the set's other pictures";
+                  ": the new SetPalet changes the colours of the set's other pictures:";
   for (std::size_t i = 0; i < changed.size(); ++i) {
     s += (i == 0 ? " " : ", ") + FileNamed(N(changed[i].first), changed[i].second);
   }
