@@ -614,10 +614,13 @@ function paletteWords(line) {
 // or a file { name, data } (.zrc, .mag or .png) with `files`, the files a script names (its
 // MAG); `colors` (1..8), `keep` (['I=0xGRB', ...]), `dither` ('none', 'bayer2', 'bayer4',
 // 'bayer8', 'fs' or 'fs=S'), `x1` (MAG), and `preview: true` for the tool's preview of each
-// picture beside its conversion in the palette that the set uses. Returns { status, error
-// (warnings included), text (the lines for the script), setPalet, palette (the sixteen words),
-// files ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }) }.
-export async function convertSet(pictures, format, { palette, colors, keep = [], dither, x1, preview = false } = {}) {
+// picture beside its conversion in the palette that the set uses. `into` { name, data, files }
+// puts the pictures into that script's set (convert --into), the files it names beside it;
+// `repalette: true` gives the set the pictures' palette. Returns { status, error (warnings
+// included), text (the lines for the script), setPalet, palette (the sixteen words), files
+// ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }), and with
+// `into` script (the script's new bytes) }.
+export async function convertSet(pictures, format, { palette, colors, keep = [], dither, x1, preview = false, into, repalette = false } = {}) {
   if (!Array.isArray(pictures)) throw new TypeError('pictures must be an array of { name, data }');
   if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
   const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
@@ -638,6 +641,19 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
       }
       args.push('--palette', source.name);
     }
+  }
+  let scriptName;
+  if (into !== undefined) {
+    const script = { name: toBytes(into?.name, (s) => utf8.encode(s), 'into.name'), data: toData(into?.data, 'into.data') };
+    if (!Array.isArray(into.files ?? [])) throw new TypeError('into.files must be an array of { name, data }');
+    const named = (into.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `into.files[${i}].name`), data: toData(f?.data, `into.files[${i}].data`) }));
+    for (const f of [script, ...named]) {
+      const known = [...given, ...extra].find((g) => sameBytes(g.name, f.name));
+      if (!known || !sameBytes(known.data, f.data)) extra.push(f);
+    }
+    scriptName = utf8Decoder.decode(script.name);
+    args.push('--into', scriptName);
+    if (repalette) args.push('--repalette');
   }
   if (colors !== undefined) args.push('--colors', String(colors));
   for (const k of keep) args.push('--keep', String(k));
@@ -663,6 +679,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
     palette: ok ? paletteWords(setPalet) : undefined,
     files: ok ? outputs.map((name) => ({ name, data: outputOf(result, name) })) : [],
     preview: png ? await picture(png) : undefined,
+    ...(scriptName !== undefined ? { script: ok ? outputOf(result, scriptName) : undefined } : {}),
   };
 }
 
