@@ -12,6 +12,7 @@
 #include "base/byte_stream.h"
 #include "base/resource_set.h"
 #include "image/mag_header.h"
+#include "image/pck_image.h"
 #include "support/fixtures.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
@@ -913,19 +914,24 @@ TEST(ToolConvertInto, NewLinesOnFreeNumbersThePaletteKeptOrReplaced) {
        "CharNo=1\r\nFileName1 = x.pck\r\nFileName3 = a.pck\r\nChar1Pattern1=FileName1\r\nChar1Pattern2=FileName2\r\n"
        "\r\nSetPalet=" +
            set_palette + "\r\n",
-       "FileName3=a.pck\nput 1 line into s.zrc (its palette kept)\n",
+       "FileName3=a.pck\ns.zrc: 1 FileName line added; its palette kept\n",
        ""},
       {"a set without palette or pictures takes the pictures' palette, before a last line zrkmake never applies",
        "CharNo=1\nTime=5", {}, "CharNo=1\nFileName1=a.pck\nSetPalet={P}\nTime=5",
-       "SetPalet={P}\nFileName1=a.pck\nput 2 lines into s.zrc (its SetPalet replaced)\n", ""},
+       "SetPalet={P}\nFileName1=a.pck\ns.zrc: 1 FileName line added; a SetPalet added\n", ""},
       {"nothing after the 0x1A mark counts",
        "CharNo=1\n\x1A" "FileName1=junk\n", {"-o", "art"}, "CharNo=1\nFileName1=art/a.pck\nSetPalet={P}\n\x1A" "FileName1=junk\n",
-       "SetPalet={P}\nFileName1=art/a.pck\nput 2 lines into s.zrc (its SetPalet replaced)\n", ""},
+       "SetPalet={P}\nFileName1=art/a.pck\ns.zrc: 1 FileName line added; a SetPalet added\n", ""},
+      {"a picture the script names and nobody has made is that output (as in zrktool new's template)",
+       "CharNo=1\nFileName1 = a.pck\n; SetPalet = 0x000\nChar1Pattern1 = FileName1\n", {},
+       "CharNo=1\nFileName1 = a.pck\nSetPalet = {P}\n; SetPalet = 0x000\nChar1Pattern1 = FileName1\n",
+       "SetPalet={P}\nFileName1=a.pck\ns.zrc: 0 FileName lines added; a SetPalet added\n", ""},
       {"--repalette replaces the effective SetPalet, comment and all, and names what it recolours",
-       "SetPalet=" + other_palette + "\nFileName2 = x.pck\nSetPalet = " + set_palette + " ; the sea\nXChangePlane=B\n",
+       "SetPalet=" + other_palette + "\nFileName2 = x.pck\nFileName3 = y.pck\nSetPalet = " + set_palette +
+           " ; the sea\nXChangePlane=B\n",
        {"--repalette"},
-       "SetPalet=" + other_palette + "\nFileName2 = x.pck\nFileName1 = a.pck\nSetPalet = {P}\nXChangePlane=B\n",
-       "SetPalet={P}\nFileName1=a.pck\nput 2 lines into s.zrc (its SetPalet replaced)\n",
+       "SetPalet=" + other_palette + "\nFileName2 = x.pck\nFileName3 = y.pck\nFileName1 = a.pck\nSetPalet = {P}\nXChangePlane=B\n",
+       "SetPalet={P}\nFileName1=a.pck\ns.zrc: 1 FileName line added; its SetPalet replaced\n",
        "zrktool convert: warning: s.zrc: the new SetPalet changes the colours of the set's other pictures: "
        "FileName2 'x.pck'\n"},
   };
@@ -934,6 +940,9 @@ TEST(ToolConvertInto, NewLinesOnFreeNumbersThePaletteKeptOrReplaced) {
     MemoryFileSystem fs;
     fs.files["a.png"] = Figure(R, B);
     fs.files["s.zrc"] = test::Bytes(c.script);
+    // A picture of the set in colour numbers 0 and 3, and one in 0 alone.
+    fs.files["x.pck"] = EncodePck(test::Picture(2, 1, {0, 3}));
+    fs.files["y.pck"] = EncodePck(test::Picture(2, 1, {0, 0}));
     std::vector<std::string> args = {"a.png", "--into", "s.zrc"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ToolRun r = RunIn(RunConvert, fs, args);
@@ -995,6 +1004,7 @@ TEST(ToolConvertInto, RefusalsLeaveEveryFileAsItWas) {
     fs.files["a.png"] = Figure(R, B);
     fs.files["s.zrc"] = test::Bytes(c.script);
     fs.files["pal.mag"] = EncodeMag(test::Picture(1, 1, {0}), {}, 0);
+    fs.files["a.pck"] = EncodePck(test::Picture(1, 1, {0}));
     const auto before = fs.files;
     const ToolRun r = RunIn(RunConvert, fs, c.args);
     EXPECT_EQ(r.status, c.status);
@@ -1044,7 +1054,7 @@ TEST(ToolConvertInto, ACatJoinsTheExampleInTheSetsColours) {
 
   const test::RunResult into = test::Run(ZRKTOOL_PATH, {"convert", "cat.png", "--into", "demo.zrc"}, options);
   ASSERT_EQ(into.status, 0) << into.err;
-  EXPECT_EQ(into.out, "FileName8=cat.pck\nput 1 line into demo.zrc (its palette kept)\n");
+  EXPECT_EQ(into.out, "FileName8=cat.pck\ndemo.zrc: 1 FileName line added; its palette kept\n");
   EXPECT_EQ(into.err, "");
   std::string want(script.begin(), script.end());
   want.insert(want.find("FileName7 = ghost2.pck\n") + 23, "FileName8 = cat.pck\n");

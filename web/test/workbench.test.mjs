@@ -295,7 +295,7 @@ test('Convert works on the project: the script\'s palette, the results added, th
     [...Object.entries(example).map(([name, d]) => ({ name, data: d })), { name: 'wave.png', data: png }]);
   assert.equal(into.status, 0, text(into.stderr));
   assert.deepEqual((await editorLines()).slice(0, 20), text(into.files['demo.zrc']).split('\n').slice(0, 20));
-  assert.equal(await textOf('#convert-note'), 'put 1 line into demo.zrc (its palette kept); added wave.pck to the project (undo in the script takes the lines back)');
+  assert.equal(await textOf('#convert-note'), 'demo.zrc: 1 FileName line added; its palette kept; added wave.pck to the project (undo in the script takes the lines back)');
   await act(async () => {
     await page.focus('#editor .cm-content');
     await page.keyboard.down('Control');

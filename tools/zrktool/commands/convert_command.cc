@@ -211,11 +211,11 @@ std::string OutputFor(const std::string& input, const std::string& folder, std::
 }
 
 // The set's other pictures (as number and name) that show another colour in `words` than in
-// the script's palette: those that use a colour number whose entry changes, or that cannot be
-// read when any entry of 0..7 changes.
+// the script's palette: those that use a colour number whose entry changes. The pictures
+// being written and those not there have no colours yet.
 std::vector<std::pair<int, std::string>> PicturesRecoloured(const SetScript& script,
                                                             const std::array<std::uint16_t, 16>& words,
-                                                            FileSystem& fs) {
+                                                            std::span<const std::string> outputs, FileSystem& fs) {
   std::vector<std::pair<int, std::string>> changed;
   std::array<bool, kBlockColours> differs{};
   bool any = false;
@@ -223,9 +223,10 @@ std::vector<std::pair<int, std::string>> PicturesRecoloured(const SetScript& scr
   if (!any) return changed;
   for (int k = 0; k < kMaxPatternFiles; ++k) {
     const std::string& name = script.file_names[k];
-    if (name.empty()) continue;
+    if (name.empty() || std::find(outputs.begin(), outputs.end(), name) != outputs.end()) continue;
     ShownImage image;
-    bool recoloured = ShowImage(kCommand, fs, name, std::nullopt, std::nullopt, image).has_value();
+    if (ShowImage(kCommand, fs, name, std::nullopt, std::nullopt, image)) continue;
+    bool recoloured = false;
     for (std::uint8_t n : image.pixels.pixels) recoloured |= n < kBlockColours && differs[n];
     if (recoloured) changed.emplace_back(k + 1, name);
   }
@@ -469,20 +470,40 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
 
   const std::string script_name = parsed.Value("--into");
   SetScript script;
-  std::vector<NewFileLine> new_lines;
+  std::vector<int> numbers;            // each output's file number
+  std::vector<NewFileLine> new_lines;  // the lines the script gets for them
   // The palette the script gets: none when the set keeps its own.
   bool write_palette = repalette;
   if (into) {
     if (auto stop = ReadSetScript(kCommand, script_name, reads, console, script)) return *stop;
-    for (int k = 0; k < kMaxPatternFiles && new_lines.size() < inputs.size(); ++k) {
-      if (!script.used[k] && script.file_names[k].empty()) new_lines.push_back({k + 1, outputs[new_lines.size()]});
+    // A picture the script names and nobody has made yet (the template's) is the output of
+    // that name; any other takes the next number the script leaves free.
+    bool set_has_pictures = false;
+    std::array<bool, kMaxPatternFiles> taken = script.used;
+    for (int k = 0; k < kMaxPatternFiles; ++k) {
+      taken[k] = taken[k] || !script.file_names[k].empty();
+      if (!script.file_names[k].empty() && fs.OpenRead(script.file_names[k]) != nullptr) set_has_pictures = true;
     }
-    if (new_lines.size() < inputs.size()) {
-      console.Err(msg::NoFreeFileNumbers(kCommand, script_name, static_cast<int>(new_lines.size()), inputs.size()));
-      return kExitBadInput;
+    int free = 0;
+    for (bool t : taken) free += t ? 0 : 1;
+    for (const std::string& output : outputs) {
+      int number = 0;
+      for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
+        if (script.file_names[k] == output) number = k + 1;
+      }
+      for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
+        if (!taken[k]) {
+          taken[k] = true;
+          number = k + 1;
+          new_lines.push_back({number, output});
+        }
+      }
+      if (number == 0) {
+        console.Err(msg::NoFreeFileNumbers(kCommand, script_name, free, inputs.size()));
+        return kExitBadInput;
+      }
+      numbers.push_back(number);
     }
-    const bool set_has_pictures =
-        std::any_of(script.used.begin(), script.used.end(), [](bool used) { return used; });
     if (!repalette) {
       if (script.has_palette_line || set_has_pictures) {
         options->given = script.palette;
@@ -509,9 +530,10 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
       console.Err(*refused);
       return kExitBadInput;
     }
+    // (A picture the script names is replaced only while it does not exist.)
     for (int k = 0; into && k < kMaxPatternFiles; ++k) {
       const std::string& named = script.file_names[k];
-      if (!named.empty() && (named == output || fs.SameFile(named, output))) {
+      if (!named.empty() && (named == output || fs.SameFile(named, output)) && fs.OpenRead(named) != nullptr) {
         console.Err(msg::OutputIsSetFile(kCommand, output, script_name, k + 1));
         return kExitBadInput;
       }
@@ -560,7 +582,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   }
   std::vector<std::pair<int, std::string>> changed;
   if (into) {
-    if (write_palette) changed = PicturesRecoloured(script, set.words, reads);
+    if (write_palette) changed = PicturesRecoloured(script, set.words, outputs, reads);
     // The script last, so that it never names an image that is not there.
     files.push_back({script_name, EditedScript(script, new_lines, write_palette ? std::optional(set.words) : std::nullopt)});
   }
@@ -574,12 +596,15 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (into && write_palette && (repalette || !changed.empty())) console.Err(msg::RepaletteChanges(kCommand, script_name, changed));
   if (!into || write_palette) console.Out(msg::SetPaletLine(set.words));
   if (set_form) {
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      const int number = into ? new_lines[i].number : static_cast<int>(i + 1);
-      console.Out(msg::FileNameLine(number, outputs[i]));
-    }
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+      console.Out(msg::FileNameLine(into ? numbers[i] : static_cast<int>(i + 1), outputs[i]));
   }
-  if (into) console.Out(msg::IntoDone(script_name, new_lines.size() + (write_palette ? 1 : 0), write_palette));
+  if (into) {
+    const msg::IntoPalette palette = !write_palette           ? msg::IntoPalette::kKept
+                                     : script.has_palette_line ? msg::IntoPalette::kReplaced
+                                                               : msg::IntoPalette::kAdded;
+    console.Out(msg::IntoDone(script_name, new_lines.size(), palette));
+  }
   return kExitOk;
 }
 

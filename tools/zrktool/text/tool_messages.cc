@@ -643,9 +643,12 @@ std::string RepaletteChanges(std::string_view command, std::string_view script,
   return s + "\n";
 }
 
-std::string IntoDone(std::string_view script, std::size_t lines, bool palette_written) {
-  return "put " + N(static_cast<std::int64_t>(lines)) + (lines == 1 ? " line" : " lines") + " into " + Name(script) +
-         (palette_written ? " (its SetPalet replaced)" : " (its palette kept)") + "\n";
+std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalette palette) {
+  const char* what = palette == IntoPalette::kKept       ? "; its palette kept"
+                     : palette == IntoPalette::kReplaced ? "; its SetPalet replaced"
+                                                         : "; a SetPalet added";
+  return Name(script) + ": " + N(static_cast<std::int64_t>(file_lines)) +
+         (file_lines == 1 ? " FileName line added" : " FileName lines added") + what + "\n";
 }
 
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {

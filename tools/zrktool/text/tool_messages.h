@@ -135,7 +135,9 @@ std::string IntoNeedsRepalette(std::string_view command, std::string_view option
 // `changed`: the set's other pictures whose colours the new palette changes, as (number, name).
 std::string RepaletteChanges(std::string_view command, std::string_view script,
                              std::span<const std::pair<int, std::string>> changed);
-std::string IntoDone(std::string_view script, std::size_t lines, bool palette_written);
+// What became of the script's palette.
+enum class IntoPalette { kKept, kReplaced, kAdded };
+std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalette palette);
 
 // Palette sources, for convert --palette and for palette.
 std::string PaletteScriptFailed(std::string_view command, std::string_view name);
