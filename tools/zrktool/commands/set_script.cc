@@ -4,6 +4,7 @@
 #include "zrktool/commands/set_script.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/file_names.h"
 #include "script/script_keywords.h"
@@ -16,6 +17,41 @@
 namespace zrk::tool {
 
 namespace {
+
+// The script's bytes, already read, under its own name, and every other file from `inner`:
+// the compiler's reader reads the script from here, so that it is read once (a pipe gives
+// its bytes only once).
+class HeldScript final : public FileSystem {
+ public:
+  HeldScript(FileSystem& inner, const std::string& name, const std::vector<std::uint8_t>& bytes)
+      : inner_(inner), name_(name), bytes_(bytes) {}
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
+    if (name != name_) return inner_.OpenRead(name);
+    return std::make_unique<Held>(bytes_);
+  }
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& /*name*/) override { return nullptr; }
+  bool SameFile(const std::string& a, const std::string& b) override { return inner_.SameFile(a, b); }
+  std::string LastError() const override { return inner_.LastError(); }
+
+ private:
+  class Held final : public InputFile {
+   public:
+    explicit Held(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::optional<std::size_t> Read(std::uint8_t* dst, std::size_t n) override {
+      const std::size_t count = std::min(n, bytes_.size() - at_);
+      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), count, dst);
+      at_ += count;
+      return count;
+    }
+
+   private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+  };
+  FileSystem& inner_;
+  const std::string& name_;
+  const std::vector<std::uint8_t>& bytes_;
+};
 
 // One line the reader applies: where it lies in the file and its stripped text.
 struct AppliedLine {
@@ -110,7 +146,8 @@ std::optional<int> ReadSetScript(std::string_view command, const std::string& na
   BufferConsole compiler;
   ResourceSet set;
   InitResourceSet(set);
-  if (ReadScript(set, name, fs, compiler) != 0) {
+  HeldScript held(fs, name, out.bytes);
+  if (ReadScript(set, name, held, compiler) != 0) {
     console.Err(msg::SetScriptFailed(command, name));
     console.Err(CompilerSaid(compiler));
     return kExitBadInput;
