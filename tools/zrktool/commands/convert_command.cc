@@ -233,6 +233,31 @@ std::vector<std::pair<int, std::string>> PicturesRecoloured(const SetScript& scr
   return changed;
 }
 
+// Each output's file number in the script's set, and the lines the script gets for them: a
+// picture the script names and nobody has made yet (the template's) is the output of that
+// name; any other takes the next number the script leaves free. False when too few are free.
+bool NumberOutputs(const SetScript& script, std::span<const std::string> outputs, std::vector<int>& numbers,
+                   std::vector<NewFileLine>& lines) {
+  std::array<bool, kMaxPatternFiles> taken = script.used;
+  for (int k = 0; k < kMaxPatternFiles; ++k) taken[k] = taken[k] || !script.file_names[k].empty();
+  for (const std::string& output : outputs) {
+    int number = 0;
+    for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
+      if (script.file_names[k] == output) number = k + 1;
+    }
+    for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
+      if (!taken[k]) {
+        taken[k] = true;
+        number = k + 1;
+        lines.push_back({number, output});
+      }
+    }
+    if (number == 0) return false;
+    numbers.push_back(number);
+  }
+  return true;
+}
+
 }  // namespace
 
 ConvertedSet ConvertPictures(std::string_view command, std::span<const std::string> names,
@@ -476,33 +501,15 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   bool write_palette = repalette;
   if (into) {
     if (auto stop = ReadSetScript(kCommand, script_name, reads, console, script)) return *stop;
-    // A picture the script names and nobody has made yet (the template's) is the output of
-    // that name; any other takes the next number the script leaves free.
-    bool set_has_pictures = false;
-    std::array<bool, kMaxPatternFiles> taken = script.used;
-    for (int k = 0; k < kMaxPatternFiles; ++k) {
-      taken[k] = taken[k] || !script.file_names[k].empty();
-      if (!script.file_names[k].empty() && fs.OpenRead(script.file_names[k]) != nullptr) set_has_pictures = true;
+    if (!NumberOutputs(script, outputs, numbers, new_lines)) {
+      int free = 0;
+      for (int k = 0; k < kMaxPatternFiles; ++k) free += script.used[k] || !script.file_names[k].empty() ? 0 : 1;
+      console.Err(msg::NoFreeFileNumbers(kCommand, script_name, free, inputs.size()));
+      return kExitBadInput;
     }
-    int free = 0;
-    for (bool t : taken) free += t ? 0 : 1;
-    for (const std::string& output : outputs) {
-      int number = 0;
-      for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
-        if (script.file_names[k] == output) number = k + 1;
-      }
-      for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
-        if (!taken[k]) {
-          taken[k] = true;
-          number = k + 1;
-          new_lines.push_back({number, output});
-        }
-      }
-      if (number == 0) {
-        console.Err(msg::NoFreeFileNumbers(kCommand, script_name, free, inputs.size()));
-        return kExitBadInput;
-      }
-      numbers.push_back(number);
+    bool set_has_pictures = false;
+    for (const std::string& name : script.file_names) {
+      if (!name.empty() && fs.OpenRead(name) != nullptr) set_has_pictures = true;
     }
     if (!repalette) {
       if (script.has_palette_line || set_has_pictures) {
