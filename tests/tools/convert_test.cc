@@ -14,6 +14,7 @@
 #include "image/mag_header.h"
 #include "image/pck_image.h"
 #include "support/fixtures.h"
+#include "support/script_generator.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
 #include "zrktool/commands/convert_command.h"
@@ -23,6 +24,7 @@
 #include "zrktool/commands/render_command.h"
 #include "zrktool/text/tool_messages.h"
 #include "pipeline/driver.h"
+#include "script/script_reader.h"
 #include "platform/real_file_system.h"
 #include "platform/memory_file_system.h"
 
@@ -1079,6 +1081,68 @@ TEST(ToolConvertInto, ACatJoinsTheExampleInTheSetsColours) {
     }
   }
   EXPECT_EQ(differ, 0u);
+}
+
+// Generated sets, in LF and CR LF, with a tail zrkmake never applies: whenever a number is
+// free the cat joins, the compile gives the same resource file, and the script names the cat
+// on that number and everything else as before.
+TEST(ToolConvertInto, GeneratedSetsCompileToTheSameBytesWithTheCatAdded) {
+  int joined = 0;
+  for (std::uint32_t seed = 0; seed < 120; ++seed) {
+    SCOPED_TRACE(seed);
+    test::GeneratedScript generated = test::GenerateScript(seed);
+    MemoryFileSystem fs;
+    for (auto& [name, bytes] : generated.files) fs.files[name] = bytes;
+    Bytes& script = fs.files[generated.script_name];
+    if (seed % 2 == 1) {
+      Bytes crlf;
+      for (std::uint8_t c : script) {
+        if (c == '\n') crlf.push_back('\r');
+        crlf.push_back(c);
+      }
+      script = crlf;
+    }
+    if (seed % 3 == 0) script.insert(script.end(), {'F', 'i', 'l', 'e', 'N', 'a', 'm', 'e', '1', '=', 'x'});
+    fs.files["cat.png"] = CatPng();
+    const auto compile = [&](BufferConsole& compiler) {
+      DriverInput input;
+      input.args = {generated.script_name};
+      input.source_date_epoch = "7";
+      return RunZrkmake(input, fs, compiler);
+    };
+    BufferConsole first;
+    ASSERT_EQ(compile(first), 0) << first.out;
+    const Bytes before = fs.files[generated.script_name.substr(0, generated.script_name.size() - 4) + ".zrk"];
+    ResourceSet old_set;
+    InitResourceSet(old_set);
+    BufferConsole quiet;
+    ASSERT_EQ(ReadScript(old_set, generated.script_name, fs, quiet), 0);
+
+    const ToolRun r = RunIn(RunConvert, fs, {"cat.png", "--into", generated.script_name});
+    int free = 0;
+    for (const PatternFile& f : old_set.PatternFile) free += FileNameText(f).empty() ? 1 : 0;
+    if (r.status != 0) {
+      EXPECT_NE(r.err.find("too few for 1 picture"), std::string::npos) << r.err;
+      continue;
+    }
+    ++joined;
+    BufferConsole second;
+    ASSERT_EQ(compile(second), 0) << second.out;
+    EXPECT_EQ(test::Hex(fs.files[generated.script_name.substr(0, generated.script_name.size() - 4) + ".zrk"]),
+              test::Hex(before));
+    ResourceSet new_set;
+    InitResourceSet(new_set);
+    ASSERT_EQ(ReadScript(new_set, generated.script_name, fs, quiet), 0);
+    const int number = std::stoi(r.out.substr(8, 1));
+    EXPECT_EQ(new_set.Header.SetPalet.Entry, old_set.Header.SetPalet.Entry);
+    for (int k = 0; k < kMaxPatternFiles; ++k) {
+      EXPECT_EQ(FileNameText(new_set.PatternFile[k]),
+                k + 1 == number ? std::string_view("cat.pck") : FileNameText(old_set.PatternFile[k]))
+          << k;
+    }
+    EXPECT_GT(free, 0);
+  }
+  EXPECT_GT(joined, 20);
 }
 
 TEST(ToolOutputs, NoOutputReplacesAFileReadThroughAnother) {
