@@ -356,6 +356,30 @@ test('a cat put into the example keeps the fish, the ball, the star and the ghos
   assert.deepEqual(differ, []);
 });
 
+test('a palette picked for the pictures becomes the script\'s one SetPalet, with the warning of what it recolours', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const values = '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC';
+  const cat = catPng();
+  const path = join(scratch, 'kitten.png');
+  writeFileSync(path, cat.png);
+  await act(async () => (await page.$('#pick-png')).uploadFile(path));
+  await page.select('#format', 'pck');
+  await page.select('#palette-kind', 'values');
+  await page.$eval('#palette-values', (e, v) => { e.value = v; }, values);
+  await act(() => page.click('#convert'));
+  await act(() => page.click('#convert-insert'));
+  const into = runNative(zrktoolPath, ['convert', '--format', 'pck', '--into', 'demo.zrc', '--repalette', '--palette', values, '--', 'kitten.png'],
+    [...Object.entries(example).map(([name, d]) => ({ name, data: d })), { name: 'kitten.png', data: cat.png }]);
+  assert.equal(into.status, 0, text(into.stderr));
+  assert.equal(await textOf('#convert-warnings'), text(into.stderr));
+  assert.match(text(into.stderr), /the new SetPalet changes the colours of the set's other pictures: FileName1 'fish1\.pck'/);
+  await act(() => page.click('#project-zip'));
+  const zipped = unzipSync(await offered('#project-download'));
+  assert.deepEqual(zipped['demo.zrc'], into.files['demo.zrc']);
+  assert.deepEqual(text(zipped['demo.zrc']).split('\n').filter((l) => /^SetPalet/.test(l)), [`SetPalet = ${values}`]);
+  await page.select('#palette-kind', 'choose');
+});
+
 test('the screen view fits its box or shows at 1:1 and 2:1, in square pixels or the monitor\'s 1 : 1.2', { skip: noBrowser }, async (t) => {
   await newExample();
   const cases = [
