@@ -174,7 +174,10 @@ std::optional<int> ReadSetScript(std::string_view command, const std::string& na
       last_palette = &line;
     }
   }
-  if (!lines.empty()) out.insert_at = lines.back().after;
+  // After the last line the reader reads to its line feed (comments included).
+  for (std::size_t i = 0; i < out.bytes.size() && out.bytes[i] != 0x1A; ++i) {
+    if (out.bytes[i] == '\n') out.insert_at = i + 1;
+  }
   if (last_file != nullptr) {
     out.insert_at = last_file->after;
     out.separator = SeparatorOf(out.bytes, *last_file);

@@ -33,8 +33,8 @@ struct SetScript {
   // Where the effective SetPalet line lies (its bytes up to its line end).
   std::size_t palette_begin = 0;
   std::size_t palette_end = 0;
-  // Where new lines go: after the last FileName line, else after the last line zrkmake
-  // applies (before a last line without a line feed, which it never applies, and a 0x1A).
+  // Where new lines go: after the last FileName line, else after the last line that ends in
+  // a line feed (before a last line without one, which zrkmake never applies, and a 0x1A).
   std::size_t insert_at = 0;
   std::string line_end = "\n";   // CR LF when the script's first line ends so
   std::string separator = "=";   // " = " when its FileName (or SetPalet) lines are written so
