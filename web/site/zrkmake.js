@@ -625,33 +625,25 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
   if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
   const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
   const args = ['convert', '--format', String(format)];
-  // The palette's files lie beside the pictures, where the tool finds a script's names. One
-  // that is also a picture (the same name and bytes) is given once.
+  // The palette's files and the set's lie beside the pictures, where the tool finds a script's
+  // names. One that is also a picture (the same name and bytes) is given once.
   const extra = [];
-  if (palette !== undefined) {
-    if (typeof palette === 'string') {
-      args.push('--palette', palette);
-    } else {
-      const source = { name: toBytes(palette?.name, (s) => utf8.encode(s), 'palette.name'), data: toData(palette?.data, 'palette.data') };
-      if (!Array.isArray(palette.files ?? [])) throw new TypeError('palette.files must be an array of { name, data }');
-      const named = (palette.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `palette.files[${i}].name`), data: toData(f?.data, `palette.files[${i}].data`) }));
-      for (const f of [source, ...named]) {
-        const known = [...given, ...extra].find((g) => sameBytes(g.name, f.name));
-        if (!known || !sameBytes(known.data, f.data)) extra.push(f);
-      }
-      args.push('--palette', source.name);
-    }
-  }
-  let scriptName;
-  if (into !== undefined) {
-    const script = { name: toBytes(into?.name, (s) => utf8.encode(s), 'into.name'), data: toData(into?.data, 'into.data') };
-    if (!Array.isArray(into.files ?? [])) throw new TypeError('into.files must be an array of { name, data }');
-    const named = (into.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `into.files[${i}].name`), data: toData(f?.data, `into.files[${i}].data`) }));
-    for (const f of [script, ...named]) {
+  // Adds `file` ({ name, data } with `files`, the files it names) to the call's files, named
+  // `what` in a refusal; returns its name's bytes.
+  const beside = (file, what) => {
+    const source = { name: toBytes(file?.name, (s) => utf8.encode(s), `${what}.name`), data: toData(file?.data, `${what}.data`) };
+    if (!Array.isArray(file.files ?? [])) throw new TypeError(`${what}.files must be an array of { name, data }`);
+    const named = (file.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `${what}.files[${i}].name`), data: toData(f?.data, `${what}.files[${i}].data`) }));
+    for (const f of [source, ...named]) {
       const known = [...given, ...extra].find((g) => sameBytes(g.name, f.name));
       if (!known || !sameBytes(known.data, f.data)) extra.push(f);
     }
-    scriptName = utf8Decoder.decode(script.name);
+    return source.name;
+  };
+  if (palette !== undefined) args.push('--palette', typeof palette === 'string' ? palette : beside(palette, 'palette'));
+  let scriptName;
+  if (into !== undefined) {
+    scriptName = utf8Decoder.decode(beside(into, 'into'));
     args.push('--into', scriptName);
     if (repalette) args.push('--repalette');
   }

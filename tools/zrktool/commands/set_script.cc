@@ -130,19 +130,10 @@ std::string PaletteText(const std::array<std::uint16_t, 16>& words) {
 std::optional<int> ReadSetScript(std::string_view command, const std::string& name, FileSystem& fs,
                                  Console& console, SetScript& out) {
   out = SetScript{};
-  switch (ReadBoundedFile(fs, name, kMaxSetScriptBytes, out.bytes)) {
-    case InputStatus::kOk:
-      break;
-    case InputStatus::kCantOpen:
-      console.Err(msg::CantOpen(command, name, fs.LastError()));
-      return kExitBadInput;
-    case InputStatus::kCantRead:
-      console.Err(msg::CantRead(command, name, fs.LastError()));
-      return kExitBadInput;
-    case InputStatus::kTooLarge:
-      console.Err(msg::SetScriptTooLarge(command, name, kMaxSetScriptBytes));
-      return kExitBadInput;
-  }
+  const auto too_large = [&](std::span<const std::uint8_t>) {
+    return msg::SetScriptTooLarge(command, name, kMaxSetScriptBytes);
+  };
+  if (auto stop = ReadInput(command, name, kMaxSetScriptBytes, fs, console, out.bytes, too_large)) return stop;
   BufferConsole compiler;
   ResourceSet set;
   InitResourceSet(set);
