@@ -147,7 +147,7 @@ std::string ConvertHelp() {
          "Converts a set of PNG pictures against ONE palette, so that a colour gets the same colour\n"
          "number in every picture, and writes one IG, PCK or MAG image per picture (DIR/NAME.EXT,\n"
          "NAME the picture's name without .png). It then prints the SetPalet= line and, for a set,\n"
-         "the FileNameN= lines to paste into the script. The second form converts one picture into\n"
+         "the FileNameN= lines to paste into the script. The last form converts one picture into\n"
          "the named output and prints the SetPalet= line.\n"
          "\n"
          "With --into the pictures join the set of an existing script: the script gets FileNameN=\n"
