@@ -59,6 +59,9 @@ class FileSystem {
   // Makes the folder `name` and any missing folders above it; true when it exists as a
   // folder afterwards. A file system without folders refuses.
   virtual bool MakeFolder(const std::string& /*name*/) { return false; }
+  // The names of the files in the folder `name` ("." for the current one), without the
+  // folder; empty when it cannot be read. Only for suggestions: nothing is opened.
+  virtual std::vector<std::string> ListFolder(const std::string& /*name*/) { return {}; }
 };
 
 // How reading a file from its start came out.

@@ -124,17 +124,16 @@ TEST(Check, OneMistakeEach) {
        "the character number after 'Char' must be 1 to 4",
        "write the keys of character n as CharnKey=, e.g. Char1DispX="},
       {"value over the range", base + "Char1DispX = 700\n", "value-range", Severity::kError, 7, 14,
-       "value '700' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits)",
+       "value '700' of 'DispX' is out of range: it must be 0 to 640",
        "give DispX a value of 0 to 640"},
       {"size whose low byte is 0", base + "Char1SizeX=256\n", "value-range", Severity::kError, 7, 12,
-       "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255) (numbers "
-       "are kept to 16 bits)",
+       "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255)",
        "give SizeX a value of a number whose low byte is not 0 (1 to 255)"},
       {"rate below its floor", base + "Char1Per255=-1\n", "value-range", Severity::kError, 7, 13,
-       "value '-1' of 'Per255' is out of range: it must be 0 or more (numbers are kept to 16 bits)",
+       "value '-1' of 'Per255' is out of range: it must be 0 or more",
        "give Per255 a value of 0 or more"},
       {"file number over the range", base + "Char1Pattern2=FileName9\n", "value-range", Severity::kError, 7, 23,
-       "value '9' of 'Pattern2' is out of range: it must be a file number 1 to 8 (numbers are kept to 16 bits)",
+       "value '9' of 'Pattern2' is out of range: it must be a file number 1 to 8",
        "give Pattern2 a value of a file number 1 to 8"},
       {"pattern given as a file name", base + "Char1Pattern2=fish2.pck\n", "bad-value", Severity::kError, 7, 15,
        "the value of 'Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
@@ -157,8 +156,7 @@ TEST(Check, OneMistakeEach) {
        "Check the name, and run zrkmake from the folder the names are relative to."},
       {"missing MAG palette", base + "SetPalet=ghost9.mag\n", "cant-open", Severity::kError, 7, 1,
        "cannot open the MAG file 'ghost9.mag' for the palette; names are looked up from the current folder, "
-       "not "
-       "the script's",
+       "not the script's; did you mean 'ghost1.mag'?",
        "Check the name, and run zrkmake from the folder the names are relative to."},
       {"pattern 1 missing", "CharNo=1\nFileName1=fish1.pck\n", "pattern1-not-set", Severity::kError, 1, 1,
        "Char1: The character has no Pattern1.", "Add a CharnPattern1=FileNamek line for it."},
@@ -250,7 +248,7 @@ TEST(Check, RefusedLineGivesNoValue) {
   };
   const std::string base = kBase;
   const std::string range = "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 "
-                            "(1 to 255) (numbers are kept to 16 bits)";
+                            "(1 to 255)";
   const std::vector<Case> cases = {
       {"only the refused size", base + "Char1SizeX=256\n", {{7, "value-range", range}}},
       {"a size taken, then one refused",
@@ -559,7 +557,7 @@ TEST(CheckJson, FollowsItsSchema) {
 TEST(CheckCommand, FormsAndExitStatus) {
   MemoryFileSystem files = ExampleFiles();
   files.files["s.zrc"] = Bytes(std::string(kBase) + "Desinger=me\n");
-  files.files["w.zrc"] = Bytes(std::string(kBase) + "Time=30\n");
+  files.files["w.zrc"] = Bytes(std::string(kBase).replace(std::string(kBase).find("Time=300"), 8, "Time=30"));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -584,7 +582,7 @@ TEST(CheckCommand, FormsAndExitStatus) {
        ""},
       {{"check", "w.zrc", "--format=gnu"},
        0,
-       "w.zrc:7:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n",
+       "w.zrc:6:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n",
        ""},
       {{"check", "s.zrc", "--format", "xml"},
        2,
@@ -592,7 +590,8 @@ TEST(CheckCommand, FormsAndExitStatus) {
        zrk::tool::msg::BadOptionValue("check", "--format", "xml", zrk::tool::msg::kCheckFormats)},
       {{"check", "nothere.zrc", "--format", "gnu"},
        1,
-       "nothere.zrc: error: The script file could not be opened. (nothere.zrc) [script-cant-open]\n",
+       "nothere.zrc: error: The script file could not be opened. (nothere.zrc: refused by the in-memory file "
+       "system) [script-cant-open]\n",
        ""},
   };
   for (const Case& c : cases) {

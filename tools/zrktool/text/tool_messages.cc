@@ -857,8 +857,11 @@ std::string CheckFileNumberRange(std::int32_t low, std::int32_t high) {
 std::string CheckRange(std::int32_t low, std::int32_t high) { return NewRange(low, high); }
 
 std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range) {
-  return "value " + Quoted(value) + " of " + Quoted(key) + " is out of range: it must be " + std::string(range) +
-         " (numbers are kept to 16 bits)";
+  return "value " + Quoted(value) + " of " + Quoted(key) + " is out of range: it must be " + std::string(range);
+}
+
+std::string CheckValueRangeNarrowed(std::string_view message, int narrowed) {
+  return std::string(message) + " (numbers are kept to 16 bits, so it is read as " + N(narrowed) + ")";
 }
 
 std::string CheckFixValueRange(std::string_view key, std::string_view range) {
@@ -962,7 +965,7 @@ std::string CheckFixPaletteNameHex(std::string_view name) {
   return "write it as " + Quoted("./" + std::string(name)) + " or rename the file to begin with a letter g-z";
 }
 
-std::string CheckValueCapped(long value, std::string_view key, std::int32_t high) {
+std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high) {
   return "value " + N(value) + " of " + Quoted(key) + " is above " + N(high) + " and is stored as " + N(high);
 }
 
@@ -992,6 +995,81 @@ std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int
                               int height2) {
   return FileNamed(N(file_no), name) + " is used at two sizes, " + N(width) + " x " + N(height) + " and " +
          N(width2) + " x " + N(height2) + ", so the pattern area holds it twice";
+}
+
+std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason) {
+  return CheckAbout(meaning.substr(0, meaning.rfind(" (")), std::string(name) + ": " + std::string(reason));
+}
+
+std::string CheckDidYouMean(std::string_view message, std::string_view near) {
+  return std::string(message) + "; did you mean " + Quoted(near) + "?";
+}
+
+std::string CheckEndMark(bool in_comment, long long lines_after) {
+  return std::string("the compile stops reading at this 0x1A byte") + (in_comment ? ", although it stands in a comment" : "") +
+         ": the rest of the script (" + N(lines_after) + (lines_after == 1 ? " line" : " lines") + ") is not read";
+}
+
+std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
+  return Quoted(key) + " was given on line " + N(earlier_line) + " too; this later line wins" +
+         (partial ? ", but replaces only as many bytes as it has" : "");
+}
+
+std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read) {
+  if (!ignored.empty()) {
+    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile reads " + N(read) +
+           " and ignores " + Quoted(ignored);
+  }
+  return "the value " + Quoted(value) + " of " + Quoted(key) +
+         " has no ASCII digits (full-width digits are not read): the compile reads " + N(read);
+}
+
+std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes) {
+  return Quoted(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
+         N(stored) + ", its two's complement";
+}
+
+std::string CheckFixTwosComplement(std::int32_t stored) {
+  return "nothing, if that is meant; write " + N(stored) + " to say so";
+}
+
+std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes) {
+  return "value " + N(value) + " of " + Quoted(key) + " does not fit " + (bytes == 1 ? "its one byte" : "16 bits") +
+         ": it is stored as " + N(stored);
+}
+
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes) {
+  if (bytes == 1) {
+    low = std::max(low, -128);
+    high = std::min(high, 255);
+  }
+  return "give a value from " + NewRange(low, high);
+}
+
+std::string CheckPastRightEdge(int char_no, int by, int x, int width, int screen) {
+  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the right edge of the screen (DispX " +
+         N(x) + " + width " + N(width) + " > " + N(screen) + ")";
+}
+
+std::string CheckFixPastRightEdge(int max_x) { return "give DispX a value of at most " + N(std::max(0, max_x)); }
+
+std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int screen) {
+  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the bottom edge of the screen (DispY " +
+         N(y) + " + height " + N(height) + " > " + N(screen) + ")";
+}
+
+std::string CheckFixPastBottomEdge(int max_y) { return "give DispY a value of at most " + N(std::max(0, max_y)); }
+
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t seeds) {
+  return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +
+         " of the " + N(seeds) +
+         " seeds: without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
+}
+
+std::string CheckOmitted(int errors, int warnings, int notes) {
+  return "\xE2\x80\xA6 and " + N(errors + warnings + notes) + " more (" + N(errors) + (errors == 1 ? " error, " : " errors, ") +
+         N(warnings) + (warnings == 1 ? " warning, " : " warnings, ") + N(notes) + (notes == 1 ? " note" : " notes") +
+         ") not shown\n";
 }
 
 std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format) {

@@ -283,7 +283,7 @@ std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_
 std::string CheckFixTextTooLong(std::size_t kept);
 std::string CheckPaletteNameHex(std::string_view name);
 std::string CheckFixPaletteNameHex(std::string_view name);
-std::string CheckValueCapped(long value, std::string_view key, std::int32_t high);
+std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high);
 std::string CheckFixValueCapped(std::int32_t low, std::int32_t high);
 std::string CheckUnusedFile(int file_no, std::string_view name);
 inline constexpr char kCheckFixUnusedFile[] = "remove the line, or use the file in a CharnPattern line";
@@ -299,6 +299,35 @@ inline constexpr char kCheckFixFileTwoSizes[] = "give the characters that share 
 inline constexpr char kCheckScriptCantRead[] = "the script cannot be read";
 inline constexpr char kCheckFixScriptCantRead[] = "check its name";
 inline constexpr char kCheckCompileFails[] = "the compile fails";
+std::string CheckValueRangeNarrowed(std::string_view message, int narrowed);
+std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason);
+std::string CheckDidYouMean(std::string_view message, std::string_view near);
+inline constexpr char kCheckUtf16Script[] =
+    "the script is UTF-16 (saved as \"Unicode\"); scripts are Shift-JIS (CP932), so the compile reads no key in it";
+inline constexpr char kCheckFixUtf16Script[] =
+    "save it as Shift-JIS (ANSI), or convert it: iconv -f UTF-16 -t CP932 script.zrc > new.zrc";
+inline constexpr char kCheckCrLineEnd[] =
+    "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
+    "this line";
+inline constexpr char kCheckFixCrLineEnd[] = "end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc";
+std::string CheckEndMark(bool in_comment, long long lines_after);
+inline constexpr char kCheckFixEndMark[] = "remove the 0x1A byte";
+std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial);
+inline constexpr char kCheckFixKeyAgain[] = "remove one of the two lines";
+std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read);
+inline constexpr char kCheckFixNumberDigits[] = "write the number in ASCII digits 0-9";
+std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes);
+std::string CheckFixTwosComplement(std::int32_t stored);
+std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes);
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes);
+std::string CheckPastRightEdge(int char_no, int by, int x, int width, int screen);
+std::string CheckFixPastRightEdge(int max_x);
+std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int screen);
+std::string CheckFixPastBottomEdge(int max_y);
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t seeds);
+inline constexpr char kCheckFixSeedsFail[] =
+    "give the characters DispX and DispY, or make room (smaller patterns, wider bands)";
+std::string CheckOmitted(int errors, int warnings, int notes);
 
 // new: the template script's English (its comment lines, each ending in '\n', and the parts
 // they are made of; the sample texts of its Message and Desiner lines) and the refusal to
