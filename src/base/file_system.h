@@ -62,6 +62,9 @@ class FileSystem {
   // The names of the files in the folder `name` ("." for the current one), without the
   // folder; empty when it cannot be read. Only for suggestions: nothing is opened.
   virtual std::vector<std::string> ListFolder(const std::string& /*name*/) { return {}; }
+  // Whether `name` exists, without opening it (a pipe or a device is not read); this
+  // default opens it.
+  virtual bool Exists(const std::string& name) { return OpenRead(name) != nullptr; }
 };
 
 // How reading a file from its start came out.

@@ -29,6 +29,11 @@ bool RealFileSystem::MakeFolder(const std::string& name) {
   return IsFolder(name);
 }
 
+bool RealFileSystem::Exists(const std::string& name) {
+  struct stat st {};
+  return !name.empty() && ::stat(name.c_str(), &st) == 0;
+}
+
 std::vector<std::string> RealFileSystem::ListFolder(const std::string& name) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(name.empty() ? "." : name.c_str());

@@ -42,6 +42,12 @@ bool RealFileSystem::MakeFolder(const std::string& name) {
   return IsFolder(*wide);
 }
 
+bool RealFileSystem::Exists(const std::string& name) {
+  // A device name is no file: FileName refuses it.
+  const std::optional<std::wstring> wide = win::FileName(name, names_);
+  return wide && ::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::vector<std::string> RealFileSystem::ListFolder(const std::string& name) {
   std::vector<std::string> names;
   std::optional<std::wstring> wide = win::FileName(name.empty() ? "." : name, names_);

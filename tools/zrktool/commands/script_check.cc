@@ -72,7 +72,7 @@ bool Context::Exists(const std::string& name) {
   }
   const auto it = exists.find(name);
   if (it != exists.end()) return it->second;
-  return exists[name] = fs.OpenRead(name) != nullptr;
+  return exists[name] = fs.Exists(name);
 }
 
 std::string_view KeyName(const ScriptKey& k) { return k.text.substr(0, k.text.find('=')); }
@@ -105,6 +105,7 @@ class ReadOnlyFileSystem final : public FileSystem {
   bool SameFile(const std::string& a, const std::string& b) override { return real_.SameFile(a, b); }
   std::string LastError() const override { return real_.LastError(); }
   std::vector<std::string> ListFolder(const std::string& folder) override { return real_.ListFolder(folder); }
+  bool Exists(const std::string& name) override { return real_.Exists(name); }
 
  private:
   class Sink final : public OutputFile {
@@ -150,6 +151,7 @@ class LinesPass {
   bool bom_ = false;
   bool non_ascii_ = false;
   bool all_utf8_ = true;
+  KeptLine first_;
   KeptLine first_non_ascii_;
   int first_non_ascii_column_ = 0;
 };
@@ -168,6 +170,7 @@ void LinesPass::Run(std::span<const std::uint8_t> bytes) {
     if (lexed.number == 1) {
       bom_ = raw.substr(0, 3) == "\xEF\xBB\xBF";
       utf16 = LooksUtf16(raw);
+      first_ = l;
     }
     Encoding(l);
     // Of a UTF-16 script only the line the compile stops at is told.
@@ -185,8 +188,7 @@ void LinesPass::Run(std::span<const std::uint8_t> bytes) {
   }
   if (bom_ && std::none_of(c_.report.diagnostics.begin(), c_.report.diagnostics.end(),
                            [](const Diagnostic& d) { return d.code == "utf8-bom"; })) {
-    KeptLine first = any && last.number == 1 ? last : KeptLine{1, "", {}, "", 0};
-    c_.Add(&first, 1, 4, Severity::kWarning, "utf8-bom", msg::kCheckBomInKey, "", msg::kCheckFixBom);
+    c_.Add(&first_, 1, 4, Severity::kWarning, "utf8-bom", msg::kCheckBomInKey, "", msg::kCheckFixBom);
   }
   if (any || lexer.end() == LexEnd::kMark) Ending(lexer, bytes, last, last_ended);
 }
@@ -300,12 +302,22 @@ void LinesPass::Ending(const ScriptLexer& lexer, std::span<const std::uint8_t> b
   const auto lost = static_cast<std::size_t>(std::count_if(after.begin(), after.end(), [](std::uint8_t b) { return !IsBlank(b); }));
   if (lost == 0) return;
   const KeptLine at_mark = last.number == lexer.mark_line() ? last : KeptLine{lexer.mark_line(), "", {}, "", 0};
-  const long long lines_after =
-      static_cast<long long>(std::count(after.begin(), after.end(), std::uint8_t{'\n'}));
+  // The lines after the mark that hold anything.
+  long long lines_after = 0;
+  bool content = false;
+  for (const std::uint8_t b : after) {
+    if (b == '\n') {
+      lines_after += content;
+      content = false;
+    } else {
+      content = content || !IsBlank(b);
+    }
+  }
+  lines_after += content;
   // The bytes of the mark's line before it are all of that line the compile sees.
   const bool in_comment = last.number == lexer.mark_line() && last.raw.find(';') != std::string::npos;
   c_.Add(&at_mark, lexer.mark_column(), lexer.mark_column() + 1, Severity::kWarning, "end-mark",
-         msg::CheckEndMark(in_comment, lines_after + 1), "", msg::kCheckFixEndMark);
+         msg::CheckEndMark(in_comment, lines_after), "", msg::kCheckFixEndMark);
 }
 
 // The pass of a whole check.

@@ -242,16 +242,19 @@ void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const R
   const int col = Context::Column(l, at);
   if (!w.rest.empty() || w.digits.empty()) {
     const std::string ascii = AsciiDigits(w);
-    const std::string fix = ascii.empty() ? std::string(msg::kCheckFixNumberDigits)
-                                          : msg::CheckFixAssign(KeyName(key), ascii);
+    const std::string fix = ascii.empty() ? std::string(msg::kCheckFixNumberDigits) : msg::CheckFixAssign(name, ascii);
+    const long long stored = key.field_index < 0 ? w.value : StoredValue(key, applied, char_no);
     c.Add(&l, col, l.length + 1, Severity::kWarning, "number-form",
-          msg::CheckNumberForm(name, value, w.digits.empty() ? "" : w.rest, w.value), "", fix);
+          msg::CheckNumberForm(name, value, w.digits.empty() ? "" : w.rest, stored), "", fix);
     return;
   }
   if (key.field_index < 0) return;
   const std::int32_t stored = StoredValue(key, applied, char_no);
   if (stored == w.value) return;
   const int bytes = FieldBytes(key);
+  const bool is_signed = key.family == KeyFamily::kCharacter
+                             ? RecordFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned
+                             : HeaderFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned;
   if (key.rule == KeyRule::kCapped && w.value > key.high && !Narrowed(key, w)) {
     c.Add(&l, col, l.length + 1, Severity::kWarning, "value-capped", msg::CheckValueCapped(w.value, KeyName(key), key.high),
           "", msg::CheckFixValueCapped(key.low, key.high));
@@ -265,7 +268,7 @@ void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const R
     return;
   }
   c.Add(&l, col, l.length + 1, Severity::kWarning, "value-wraps", msg::CheckValueWraps(name, w.value, stored, bytes),
-        "", msg::CheckFixValueWraps(key.low, key.high, bytes));
+        "", msg::CheckFixValueWraps(key.low, key.high, bytes, is_signed));
 }
 
 }  // namespace

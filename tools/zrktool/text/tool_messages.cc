@@ -1017,15 +1017,14 @@ std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool par
 
 std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read) {
   if (!ignored.empty()) {
-    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile reads " + N(read) +
-           " and ignores " + Quoted(ignored);
+    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile ignores " + Quoted(ignored) + " and stores " + N(read);
   }
   return "the value " + Quoted(value) + " of " + Quoted(key) +
-         " has no ASCII digits (full-width digits are not read): the compile reads " + N(read);
+         " has no ASCII digits (full-width digits are not read): the compile stores " + N(read);
 }
 
 std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes) {
-  return Quoted(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
+  return std::string(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
          N(stored) + ", its two's complement";
 }
 
@@ -1038,11 +1037,10 @@ std::string CheckValueWraps(std::string_view key, long long value, std::int32_t 
          ": it is stored as " + N(stored);
 }
 
-std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes) {
-  if (bytes == 1) {
-    low = std::max(low, -128);
-    high = std::min(high, 255);
-  }
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed) {
+  const std::int32_t span = bytes == 1 ? 256 : 65536;
+  low = std::max(low, is_signed ? -span / 2 : 0);
+  high = std::min(high, is_signed ? span / 2 - 1 : span - 1);
   return "give a value from " + NewRange(low, high);
 }
 

@@ -319,7 +319,7 @@ inline constexpr char kCheckFixNumberDigits[] = "write the number in ASCII digit
 std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes);
 std::string CheckFixTwosComplement(std::int32_t stored);
 std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes);
-std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes);
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed);
 std::string CheckPastRightEdge(int char_no, int by, int x, int width, int screen);
 std::string CheckFixPastRightEdge(int max_x);
 std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int screen);
