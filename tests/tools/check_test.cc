@@ -210,6 +210,75 @@ TEST(Check, OneMistakeEach) {
       {"random position", "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n", "random-position",
        Severity::kNote, 3, 1, "Char1 has no DispX, so its position is drawn at random",
        "give DispX and DispY to place it yourself"},
+      {"full-width digits", base + "Char1DispY = \x82\x52\x82\x4F\x82\x4F\n", "number-form", Severity::kWarning, 7,
+       14,
+       "the value '\xEF\xBC\x93\xEF\xBC\x90\xEF\xBC\x90' of 'Char1DispY' has no ASCII digits (full-width digits are "
+       "not read): the compile stores 0",
+       "write Char1DispY=300"},
+      {"letters O for zeros", base + "Char1DispY=3OO\n", "number-form", Severity::kWarning, 7, 12,
+       "the value '3OO' of 'Char1DispY' is no plain number: the compile ignores 'OO' and stores 3",
+       "write Char1DispY=300"},
+      {"a unit after the digits", base + "Char1DispY=150px\n", "number-form", Severity::kWarning, 7, 12,
+       "the value '150px' of 'Char1DispY' is no plain number: the compile ignores 'px' and stores 150",
+       "write the number in ASCII digits 0-9"},
+      {"a byte that wraps", base + "Char1Pt1Time=999\n", "value-wraps", Severity::kWarning, 7, 14,
+       "value 999 of 'Char1Pt1Time' does not fit its one byte: it is stored as 231", "give a value from 0 to 255"},
+      {"a signed byte that wraps", base + "Char1Move1AddX=300\n", "value-wraps", Severity::kWarning, 7, 16,
+       "value 300 of 'Char1Move1AddX' does not fit its one byte: it is stored as 44", "give a value from -128 to 127"},
+      {"16 bits that wrap", base + "Char1DispY=65636\n", "value-wraps", Severity::kWarning, 7, 12,
+       "value 65636 of 'Char1DispY' does not fit 16 bits: it is stored as 100", "give a value from 0 to 32767"},
+      {"a negative mask", base + "Char1Move1MaskX=-1\n", "twos-complement", Severity::kNote, 7, 17,
+       "Char1Move1MaskX=-1 is stored in its byte as 255, its two's complement",
+       "nothing, if that is meant; write 255 to say so"},
+      {"a range error the 16 bits explain", base + "Char1DispX=70000\n", "value-range", Severity::kError, 7, 12,
+       "value '70000' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits, so it is read "
+       "as 4464)",
+       ""},
+      {"a file named twice", base + "FileName1 = fish2.pck\n", "key-again", Severity::kWarning, 7, 1,
+       "'FileName1' was given on line 2 too; this later line wins", "remove one of the two lines"},
+      {"a palette given twice",
+       base + "SetPalet=0,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F\nSetPalet = ghost1.mag\n", "key-again", Severity::kWarning,
+       8, 1, "'SetPalet' was given on line 7 too; this later line wins", ""},
+      {"a text given twice", base + "Message=ABCDEFGH\nMessage=XY\n", "key-again", Severity::kWarning, 8, 1,
+       "'Message' was given on line 7 too; this later line wins, but replaces only as many bytes as it has", ""},
+      {"letters swapped in a character key", base + "Char1DsipX=3\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'Char1DsipX'; did you mean 'Char1DispX'?", "write 'Char1DispX'"},
+      {"letters swapped in a global key", base + "Tiem=300\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'Tiem'; did you mean 'Time'?", "write 'Time'"},
+      {"CharNum", "CharNum=1\n" + base, "unknown-key", Severity::kError, 1, 1,
+       "unknown key 'CharNum'; did you mean 'CharNo'?", "write 'CharNo'"},
+      {"an image name in another case", "CharNo=1\nFileName1=Orb.MAG\nChar1Pattern1=FileName1\n", "error-cant-open",
+       Severity::kError, 2, 1,
+       "cannot open 'Orb.MAG'; names are looked up from the current folder, not the script's; did you mean "
+       "'orb.mag'?",
+       "write 'orb.mag'"},
+      {"an image name one letter off", "CharNo=1\nFileName1=orbb.mag\nChar1Pattern1=FileName1\n", "error-cant-open",
+       Severity::kError, 2, 1,
+       "cannot open 'orbb.mag'; names are looked up from the current folder, not the script's; did you mean "
+       "'orb.mag'?",
+       "write 'orb.mag'"},
+      {"past the right edge", base + "Char1DispX=620\n", "off-screen", Severity::kWarning, 7, 1,
+       "Char1 runs 24 dots past the right edge of the screen (DispX 620 + width 44 > 640)",
+       "give DispX a value of at most 596"},
+      {"a band too narrow, told at DispMaxY",
+       "CharNo=1\nFileName1=fish1.pck\nChar1DispMaxY=60\nChar1Pattern1=FileName1\n", "band-too-narrow",
+       Severity::kError, 3, 1, "", ""},
+      {"a carriage return alone", base + "Time=200\rChar1DispY=120\n", "cr-line-end", Severity::kWarning, 7, 9,
+       "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
+       "this line",
+       ""},
+      {"0x1A in a comment", "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n", "end-mark",
+       Severity::kWarning, 3, 6,
+       "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
+       "line) is not read",
+       "remove the 0x1A byte"},
+      {"UTF-16", std::string("\xFF\xFE") + [] {
+         std::string wide;
+         for (char ch : std::string(kBase)) wide += std::string(1, ch) + '\0';
+         return wide;
+       }(), "utf16-script", Severity::kError, 1, 1, "", ""},
+      {"controls in a key", base + "De\x1B[2Jsiner=x\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'De\\x1B[2Jsiner'", ""},
   };
   for (const Mistake& c : cases) {
     SCOPED_TRACE(c.name);
@@ -604,6 +673,49 @@ TEST(CheckCommand, FormsAndExitStatus) {
   BufferConsole none;
   EXPECT_EQ(RunZrktool({"check"}, files, none), kExitUsage);
   EXPECT_FALSE(none.err.empty());
+}
+
+}  // namespace
+}  // namespace zrk::tool
+
+namespace zrk::tool {
+namespace {
+
+// The drawn placement replayed for the seeds the clock can give: the count is the compile's
+// own, seed by seed. Three characters of 200 dots in one band fail often (the replay stops
+// early), of 175 dots seldom.
+TEST(Check, PlacementThatFailsForSomeSeeds) {
+  for (const int width : {175, 200}) {
+    SCOPED_TRACE(width);
+    MemoryFileSystem files;
+    IndexedImage wide{width, 20, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * 20, 1)};
+    files.files["w.mag"] = EncodeMag(wide, {}, 0);
+    std::string script = "CharNo=3\nFileName1=w.mag\n";
+    for (int c = 1; c <= 3; ++c) {
+      const std::string n = std::to_string(c);
+      script += "Char" + n + "Pattern1=FileName1\nChar" + n + "DispMinY=0\nChar" + n + "DispMaxY=36\n";
+    }
+    files.files["s.zrc"] = Bytes(script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const auto it = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+                                 [](const Diagnostic& d) { return d.code == "seeds-fail"; });
+    ASSERT_NE(it, report.diagnostics.end()) << CheckText("s.zrc", report, false);
+    EXPECT_EQ(it->line, 9);  // Char3Pattern1, the character that finds no room
+    // The same count from the compile itself.
+    int failed = 0;
+    int tried = 0;
+    for (; tried < 0x10000 && failed < 2048; ++tried) {
+      DriverInput run;
+      run.args = {"s.zrc"};
+      run.source_date_epoch = std::to_string(tried);
+      BufferConsole quiet;
+      failed += RunZrkmake(run, files, quiet) != 0;
+    }
+    const std::string seeds = tried == 0x10000 ? " of the 65536 seeds" : " of the first " + std::to_string(tried) + " of the 65536 seeds";
+    EXPECT_EQ(it->message, "the drawn placement of Char3 fails for " + std::to_string(failed) + seeds +
+                               ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now "
+                               "and then");
+  }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
 constexpr std::uint32_t kSeeds = 0x10000;
+// A failing seed costs every attempt the placement makes; the replay stops after this many.
+constexpr std::uint32_t kMaxFailingSeeds = 2048;
 
 // The folder part of a path, "" when it has none.
 std::string FolderOf(const std::string& path) {
@@ -159,12 +161,19 @@ void PatternAreaPitfalls(Context& c, const ResourceSet& applied, const ResourceS
 namespace {
 
 // For how many of the seeds the drawn placement of `probed` (the set as the probe left it)
-// fails, and the character it fails for most often.
-std::pair<std::uint32_t, int> FailingSeeds(const ResourceSet& probed) {
+// fails, how many seeds were tried, and the character it fails for most often.
+struct SeedReplay {
   std::uint32_t failed = 0;
+  std::uint32_t tried = 0;
+  int worst = 0;
+};
+
+SeedReplay FailingSeeds(const ResourceSet& probed) {
+  std::uint32_t failed = 0;
+  std::uint32_t seed = 0;
   std::map<int, std::uint32_t> by_char;
   ResourceSet s;
-  for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+  for (; seed < kSeeds && failed < kMaxFailingSeeds; ++seed) {
     s.Header = probed.Header;
     RecordingConsole quiet;
     CRandom random(seed);
@@ -179,7 +188,7 @@ std::pair<std::uint32_t, int> FailingSeeds(const ResourceSet& probed) {
   for (const auto& [ch, n] : by_char) {
     if (worst == 0 || n > by_char[worst]) worst = ch;
   }
-  return {failed, worst};
+  return {failed, seed, worst};
 }
 
 }  // namespace
@@ -218,10 +227,10 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
   probed.HeldFiles = built.HeldFiles;
   RecordingConsole quiet;
   if (ProbePatternFiles(probed, c.fs, quiet) != 0) return;
-  const auto [failed, worst] = FailingSeeds(probed);
-  if (failed == 0 || failed == kSeeds) return;
-  c.AddLine(worst > 0 ? c.LineOf(KeyId::kPattern1, worst) : nullptr, Severity::kWarning, "seeds-fail",
-            msg::CheckSeedsFail(worst, failed, kSeeds), "", msg::kCheckFixSeedsFail);
+  const SeedReplay replay = FailingSeeds(probed);
+  if (replay.failed == 0) return;
+  c.AddLine(replay.worst > 0 ? c.LineOf(KeyId::kPattern1, replay.worst) : nullptr, Severity::kWarning, "seeds-fail",
+            msg::CheckSeedsFail(replay.worst, replay.failed, replay.tried, kSeeds), "", msg::kCheckFixSeedsFail);
 }
 
 // Turns what the phases after the reader printed into diagnostics placed at the lines they

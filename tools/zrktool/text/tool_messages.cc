@@ -1058,10 +1058,10 @@ std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int scre
 
 std::string CheckFixPastBottomEdge(int max_y) { return "give DispY a value of at most " + N(std::max(0, max_y)); }
 
-std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t seeds) {
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds) {
   return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +
-         " of the " + N(seeds) +
-         " seeds: without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
+         (tried == seeds ? " of the " + N(seeds) + " seeds" : " of the first " + N(tried) + " of the " + N(seeds) + " seeds") +
+         ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
 }
 
 std::string CheckOmitted(int errors, int warnings, int notes) {

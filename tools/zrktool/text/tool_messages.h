@@ -324,7 +324,7 @@ std::string CheckPastRightEdge(int char_no, int by, int x, int width, int screen
 std::string CheckFixPastRightEdge(int max_x);
 std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int screen);
 std::string CheckFixPastBottomEdge(int max_y);
-std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t seeds);
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds);
 inline constexpr char kCheckFixSeedsFail[] =
     "give the characters DispX and DispY, or make room (smaller patterns, wider bands)";
 std::string CheckOmitted(int errors, int warnings, int notes);
