@@ -88,12 +88,18 @@ constexpr char kBase[] =
     "Char1DispY=100\n"
     "Time=300\n";
 
-TEST(Check, BaseScriptIsClean) {
-  MemoryFileSystem files = ExampleFiles();
-  files.files["s.zrc"] = Bytes(kBase);
-  const CheckReport report = CheckScript("s.zrc", files, 722);
-  EXPECT_TRUE(report.compiles);
-  for (const Diagnostic& d : report.diagnostics) ADD_FAILURE() << d.code << ": " << d.message;
+TEST(Check, CleanScripts) {
+  const std::string base = kBase;
+  for (const std::string& script : {base, base + "; a last line of comment only", base + " \t ", base + "\x1A",
+                                    base + "\x1A\r\n\x1A", std::string("CharNo=1\r\nFileName1=fish1.pck\r\nChar1Pattern1=FileName1\r\n"
+                                    "Char1DispX=100\r\nChar1DispY=100\r\n"), base + "Char1Move1AddX=-3\n"}) {
+    SCOPED_TRACE(script);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    EXPECT_TRUE(report.compiles);
+    for (const Diagnostic& d : report.diagnostics) ADD_FAILURE() << d.code << ": " << d.message;
+  }
 }
 
 struct Mistake {
@@ -320,6 +326,17 @@ TEST(Check, RefusedLineGivesNoValue) {
                             "(1 to 255)";
   const std::vector<Case> cases = {
       {"only the refused size", base + "Char1SizeX=256\n", {{7, "value-range", range}}},
+      {"a refused DispX, and no note that DispX is missing",
+       "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nChar1DispX = 900\n",
+       {{4, "value-range", "value '900' of 'DispX' is out of range: it must be 0 to 640"}}},
+      {"the whole script's diagnostics after the lines'",
+       "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n",
+       {{1, "pattern1-not-set", "Char1: The character has no Pattern1."},
+        {2, "unused-file", "FileName1 'fish1.pck' is used by no character, but the compile still reads it"},
+        {3, "end-mark",
+         "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
+         "line) is not read"},
+        {0, "random-position", "Char1 has no DispX, so its position is drawn at random"}}},
       {"a size taken, then one refused",
        base + "Char1SizeX=8\nChar1SizeX=256\n",
        {{8, "value-range", range},
@@ -370,6 +387,55 @@ TEST(Check, FullPatternAreaGivesEachFilesShare) {
   EXPECT_EQ(d.message, "the pattern area needs 48960 bytes, more than 32768 (a.mag 24480, b.mag 24480)");
   EXPECT_EQ(d.zrkmake, zrk::msg::PatternAreaTooLarge());
   ExpectAgreement(files, "s.zrc");
+}
+
+// A script of many bad lines: the first 200 diagnostics, the compile's first error among
+// them, and the rest counted.
+TEST(Check, DiagnosticsAreCapped) {
+  MemoryFileSystem files = ExampleFiles();
+  std::string script = kBase;
+  for (int i = 0; i < 300; ++i) script += "Desinr=" + std::to_string(i) + "\n";
+  files.files["s.zrc"] = Bytes(script);
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_EQ(report.diagnostics.size(), 200u);
+  EXPECT_EQ(report.diagnostics[0].zrkmake, zrk::msg::SyntaxError("s.zrc", 7));
+  EXPECT_EQ(report.omitted, (std::array<int, 3>{100, 0, 0}));
+  EXPECT_LE(report.lines.size(), 200u);
+  const std::string text = CheckText("s.zrc", report, true);
+  EXPECT_NE(text.find("\n\xE2\x80\xA6 and 100 more (100 errors, 0 warnings, 0 notes) not shown\n300 errors, 0 warnings, 0 notes\n"),
+            std::string::npos);
+  ExpectAgreement(files, "s.zrc");
+}
+
+// The line under a diagnostic as the script holds it: CP932 decoded, UTF-8 as it is, controls
+// written out, and the marker under the bytes it marks.
+TEST(CheckText, ShowsTheLineDecodedWithTheMarkerBelow) {
+  struct Case {
+    const char* name;
+    std::string line;  // the seventh line
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"CP932", "Message=\x82\xA0 a\n",
+       "  | Message=\xE3\x81\x82 a\n"
+       "  | ^~~~~~~~~~~~\n"},
+      {"UTF-8", "Message=\xE3\x81\x82 a\n",
+       "  | Message=\xE3\x81\x82 a\n"
+       "  | ^~~~~~~~~~~~\n"},
+      {"a control", "Message=\x1B a\n",
+       "  | Message=\\x1B a\n"
+       "  | ^~~~~~~~~~~~~~\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(std::string(kBase) + c.line);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const std::string text = CheckText("s.zrc", report, true);
+    const std::size_t at = text.find("[blanks-dropped]\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + 17, c.shown.size()), c.shown);
+  }
 }
 
 TEST(Check, MagPatternWithColoursAboveSeven) {
@@ -518,6 +584,7 @@ TEST(MessageCatalogue, PrintedMessagesAreToldApart) {
       {zrk::msg::BadExtension(3, "x.png"), "bad-extension", {"3", "x.png"}},
       {zrk::msg::FileNameFailed(2, "a].mag"), "file-name-failed", {"2", "a].mag"}},
       {zrk::msg::ImageTooLarge(300, 20), "image-too-large", {"300", "20"}},
+      {zrk::msg::ImageTooLarge(-3, 20), "image-too-large", {"-3", "20"}},
       {zrk::msg::CantWriteOpen("o.zrk"), "cant-write-open", {"o.zrk"}},
       {zrk::msg::CantWrite("o.zrk"), "cant-write", {"o.zrk"}},
       {zrk::msg::CantOpen("g.mag"), "cant-open", {"g.mag"}},

@@ -281,9 +281,9 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
     c_.Add(&l, 1, 4, Severity::kError, "utf8-bom", msg::kCheckBomFirstKey, zrkmake, msg::kCheckFixBom,
            compile_stops);
   } else if (!k.key) {
-    check::ExplainUnknownKey(c_, l, zrkmake);
+    check::ExplainUnknownKey(c_, l, zrkmake, compile_stops);
   } else {
-    check::ExplainRefusedValue(c_, l, *k.key, result, zrkmake);
+    check::ExplainRefusedValue(c_, l, *k.key, result, zrkmake, compile_stops);
   }
   // The compile's own error is never left out.
   if (compile_stops && c_.report.diagnostics.size() == before) {

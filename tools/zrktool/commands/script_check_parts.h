@@ -95,13 +95,14 @@ std::size_t ValueAt(const ScriptKey& key);
 
 // keys: why a line names no key, with the nearest key; a key in another case; a key given
 // again.
-void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake);
+// `own`: the line is the one the compile stops at (never left out).
+void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake, bool own);
 void KeyCase(Context& c, const KeptLine& l, const ScriptKey& key);
 void KeyGivenAgain(Context& c, const KeptLine& l, const ScriptKey& key, const KeyLines& before);
 
 // values: why a value was refused; the values the compile reads otherwise than written.
 void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, std::int16_t result,
-                         const std::string& zrkmake);
+                         const std::string& zrkmake, bool own);
 // `taken`: the reader applied the line (what it stored can be looked at).
 void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied, int char_no,
                    bool taken);

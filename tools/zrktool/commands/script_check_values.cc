@@ -127,7 +127,7 @@ bool Narrowed(const ScriptKey& key, const WrittenNumber& w) {
 
 }  // namespace
 
-void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake) {
+void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake, bool own) {
   std::string_view text(l.text);
   const bool character = KeyAt(text, 0, "Char");
   const LineKey k = FindLineKey(text);
@@ -136,11 +136,11 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
     // "CharNum=1": no character number, but a global key near the whole name.
     if (const ScriptKey* near = Nearest(all, KeyFamily::kGlobal)) {
       c.Add(&l, Context::Column(l, 0), Context::Column(l, all.size() - 1) + 1, Severity::kError, "unknown-key",
-            msg::CheckUnknownKeyNear(all, KeyName(*near)), zrkmake, msg::CheckFixWrite(KeyName(*near)), true);
+            msg::CheckUnknownKeyNear(all, KeyName(*near)), zrkmake, msg::CheckFixWrite(KeyName(*near)), own);
       return;
     }
     c.AddLine(&l, Severity::kError, "char-number", msg::CheckCharNumber(kMaxChars), zrkmake,
-              msg::kCheckFixCharNumber, true);
+              msg::kCheckFixCharNumber, own);
     return;
   }
   const std::size_t from = character ? KeyPosition(KeyFamily::kCharacter) : 0;
@@ -156,7 +156,7 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
     // The key is right, but its value does not begin with the "FileName" the key's text holds.
     c.Add(&l, Context::Column(l, shown.size() + 1), l.length + 1, Severity::kError, "bad-value",
           msg::CheckBadValue(KeyName(*near), msg::CheckPatternFileForm(near->high)), zrkmake,
-          msg::CheckFixAssign(KeyName(*near), kPatternFileExample), true);
+          msg::CheckFixAssign(KeyName(*near), kPatternFileExample), own);
     return;
   }
   std::string message = msg::CheckUnknownKey(shown);
@@ -167,7 +167,7 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
     message = msg::CheckUnknownKeyNear(shown, suggestion);
     fix = msg::CheckFixWrite(suggestion);
   }
-  c.Add(&l, Context::Column(l, 0), end, Severity::kError, "unknown-key", message, zrkmake, fix, true);
+  c.Add(&l, Context::Column(l, 0), end, Severity::kError, "unknown-key", message, zrkmake, fix, own);
 }
 
 void KeyCase(Context& c, const KeptLine& l, const ScriptKey& key) {
@@ -188,7 +188,7 @@ void KeyGivenAgain(Context& c, const KeptLine& l, const ScriptKey& key, const Ke
 }
 
 void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, std::int16_t result,
-                         const std::string& zrkmake) {
+                         const std::string& zrkmake, bool own) {
   const std::size_t at = ValueAt(key);
   const std::string value(std::string_view(l.text).substr(std::min(at, l.text.size())));
   const int col = Context::Column(l, at);
@@ -217,7 +217,7 @@ void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, st
     if (key.rule != KeyRule::kWideNumber && Narrowed(key, w)) {
       message = msg::CheckValueRangeNarrowed(message, static_cast<std::int16_t>(static_cast<std::uint16_t>(w.value & 0xFFFF)));
     }
-    c.Add(&l, col, end, Severity::kError, "value-range", message, zrkmake, msg::CheckFixValueRange(name, range), true);
+    c.Add(&l, col, end, Severity::kError, "value-range", message, zrkmake, msg::CheckFixValueRange(name, range), own);
     return;
   }
   std::string form = msg::kCheckNumberForm;
@@ -228,7 +228,7 @@ void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, st
         msg::CheckFixAssign(name, key.rule == KeyRule::kPlane          ? "B"
                                   : key.rule == KeyRule::kPatternFile ? kPatternFileExample
                                                                       : "1"),
-        true);
+        own);
 }
 
 namespace {
