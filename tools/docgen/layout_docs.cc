@@ -6,7 +6,9 @@
 //   zrk_layout_docs format IN.md OUT.md
 //   zrk_layout_docs guide IN.md OUT.md
 //   zrk_layout_docs manual IN.1 OUT.1
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -114,21 +116,22 @@ using Tables = std::vector<std::pair<std::string, std::string>>;
 bool RewriteTables(const std::string& in, const Tables& tables, std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  std::size_t found = 0;
+  std::vector<int> found(tables.size());
   bool skipping = false;
   while (std::getline(lines, line)) {
     if (skipping && !line.empty() && line[0] == '|') continue;
     skipping = false;
     out += line + "\n";
-    for (const auto& [name, table] : tables) {
-      if (line == "<!-- layout: " + name + " -->") {
-        out += table;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (line == "<!-- layout: " + tables[i].first + " -->") {
+        out += tables[i].second;
         skipping = true;
-        ++found;
+        ++found[i];
       }
     }
   }
-  return found == tables.size();
+  // Each marker once: a marker given twice does not stand in for one that is lost.
+  return std::all_of(found.begin(), found.end(), [](int n) { return n == 1; });
 }
 
 bool RewriteFormat(const std::string& in, std::string& out) {
@@ -363,22 +366,29 @@ std::string WrapTextLines(const std::string& text) {
 bool RewriteManual(const std::string& in, std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  int seen = 0;
+  std::map<std::string, int> seen;
   bool skipping = false;
   while (std::getline(lines, line)) {
     if (line == kManualEnd || line == kMessagesEnd) {
+      // An end marker closes only what was opened.
+      if (!skipping) return false;
       skipping = false;
-      ++seen;
+      ++seen[line];
     }
+    // A begin marker inside a generated part is one too many.
+    if (skipping && (line == kManualBegin || line == kMessagesBegin)) return false;
     if (skipping) continue;
     out += line + "\n";
     if (line == kManualBegin || line == kMessagesBegin) {
       out += WrapTextLines(line == kManualBegin ? KeyList() : MessageList());
       skipping = true;
-      ++seen;
+      ++seen[line];
     }
   }
-  return seen == 4 && !skipping;
+  for (const char* marker : {kManualBegin, kManualEnd, kMessagesBegin, kMessagesEnd}) {
+    if (seen[marker] != 1) return false;
+  }
+  return !skipping;
 }
 
 }  // namespace
