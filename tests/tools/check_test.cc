@@ -690,6 +690,22 @@ TEST(CheckJson, FollowsItsSchema) {
   EXPECT_FALSE((*doc)["compiles"].Bool());
 }
 
+// A CP932 script name in JSON and in the lines of text, decoded as the names of the text
+// output are (海, 0x8A 0x43).
+TEST(CheckJson, NamesAreDecoded) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["\x8A\x43.zrc"] = Bytes(std::string(kBase) + "Desinr=a\n");
+  BufferConsole json;
+  EXPECT_EQ(RunZrktool({"check", "\x8A\x43.zrc", "--format", "json"}, files, json), kExitBadInput);
+  const std::optional<test::JsonValue> doc = test::ParseJson(json.out);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ((*doc)["file"].String(), "\xE6\xB5\xB7.zrc");
+  EXPECT_EQ((*doc)["diagnostics"][0]["file"].String(), "\xE6\xB5\xB7.zrc");
+  BufferConsole gnu;
+  RunZrktool({"check", "\x8A\x43.zrc", "--format", "gnu"}, files, gnu);
+  EXPECT_EQ(gnu.out.substr(0, 11), "\xE6\xB5\xB7.zrc:7:1");
+}
+
 TEST(CheckCommand, FormsAndExitStatus) {
   MemoryFileSystem files = ExampleFiles();
   files.files["s.zrc"] = Bytes(std::string(kBase) + "Desinger=me\n");
