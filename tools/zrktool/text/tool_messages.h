@@ -349,6 +349,7 @@ inline constexpr char kNewPaletteRange[] = "sixteen values 0x000 to 0xFFF";
 inline constexpr char kNewPaletteOrMagRange[] = "sixteen values 0x000 to 0xFFF, or a MAG file's name";
 inline constexpr char kNewPlaneRange[] = "B, R or G";
 inline constexpr char kNewNotGiven[] = "not given by default";
+inline constexpr char kNewRequired[] = "required, no default";
 inline constexpr char kNewEmpty[] = "empty by default";
 inline constexpr char kNewMessageSample[] = "My-first-set";
 inline constexpr char kNewDesinerSample[] = "me";
