@@ -10,7 +10,10 @@ set(cases
   "manual|man/zrkmake.1|.\\\" The keys, written from the key table of the code."
   "manual|man/zrkmake.1|.\\\" End of the keys."
   "manual|man/zrkmake.1|.\\\" The messages, written from the message catalogue of the code."
-  "manual|man/zrkmake.1|.\\\" End of the messages.")
+  "manual|man/zrkmake.1|.\\\" End of the messages."
+  "guide|docs/guide.md|<!-- layout: check-codes -->"
+  "toolmanual|man/zrktool.1|.\\\" The problems check finds on its own, written from the code."
+  "toolmanual|man/zrktool.1|.\\\" End of the problems.")
 foreach(c IN LISTS cases)
   string(FIND "${c}" "|" a)
   string(SUBSTRING "${c}" 0 ${a} kind)

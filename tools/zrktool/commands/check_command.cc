@@ -66,12 +66,14 @@ ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) 
     const auto b = static_cast<unsigned char>(raw[at]);
     if (utf8 && b >= 0x80) {
       n = std::max<std::size_t>(1, Utf8SequenceLength(raw.substr(at)));
-      piece = std::string(raw.substr(at, n));
-      w = n >= 3 ? 2 : 1;
+      piece = EscapeControls(raw.substr(at, n), false);
+      w = n >= 3 ? 2 : static_cast<int>(piece.size() > n ? piece.size() : 1);
     } else if (!utf8 && b >= 0x80) {
       // A CP932 character takes as many columns as it has bytes.
-      n = at + 1 < raw.size() && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
-      piece = DecodeCp932(raw.substr(at, n), decoder);
+      const auto trail = at + 1 < raw.size() ? static_cast<unsigned char>(raw[at + 1]) : 0;
+      const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      n = lead && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) ? 2 : 1;
+      piece = EscapeControls(DecodeCp932(raw.substr(at, n), decoder), false);
       w = static_cast<int>(n);
     } else {
       piece = EscapeControls(std::string(1, static_cast<char>(b)), false);

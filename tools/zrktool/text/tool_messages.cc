@@ -1070,6 +1070,53 @@ std::string CheckOmitted(int errors, int warnings, int notes) {
          ") not shown\n";
 }
 
+namespace {
+
+constexpr CheckCodeText kCheckCodes[] = {
+    {"unknown-key", "error", "A line names no key. The nearest key of the key list is suggested: one letter wrong, "
+                             "missing, added or two letters swapped, in any case."},
+    {"char-number", "error", "The number after Char is no character's, 1 to 4."},
+    {"value-range", "error", "A value outside its range. The 16 bits a number is cut to are named where cutting "
+                             "changed it."},
+    {"bad-value", "error", "A value that cannot be read: a plane letter, a pattern's FileNamek."},
+    {"utf8-bom", "error", "A UTF-8 byte-order mark before the first key (a warning when the first line is empty)."},
+    {"utf16-script", "error", "The script is UTF-16 (saved as \"Unicode\"): the compile reads no key in it."},
+    {"compile-failed", "error", "The compile fails where check has no more to say."},
+    {"message", "error", "The compile printed a message check does not know."},
+    {"number-form", "warning", "A number that is not plain ASCII digits: full-width digits, letters or a unit after "
+                               "the digits. The message says what the compile stores."},
+    {"value-wraps", "warning", "A value that does not fit its field: the stored value is given."},
+    {"twos-complement", "note", "A negative value stored in an unsigned field as its two's complement, as documented."},
+    {"value-capped", "warning", "A value above its cap, stored as the cap."},
+    {"key-again", "warning", "A key given on two lines: both are named, and the later wins (a text replaces only as "
+                             "many bytes as it has)."},
+    {"key-case", "warning", "A key written in another case than the key list's."},
+    {"blanks-dropped", "warning", "Blanks inside a text, which the compile drops."},
+    {"text-too-long", "warning", "A text longer than its field, which keeps only its first bytes."},
+    {"palette-name-hex", "warning", "A MAG file name for SetPalet that begins with a hexadecimal digit, so it is read "
+                                    "as numbers."},
+    {"utf8-script", "warning", "The script is UTF-8, not Shift-JIS."},
+    {"no-final-newline", "warning", "A last line with a key but no line feed, which the compile never applies."},
+    {"cr-line-end", "warning", "A carriage return with no line feed after it: it ends no line, and the compile reads "
+                               "what follows as part of the line."},
+    {"end-mark", "warning", "A 0x1A byte (in a comment too) before more of the script: the compile stops reading "
+                            "there."},
+    {"image-beside-script", "warning", "An image beside the script but not in the current folder, where the compile "
+                                       "looks."},
+    {"image-not-beside-script", "warning", "An image in the current folder but not beside the script."},
+    {"unused-file", "warning", "A FileName that no character uses, which the compile still reads."},
+    {"high-colours", "warning", "A MAG pattern with colour numbers 8 to 15, which a pattern cannot hold."},
+    {"size-replaced", "warning", "A SizeX or SizeY that the patterns' size replaces."},
+    {"file-two-sizes", "warning", "A file used at two sizes, which the pattern area holds twice."},
+    {"off-screen", "warning", "A character whose box runs past the screen's right or bottom edge, by so many dots."},
+    {"seeds-fail", "warning", "A drawn placement that fails for some of the 65536 seeds the clock can give."},
+    {"random-position", "note", "A character without DispX, whose position is drawn at random."},
+};
+
+}  // namespace
+
+std::span<const CheckCodeText> CheckCodeTexts() { return kCheckCodes; }
+
 std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format) {
   const std::string s(script);
   return "; A zrkmake script to start from, for " + N(chars) + (chars == 1 ? " character" : " characters") +

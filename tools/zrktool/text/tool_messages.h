@@ -329,6 +329,15 @@ inline constexpr char kCheckFixSeedsFail[] =
     "give the characters DispX and DispY, or make room (smaller patterns, wider bands)";
 std::string CheckOmitted(int errors, int warnings, int notes);
 
+// A problem check finds on its own (the compile's messages have codes of their own, in the
+// message catalogue): its code, severity and what it finds, for the manual and the guide.
+struct CheckCodeText {
+  std::string_view code;
+  std::string_view severity;  // "error", "warning" or "note"
+  std::string_view what;
+};
+std::span<const CheckCodeText> CheckCodeTexts();
+
 // new: the template script's English (its comment lines, each ending in '\n', and the parts
 // they are made of; the sample texts of its Message and Desiner lines) and the refusal to
 // replace a file.
