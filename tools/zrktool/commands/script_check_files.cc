@@ -208,17 +208,14 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
       continue;
     }
     if (!built_ok) continue;
-    const int right = made.DispX + made.SizeX - kScreenWidth;
-    if (right > 0) {
-      c.AddLine(c.LineOf(KeyId::kDispX, j + 1, 0, true), Severity::kWarning, "off-screen",
-                msg::CheckPastRightEdge(j + 1, right, made.DispX, made.SizeX, kScreenWidth), "",
-                msg::CheckFixPastRightEdge(kScreenWidth - made.SizeX));
-    }
-    const int bottom = made.DispY + made.SizeY - kScreenHeight;
-    if (bottom > 0) {
-      c.AddLine(c.LineOf(KeyId::kDispY, j + 1, 0, true), Severity::kWarning, "off-screen",
-                msg::CheckPastBottomEdge(j + 1, bottom, made.DispY, made.SizeY, kScreenHeight), "",
-                msg::CheckFixPastBottomEdge(kScreenHeight - made.SizeY));
+    for (const bool right : {true, false}) {
+      const int at = right ? made.DispX : made.DispY;
+      const int size = right ? made.SizeX : made.SizeY;
+      const int screen = right ? kScreenWidth : kScreenHeight;
+      if (at + size <= screen) continue;
+      c.AddLine(c.LineOf(right ? KeyId::kDispX : KeyId::kDispY, j + 1, 0, true), Severity::kWarning, "off-screen",
+                msg::CheckPastEdge(j + 1, at + size - screen, right, at, size, screen), "",
+                msg::CheckFixPastEdge(right, screen - size));
     }
   }
   if (!drawn) return;

@@ -1044,19 +1044,15 @@ std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, b
   return "give a value from " + NewRange(low, high);
 }
 
-std::string CheckPastRightEdge(int char_no, int by, int x, int width, int screen) {
-  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the right edge of the screen (DispX " +
-         N(x) + " + width " + N(width) + " > " + N(screen) + ")";
+std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen) {
+  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the " +
+         (right ? "right" : "bottom") + " edge of the screen (" + (right ? "DispX " : "DispY ") + N(at) +
+         (right ? " + width " : " + height ") + N(size) + " > " + N(screen) + ")";
 }
 
-std::string CheckFixPastRightEdge(int max_x) { return "give DispX a value of at most " + N(std::max(0, max_x)); }
-
-std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int screen) {
-  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the bottom edge of the screen (DispY " +
-         N(y) + " + height " + N(height) + " > " + N(screen) + ")";
+std::string CheckFixPastEdge(bool right, int max) {
+  return std::string("give ") + (right ? "DispX" : "DispY") + " a value of at most " + N(std::max(0, max));
 }
-
-std::string CheckFixPastBottomEdge(int max_y) { return "give DispY a value of at most " + N(std::max(0, max_y)); }
 
 std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds) {
   return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +

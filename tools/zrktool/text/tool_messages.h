@@ -320,10 +320,9 @@ std::string CheckTwosComplement(std::string_view key, long long value, std::int3
 std::string CheckFixTwosComplement(std::int32_t stored);
 std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes);
 std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed);
-std::string CheckPastRightEdge(int char_no, int by, int x, int width, int screen);
-std::string CheckFixPastRightEdge(int max_x);
-std::string CheckPastBottomEdge(int char_no, int by, int y, int height, int screen);
-std::string CheckFixPastBottomEdge(int max_y);
+// A character `by` dots past the right (or bottom) edge: at DispX (DispY) `at`, `size` wide (high).
+std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen);
+std::string CheckFixPastEdge(bool right, int max);
 std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds);
 inline constexpr char kCheckFixSeedsFail[] =
     "give the characters DispX and DispY, or make room (smaller patterns, wider bands)";
