@@ -7,7 +7,6 @@
 #include "pipeline/driver.h"
 #include "zrktool/io/command_line.h"
 #include "base/console_text.h"
-#include "base/cp932_decoder.h"
 #include "base/utf8.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/name_text.h"
@@ -34,8 +33,7 @@ std::string Hex(std::string_view bytes) {
 // The compile's message as one line of UTF-8, its line breaks shown as " / " and the
 // controls of the names in it written out.
 std::string OneLine(std::string_view cp932) {
-  Cp932Decoder decoder;
-  std::string s = ConsoleTextAsUtf8(cp932, decoder);
+  std::string s = Cp932ToUtf8(cp932);
   while (!s.empty() && s.back() == '\n') s.pop_back();
   for (std::size_t at; (at = s.find('\n')) != std::string::npos;) s.replace(at, 1, " / ");
   return EscapeControls(s, false);
@@ -50,7 +48,6 @@ struct ShownLine {
 };
 
 ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) {
-  Cp932Decoder decoder;
   ShownLine out;
   int width = 0;  // terminal columns so far
   std::size_t at = 0;
@@ -73,7 +70,7 @@ ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) 
       const auto trail = at + 1 < raw.size() ? static_cast<unsigned char>(raw[at + 1]) : 0;
       const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
       n = lead && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) ? 2 : 1;
-      piece = EscapeControls(DecodeCp932(raw.substr(at, n), decoder), false);
+      piece = EscapeControls(Cp932ToUtf8(raw.substr(at, n)), false);
       w = static_cast<int>(n);
     } else {
       piece = EscapeControls(std::string(1, static_cast<char>(b)), false);

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string_view>
 
-#include "base/console_text.h"
+#include "base/console_text.h"  // IsUtf8
 #include "base/message_catalogue.h"
 #include "base/messages.h"
 #include "base/random_source.h"
 #include "pipeline/driver.h"
 #include "zrktool/commands/script_check_parts.h"
+#include "zrktool/text/name_text.h"
 #include "zrktool/text/tool_messages.h"
 
 namespace zrk::tool {
@@ -28,8 +29,8 @@ void Context::Add(const KeptLine* line, int column, int end, Severity s, std::st
   const int n = line ? static_cast<int>(line->number) : 0;
   if (line) report.lines.emplace(n, line->raw);
   // Bytes of the script in English text: decoded as what they are, controls written out.
-  std::string shown = ConsoleTextAsUtf8(message, decoder);
-  std::string shown_fix = ConsoleTextAsUtf8(fix, decoder);
+  std::string shown = ShownName(message);
+  std::string shown_fix = ShownName(fix);
   report.diagnostics.push_back({n, line ? column : 0, line ? end : 0, s, std::move(code), std::move(shown),
                                 std::move(zrkmake), std::move(shown_fix)});
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/cp932_decoder.h"
 #include "base/file_system.h"
 #include "base/header_layout.h"
 #include "base/resource_set.h"
@@ -78,7 +77,6 @@ class Context {
   const std::string& script;
   FileSystem& fs;
   CheckReport& report;
-  Cp932Decoder decoder;
   std::map<KeySlot, KeyLines> keys;
   std::map<long long, KeptLine> kept;
   const ResourceSet* held = nullptr;  // the set whose files the phases read
