@@ -283,6 +283,7 @@ TEST(Check, OneMistakeEach) {
          for (char ch : std::string(kBase)) wide += std::string(1, ch) + '\0';
          return wide;
        }(), "utf16-script", Severity::kError, 1, 1, "", ""},
+      {"a CP932 key", base + "\x8A\x43=1\n", "unknown-key", Severity::kError, 7, 1, "unknown key '\xE6\xB5\xB7'", ""},
       {"controls in a key", base + "De\x1B[2Jsiner=x\n", "unknown-key", Severity::kError, 7, 1,
        "unknown key 'De\\x1B[2Jsiner'", ""},
   };
