@@ -230,6 +230,41 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
             msg::CheckSeedsFail(replay.worst, replay.failed, replay.tried, kSeeds), "", msg::kCheckFixSeedsFail);
 }
 
+namespace {
+
+// Character j + 1 (named `char_no`) overlaps: with which character, and where.
+std::string OverlapMessage(const std::string& char_no, int j, const ResourceSet& set) {
+  if (j < 0 || j >= kMaxChars) return msg::CheckCharsOverlap(char_no);
+  const CharRecord& a = set.Header.CharRecord[j];
+  for (int k = 0; k < std::min<int>(set.Header.CharNo, kMaxChars); ++k) {
+    const CharRecord& b = set.Header.CharRecord[k];
+    if (k == j) continue;
+    const int x0 = std::max(a.DispX, b.DispX), x1 = std::min(a.DispX + a.SizeX + 7, b.DispX + b.SizeX + 7);
+    const int y0 = std::max(a.DispY, b.DispY), y1 = std::min(a.DispY + a.SizeY, b.DispY + b.SizeY);
+    if (x0 < x1 && y0 < y1) return msg::CheckCharsOverlapIn(char_no, k + 1, x0, x1 - 1, y0, y1 - 1);
+  }
+  return msg::CheckCharsOverlap(char_no);
+}
+
+// The pattern area's bytes, file by file.
+std::string PatternAreaMessage(const ResourceSet& set) {
+  std::map<int, std::int32_t> share;
+  std::int32_t total = 0;
+  for (int f = 0; f < kMaxPatternFiles; ++f) {
+    const PatternFile& p = set.PatternFile[f];
+    if (p.DataOffset >= 0) share[f] += BlockSize(p.Width, p.Height);
+  }
+  for (const ExtraBlock& x : set.ExtraBlocks) share[x.File] += BlockSize(x.Width, x.Height);
+  std::vector<std::pair<std::string, std::int32_t>> shares;
+  for (const auto& [f, bytes_of] : share) {
+    total += bytes_of;
+    shares.emplace_back(FileNameText(set.PatternFile[f]), bytes_of);
+  }
+  return msg::CheckPatternAreaTooLarge(total, kPatternAreaLimit, shares);
+}
+
+}  // namespace
+
 // Turns what the phases after the reader printed into diagnostics placed at the lines they
 // are about.
 void ExplainPrinted(Context& c, const std::vector<std::string>& printed, const ResourceSet& set) {
@@ -293,38 +328,13 @@ void ExplainPrinted(Context& c, const std::vector<std::string>& printed, const R
     } else if (code == "chars-overlap") {
       const int j = number(0) - 1;
       line = c.LineOf(KeyId::kDispX, j + 1);
-      message = msg::CheckCharsOverlap(m->args[0]);
-      if (j >= 0 && j < kMaxChars) {
-        const CharRecord& a = set.Header.CharRecord[j];
-        for (int k = 0; k < std::min<int>(set.Header.CharNo, kMaxChars); ++k) {
-          const CharRecord& b = set.Header.CharRecord[k];
-          if (k == j) continue;
-          const int x0 = std::max(a.DispX, b.DispX), x1 = std::min(a.DispX + a.SizeX + 7, b.DispX + b.SizeX + 7);
-          const int y0 = std::max(a.DispY, b.DispY), y1 = std::min(a.DispY + a.SizeY, b.DispY + b.SizeY);
-          if (x0 < x1 && y0 < y1) {
-            message = msg::CheckCharsOverlapIn(m->args[0], k + 1, x0, x1 - 1, y0, y1 - 1);
-            break;
-          }
-        }
-      }
+      message = OverlapMessage(m->args[0], j, set);
     } else if (code == "time-too-small") {
       line = c.LineOf(KeyId::kTime);
     } else if (code == "char-no-missing") {
       line = c.LineOf(KeyId::kCharNo);
     } else if (code == "pattern-area-too-large") {
-      std::map<int, std::int32_t> share;
-      std::int32_t total = 0;
-      for (int f = 0; f < kMaxPatternFiles; ++f) {
-        const PatternFile& p = set.PatternFile[f];
-        if (p.DataOffset >= 0) share[f] += BlockSize(p.Width, p.Height);
-      }
-      for (const ExtraBlock& x : set.ExtraBlocks) share[x.File] += BlockSize(x.Width, x.Height);
-      std::vector<std::pair<std::string, std::int32_t>> shares;
-      for (const auto& [f, bytes_of] : share) {
-        total += bytes_of;
-        shares.emplace_back(FileNameText(set.PatternFile[f]), bytes_of);
-      }
-      message = msg::CheckPatternAreaTooLarge(total, kPatternAreaLimit, shares);
+      message = PatternAreaMessage(set);
     } else if (!m->args.empty() && (code == "image-too-large" || code == "image-empty")) {
       message = msg::CheckAboutSize(message, m->args[0], m->args[1]);
     } else if (!m->args.empty()) {
