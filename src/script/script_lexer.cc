@@ -28,7 +28,6 @@ bool ScriptLexer::Fill() {
 int ScriptLexer::Get() {
   if (end_ != LexEnd::kNotYet) return -1;
   if (next_ == chunk_.size() && !Fill()) return -1;
-  ++offset_;
   return chunk_[next_++];
 }
 
@@ -36,8 +35,8 @@ bool ScriptLexer::Next(LexedLine& line, bool stop_when_too_long) {
   line.number = lines_ + 1;
   line.text.clear();
   line.columns.clear();
-  line.begin = offset_;
   line.length = 0;
+  line.raw.clear();
   line.ended = line.too_long = false;
   line.too_long_column = line.comment_column = line.lone_cr_column = 0;
   bool comment = false;
@@ -58,6 +57,7 @@ bool ScriptLexer::Next(LexedLine& line, bool stop_when_too_long) {
       return true;
     }
     const int column = ++line.length;
+    if (line.raw.size() < keep_raw_) line.raw += static_cast<char>(c);
     if (c == '\r') {
       if (line.lone_cr_column == 0) {
         // Dropped like every carriage return; one that no line feed follows ends no line.
@@ -82,6 +82,22 @@ bool ScriptLexer::Next(LexedLine& line, bool stop_when_too_long) {
     line.text += static_cast<char>(c);
     line.columns.push_back(column);
   }
+}
+
+long long ScriptLexer::LinesAfterMark() {
+  if (end_ != LexEnd::kMark) return 0;
+  end_ = LexEnd::kNotYet;
+  long long lines = 0;
+  bool content = false;
+  for (int c; (c = Get()) >= 0;) {
+    if (c == '\n') {
+      lines += content;
+      content = false;
+    } else if (c != ' ' && c != '\t' && c != '\r' && c != 0x1A) {
+      content = true;
+    }
+  }
+  return lines + content;
 }
 
 }  // namespace zrk

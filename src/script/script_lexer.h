@@ -23,13 +23,13 @@ struct LexedLine {
   long long number = 0;      // 1-based, counting every line of the input
   std::string text;          // blanks, comment and carriage returns removed; at most kMaxLineLength
   std::vector<int> columns;  // the 1-based column of each byte of `text` in the line as written
-  std::uint64_t begin = 0;   // the offset of the line's first byte in the input
   int length = 0;            // the bytes of the line before its line feed, carriage returns included
   bool ended = false;        // a line feed ends it
   bool too_long = false;     // a byte beyond kMaxLineLength was left (the compile refuses the line)
   int too_long_column = 0;   // the column of the first such byte
   int comment_column = 0;    // the column of the ';' that starts a comment, 0 without one
   int lone_cr_column = 0;    // the first carriage return not followed by a line feed, 0 without one
+  std::string raw;           // with KeepRaw: the line's first bytes as written
 };
 
 // How the input ended.
@@ -50,12 +50,17 @@ class ScriptLexer {
   // line is never waited for; otherwise it is read to its line feed.
   bool Next(LexedLine& line, bool stop_when_too_long);
 
+  // Keeps the first `max` bytes of each line as written in LexedLine::raw.
+  void KeepRaw(std::size_t max) { keep_raw_ = max; }
+
+  // After a 0x1A ended the input: reads the rest of it and counts its lines that hold
+  // anything but blanks, line ends and further marks.
+  long long LinesAfterMark();
+
   LexEnd end() const { return end_; }
   // Where the 0x1A that ended the input stood (line 0 when none did).
   long long mark_line() const { return mark_line_; }
   int mark_column() const { return mark_column_; }
-  // The offset just after that 0x1A.
-  std::uint64_t mark_end() const { return offset_; }
 
  private:
   // The next raw byte, or -1 when the input has ended (end_ then says how).
@@ -66,12 +71,12 @@ class ScriptLexer {
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> chunk_;
   std::size_t next_ = 0;
-  std::uint64_t offset_ = 0;  // of the next raw byte
   long long lines_ = 0;       // line feeds read
   LexEnd end_ = LexEnd::kNotYet;
   long long mark_line_ = 0;
   int mark_column_ = 0;
   int pending_ = -2;          // a byte read ahead (after a carriage return), -2 when none
+  std::size_t keep_raw_ = 0;
 };
 
 }  // namespace zrk

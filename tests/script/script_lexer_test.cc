@@ -15,6 +15,7 @@ namespace {
 
 std::vector<LexedLine> Lex(const std::string& bytes, bool stop_when_too_long = false) {
   ScriptLexer lexer(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  lexer.KeepRaw(4096);
   std::vector<LexedLine> lines;
   for (LexedLine l; lexer.Next(l, stop_when_too_long);) lines.push_back(l);
   return lines;
@@ -41,6 +42,7 @@ TEST(ScriptLexer, KeepsTheTextAndTheColumnsOfEachLine) {
       {"empty and comment lines count", "\n;x\n  \nk=v", {{"", {}, true, 0, 0}, {"", {}, true, 1, 0},
                                                          {"", {}, true, 0, 0}, {"k=v", {1, 2, 3}, false, 0, 0}}},
       {"the end mark ends the input", "a=1\nb\x1A=2\nc=3\n", {{"a=1", {1, 2, 3}, true, 0, 0}, {"b", {1}, false, 0, 0}}},
+      {"the bytes as written are kept", "a = 1\r\n", {{"a=1", {1, 3, 5}, true, 0, 0}}},
       {"a zero byte is kept", std::string("a\0b\n", 4), {{std::string("a\0b", 3), {1, 2, 3}, true, 0, 0}}},
   };
   for (const Case& c : cases) {
@@ -59,8 +61,15 @@ TEST(ScriptLexer, KeepsTheTextAndTheColumnsOfEachLine) {
   }
 }
 
+TEST(ScriptLexer, KeepsTheBytesAsWrittenWhenAsked) {
+  const std::vector<LexedLine> got = Lex("a = 1 ; c\r\nb\n");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].raw, "a = 1 ; c\r");
+  EXPECT_EQ(got[1].raw, "b");
+}
+
 TEST(ScriptLexer, TheEndMarkIsPlaced) {
-  const std::string bytes = "a=1\n; x\x1A rest\n";
+  const std::string bytes = "a=1\n; x\x1A rest\n\n \x1A\r\nmore";
   ScriptLexer lexer(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   LexedLine l;
   while (lexer.Next(l, false)) {
@@ -68,7 +77,8 @@ TEST(ScriptLexer, TheEndMarkIsPlaced) {
   EXPECT_EQ(lexer.end(), LexEnd::kMark);
   EXPECT_EQ(lexer.mark_line(), 2);
   EXPECT_EQ(lexer.mark_column(), 4);
-  EXPECT_EQ(bytes.substr(static_cast<std::size_t>(lexer.mark_end())), " rest\n");
+  // The rest of the mark's line and the last line hold something.
+  EXPECT_EQ(lexer.LinesAfterMark(), 2);
 }
 
 // A line longer than kMaxLineLength: cut where it grows too long, and read on to its line

@@ -126,7 +126,6 @@ bool LooksUtf16(std::string_view first) {
   return first.size() >= 4 && zeros * 2 + 1 >= first.size();
 }
 
-bool IsBlank(std::uint8_t b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == 0x1A; }
 
 // The lines pass: every line cut by the reader's lexer and applied on its own, in the order
 // the reader applies them; the encoding, line-end and end-of-input pitfalls of the bytes.
@@ -134,7 +133,9 @@ class LinesPass {
  public:
   LinesPass(Context& c, ResourceSet& applied, FileSystem& fs) : c_(c), applied_(applied), fs_(fs) {}
 
-  void Run(std::span<const std::uint8_t> bytes);
+  // Reads the script from `file`, once, as the lexer needs it.
+  void Run(InputFile& file);
+  bool read_error = false;
 
   long long first_bad = 0;              // the line the compile stops at
   std::vector<std::string> compile_printed;  // what the compile prints there
@@ -144,7 +145,7 @@ class LinesPass {
   void Line(const LexedLine& lexed, const KeptLine& l);
   void Refused(const KeptLine& l, std::int16_t result, std::vector<std::string> printed);
   void Encoding(const KeptLine& l);
-  void Ending(const ScriptLexer& lexer, std::span<const std::uint8_t> bytes, const KeptLine& last, bool ended);
+  void Ending(ScriptLexer& lexer, const KeptLine& last, bool ended);
 
   Context& c_;
   ResourceSet& applied_;
@@ -157,17 +158,17 @@ class LinesPass {
   int first_non_ascii_column_ = 0;
 };
 
-void LinesPass::Run(std::span<const std::uint8_t> bytes) {
-  ScriptLexer lexer(bytes);
+void LinesPass::Run(InputFile& file) {
+  // Line by line: a huge script costs the lines kept, not its size.
+  ScriptLexer lexer(file);
+  lexer.KeepRaw(check::kMaxShownBytes);
   LexedLine lexed;
   KeptLine last;
   bool any = false;
   bool last_ended = false;
   while (lexer.Next(lexed, false)) {
-    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()) + lexed.begin,
-                               static_cast<std::size_t>(lexed.length));
-    KeptLine l{lexed.number, lexed.text, lexed.columns, std::string(raw.substr(0, check::kMaxShownBytes)),
-               lexed.length};
+    const std::string_view raw(lexed.raw);
+    KeptLine l{lexed.number, lexed.text, lexed.columns, lexed.raw, lexed.length};
     if (lexed.number == 1) {
       bom_ = raw.substr(0, 3) == "\xEF\xBB\xBF";
       utf16 = LooksUtf16(raw);
@@ -180,6 +181,7 @@ void LinesPass::Run(std::span<const std::uint8_t> bytes) {
     last_ended = lexed.ended;
     last = std::move(l);
   }
+  read_error = lexer.end() == LexEnd::kReadError;
   if (utf16) return;
   if (non_ascii_ && all_utf8_) {
     c_.utf8 = true;
@@ -191,7 +193,7 @@ void LinesPass::Run(std::span<const std::uint8_t> bytes) {
                            [](const Diagnostic& d) { return d.code == "utf8-bom"; })) {
     c_.Add(&first_, 1, 4, Severity::kWarning, "utf8-bom", msg::kCheckBomInKey, "", msg::kCheckFixBom);
   }
-  if (any || lexer.end() == LexEnd::kMark) Ending(lexer, bytes, last, last_ended);
+  if (any || lexer.end() == LexEnd::kMark) Ending(lexer, last, last_ended);
 }
 
 void LinesPass::Encoding(const KeptLine& l) {
@@ -292,32 +294,20 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
   }
 }
 
-void LinesPass::Ending(const ScriptLexer& lexer, std::span<const std::uint8_t> bytes, const KeptLine& last,
-                       bool ended) {
+void LinesPass::Ending(ScriptLexer& lexer, const KeptLine& last, bool ended) {
   if (!ended && !last.text.empty()) {
     c_.AddLine(&last, Severity::kWarning, "no-final-newline", msg::kCheckNoFinalNewline, "",
                msg::kCheckFixNoFinalNewline);
   }
   if (lexer.end() != LexEnd::kMark) return;
-  const std::span<const std::uint8_t> after = bytes.subspan(static_cast<std::size_t>(lexer.mark_end()));
-  const auto lost = static_cast<std::size_t>(std::count_if(after.begin(), after.end(), [](std::uint8_t b) { return !IsBlank(b); }));
-  if (lost == 0) return;
-  const KeptLine at_mark = last.number == lexer.mark_line() ? last : KeptLine{lexer.mark_line(), "", {}, "", 0};
-  // The lines after the mark that hold anything.
-  long long lines_after = 0;
-  bool content = false;
-  for (const std::uint8_t b : after) {
-    if (b == '\n') {
-      lines_after += content;
-      content = false;
-    } else {
-      content = content || !IsBlank(b);
-    }
-  }
-  lines_after += content;
+  const long long mark_line = lexer.mark_line();
+  const int mark_column = lexer.mark_column();
+  const long long lines_after = lexer.LinesAfterMark();
+  if (lines_after == 0) return;
+  const KeptLine at_mark = last.number == mark_line ? last : KeptLine{mark_line, "", {}, "", 0};
   // The bytes of the mark's line before it are all of that line the compile sees.
-  const bool in_comment = last.number == lexer.mark_line() && last.raw.find(';') != std::string::npos;
-  c_.Add(&at_mark, lexer.mark_column(), lexer.mark_column() + 1, Severity::kWarning, "end-mark",
+  const bool in_comment = last.number == mark_line && last.raw.find(';') != std::string::npos;
+  c_.Add(&at_mark, mark_column, mark_column + 1, Severity::kWarning, "end-mark",
          msg::CheckEndMark(in_comment, lines_after), "", msg::kCheckFixEndMark);
 }
 
@@ -336,17 +326,12 @@ class Checker {
   Context c_;
 };
 
-// The script is read once, here; the lexer and the compile's verdict take these bytes.
-ReadStatus ReadScriptBytes(FileSystem& fs, const std::string& script, std::vector<std::uint8_t>& bytes) {
-  return ReadFile(fs, script, kMaxScriptBytes, bytes);
-}
-
 CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
-  std::vector<std::uint8_t> bytes;
-  const ReadStatus read = ReadScriptBytes(dry_, c_.script, bytes);
+  // The script is read once, here, by the lexer; the compile's verdict comes from that pass.
+  const std::unique_ptr<InputFile> file = dry_.OpenRead(c_.script);
   ResourceSet applied;
   InitResourceSet(applied);
-  if (read == ReadStatus::kCannotOpen) {
+  if (!file) {
     const std::string reason = dry_.LastError();
     std::vector<std::string> printed = {seed ? zrk::msg::ScriptCantOpen(c_.script) : zrk::msg::BadSourceDateEpoch()};
     check::ExplainPrinted(c_, printed, applied);
@@ -357,8 +342,8 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     return std::move(report_);
   }
   LinesPass lines(c_, applied, dry_);
-  lines.Run(bytes);
-  if (read == ReadStatus::kReadError && lines.first_bad == 0) {
+  lines.Run(*file);
+  if (lines.read_error && lines.first_bad == 0) {
     lines.first_bad = -1;
     lines.compile_printed = {zrk::msg::ErrorCantRead(c_.script)};
   }

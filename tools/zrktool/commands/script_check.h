@@ -41,8 +41,6 @@ struct CheckReport {
   std::array<int, 3> omitted{};
 };
 
-// The most bytes of a script that check reads.
-inline constexpr std::size_t kMaxScriptBytes = std::size_t{1} << 26;
 
 // Checks `script` as zrkmake would compile it with the random seed `seed` (nothing when
 // SOURCE_DATE_EPOCH is set but invalid). Files are only read.
