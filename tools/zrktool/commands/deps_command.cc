@@ -25,9 +25,7 @@ class RecordingFileSystem final : public FileSystem {
   explicit RecordingFileSystem(FileSystem& inner) : inner_(inner) {}
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
     opened.push_back(name);
-    std::unique_ptr<InputFile> file = inner_.OpenRead(name);
-    if (file) read.push_back(name);
-    return file;
+    return inner_.OpenRead(name);
   }
   bool Exists(const std::string& name) override { return inner_.Exists(name); }
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& /*name*/) override { return nullptr; }
@@ -35,7 +33,6 @@ class RecordingFileSystem final : public FileSystem {
   std::string LastError() const override { return inner_.LastError(); }
 
   std::vector<std::string> opened;
-  std::vector<std::string> read;  // the names that opened
 
  private:
   FileSystem& inner_;

@@ -184,7 +184,6 @@ void LinesPass::Run(InputFile& file) {
   read_error = lexer.end() == LexEnd::kReadError;
   if (utf16) return;
   if (non_ascii_ && all_utf8_) {
-    c_.utf8 = true;
     c_.report.utf8 = true;
     c_.Add(&first_non_ascii_, first_non_ascii_column_, first_non_ascii_column_ + 1, Severity::kWarning,
            "utf8-script", msg::kCheckUtf8Script, "", msg::kCheckFixUtf8Script);

@@ -81,7 +81,6 @@ class Context {
   std::map<long long, KeptLine> kept;
   const ResourceSet* held = nullptr;  // the set whose files the phases read
   std::map<std::string, bool> exists;
-  bool utf8 = false;  // the script is UTF-8, not CP932
 };
 
 // The slot a stripped line's key fills; nothing for a line that names no key.
