@@ -62,8 +62,10 @@ ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) 
     int w = 1;
     const auto b = static_cast<unsigned char>(raw[at]);
     if (utf8 && b >= 0x80) {
-      n = std::max<std::size_t>(1, Utf8SequenceLength(raw.substr(at)));
-      piece = EscapeControls(raw.substr(at, n), false);
+      n = Utf8SequenceLength(raw.substr(at));
+      // A sequence the cut of a long line split shows as U+FFFD.
+      piece = n == 0 ? std::string("\xEF\xBF\xBD") : EscapeControls(raw.substr(at, n), false);
+      n = std::max<std::size_t>(1, n);
       w = n >= 3 ? 2 : static_cast<int>(piece.size() > n ? piece.size() : 1);
     } else if (!utf8 && b >= 0x80) {
       // A CP932 character takes as many columns as it has bytes.
