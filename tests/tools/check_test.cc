@@ -71,6 +71,12 @@ void ExpectAgreement(MemoryFileSystem files, const std::string& script) {
   for (const Diagnostic& d : report.diagnostics) {
     errors = errors || d.severity == Severity::kError;
     said += d.zrkmake;
+    // Every code is listed: the compile's in its catalogue, check's own in the manual's.
+    const auto own = msg::CheckCodeTexts();
+    const bool listed = FindMessage(d.code) || std::any_of(own.begin(), own.end(), [&](const msg::CheckCodeText& c) {
+                          return c.code == d.code;
+                        });
+    EXPECT_TRUE(listed) << d.code;
   }
   EXPECT_EQ(errors, status != 0) << console.all;
   EXPECT_EQ(report.compiles, status == 0);
