@@ -121,13 +121,12 @@ export async function missingImages(project, zrktool) {
   const r = await zrktool({ files, args: ['deps', '--', args[0]], cwd });
   if (r.status !== 0) return { error: new TextDecoder().decode(r.stderr).trim() };
   const held = new Set(project.files.map((f) => resolvedKey(f.path)));
-  const missing = [];
+  const missing = new Set();
   for (const name of depfileImages(r.stdout)) {
     const key = resolvedName(cwd, name);
-    const path = decodeCp932(bytesOf(key));
-    if (!held.has(key) && !missing.includes(path)) missing.push(path);
+    if (!held.has(key)) missing.add(decodeCp932(bytesOf(key)));
   }
-  return { missing };
+  return { missing: [...missing] };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -200,19 +199,36 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     }
   };
 
-  function say(text, kind = 'info') {
+  // The note; with `undo` ({ label, run }) a button after it that takes the change back.
+  function say(text, kind = 'info', undo) {
     note.textContent = text;
     note.className = `files-note ${kind}`;
     note.hidden = text === '';
+    if (undo) {
+      const button = element('button', { type: 'button', className: 'files-undo' }, undo.label ?? 'Undo');
+      button.addEventListener('click', action(async () => {
+        await undo.run();
+        say(undo.done ?? 'undone');
+        if (!container.contains(document.activeElement) || document.activeElement === button) newButton.focus();
+      }));
+      note.append(' ', button);
+    }
   }
+
+  // Offers the whole set `previous` (a snapshot()) back after a change that replaced it.
+  const offerSet = (text, previous, label = 'Undo', kind = 'info') => say(text, kind, {
+    label,
+    run: () => project.replace(previous),
+  });
 
   const openZip = onOpenZip ?? (async ({ name, data }) => {
     // The zip code (and fflate) loads when a zip is first opened.
     const { readProjectZip } = await import('./project_zip.js');
     const opened = readProjectZip(data);
     if (project.files.length > 0 && !confirm(`Open ${name} in place of the ${project.files.length} files of this project?`)) return;
+    const previous = project.snapshot();
     project.replace(opened);
-    say(`opened ${name}`);
+    offerSet(`opened ${name}`, previous);
   });
 
   async function take({ picked, unreadable }) {
@@ -234,27 +250,53 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     ok.setAttribute('aria-label', `Rename ${path} to the name given`);
     cancel.setAttribute('aria-label', `Keep the name ${path}`);
     const commit = action(() => {
+      focusNext = { path: input.value, control: 'files-rename' };
       project.rename(path, input.value);
+      if (input.value === path) render();
       say(input.value === path ? '' : `renamed ${path} to ${input.value}`);
     });
+    const keep = () => {
+      focusNext = { path, control: 'files-rename' };
+      render();
+    };
     ok.addEventListener('click', commit);
-    cancel.addEventListener('click', () => render());
+    cancel.addEventListener('click', keep);
     input.addEventListener('keydown', (e) => {
       if (e.key === 'Enter') commit();
-      if (e.key === 'Escape') render();
+      if (e.key === 'Escape') keep();
     });
     row.cells[0].replaceChildren(input, ok, cancel);
     input.focus();
     input.select();
   };
 
+  // Where the keyboard's focus goes after the list is drawn again: { path, control (the
+  // class of a control of the row) }, else where it was, in the row of the same file or at
+  // the same place of the list.
+  let focusNext = null;
+  function focusAfter(where) {
+    const rows = [...body.rows];
+    const row = rows.find((r) => r.dataset.path === where.path) ?? rows[Math.min(where.index ?? 0, rows.length - 1)];
+    const target = row?.querySelector(`.${where.control}`) ?? row?.querySelector('button')
+      ?? note.querySelector('button') ?? actions.querySelector('input');
+    target?.focus();
+  }
+
   function render() {
     const files = project.files;
     const script = project.scriptPath;
+    const active = document.activeElement;
+    const activeRow = active && body.contains(active) ? active.closest('tr') : null;
+    const where = focusNext ?? (activeRow && {
+      path: activeRow.dataset.path,
+      index: activeRow.sectionRowIndex,
+      control: [...active.classList].find((c) => c.startsWith('files-')) ?? 'files-remove',
+    });
+    focusNext = null;
     body.replaceChildren(...files.map((f) => {
       const row = element('tr', { 'data-path': f.path });
       const choose = isScriptPath(f.path)
-        ? element('input', { type: 'radio', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
+        ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
         : '';
       if (choose) choose.addEventListener('change', action(() => project.setScript(f.path)));
       const renameButton = element('button', { type: 'button', className: 'files-rename' }, 'Rename');
@@ -263,8 +305,17 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       const removeButton = element('button', { type: 'button', className: 'files-remove' }, 'Remove');
       removeButton.setAttribute('aria-label', `Remove ${f.path}`);
       removeButton.addEventListener('click', action(() => {
+        const wasScript = project.scriptPath === f.path;
         project.remove(f.path);
-        say(`removed ${f.path}`);
+        say(`removed ${f.path}`, 'info', {
+          run: () => {
+            focusNext = { path: f.path, control: 'files-remove' };
+            project.add([f]);
+            if (wasScript) project.setScript(f.path);
+          },
+          done: `${f.path} is back`,
+        });
+        if (!body.contains(document.activeElement)) focusAfter({ index: 0, control: 'files-remove' });
       }));
       row.append(
         element('td', { className: 'files-name' }, f.path),
@@ -275,6 +326,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     }));
     table.hidden = files.length === 0;
     empty.hidden = files.length > 0;
+    if (where) focusAfter(where);
   }
 
   // The missing list, after the edits have paused; a run that a later one overtakes is
@@ -317,8 +369,10 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     const from = starts.value;
     if (project.files.length > 0 && !confirm(`Start a new project from ${starts.selectedOptions[0].text}? The ${project.files.length} files of this one are dropped.`)) return;
     const files = from === 'example' ? await exampleFiles(fetchFn) : from === 'template' ? await templateFiles(zrktool) : [];
+    const previous = project.snapshot();
     project.replace({ files, scriptPath: null });
-    say(`new project from ${starts.selectedOptions[0].text}`);
+    if (previous.files.length > 0) offerSet(`new project from ${starts.selectedOptions[0].text}`, previous);
+    else say(`new project from ${starts.selectedOptions[0].text}`);
   }));
 
   const actions = element('div', { className: 'files-toolbar' },
@@ -344,6 +398,18 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   const onChange = (e) => {
     render();
     if (e.detail.what !== 'seed') scheduleMissing();
+    // The set that another tab stored: said, with this page's own set offered back when its
+    // change was not stored.
+    if (e.detail.from === 'another tab') {
+      if (e.detail.previous) offerSet(e.detail.note, e.detail.previous, 'Keep this tab\'s set', 'error');
+      else say(e.detail.note);
+    }
+  };
+  // Storing failed (the browser's storage full, say), or works again.
+  const onStorage = (e) => {
+    const { error } = e.detail;
+    if (error) say(`the project could not be stored (${error?.name ?? 'Error'}: ${error?.message ?? error}): the changes are in this page only until storing works again; zip the project to keep them`, 'error');
+    else say('the project is stored again');
   };
 
   container.classList.add('files-panel');
@@ -352,10 +418,15 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   container.addEventListener('dragleave', onDragLeave);
   container.addEventListener('drop', onDrop);
   project.addEventListener('change', onChange);
+  project.addEventListener('storage', onStorage);
   render();
   scheduleMissing();
 
+  if (project.storageError) onStorage({ detail: { error: project.storageError } });
+
   return {
+    // Says `text` with an Undo that puts the set `previous` (a snapshot()) back.
+    offerUndo: (text, previous) => offerSet(text, previous),
     refresh() {
       render();
       scheduleMissing();
@@ -363,6 +434,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     destroy() {
       clearTimeout(depsTimer);
       project.removeEventListener('change', onChange);
+      project.removeEventListener('storage', onStorage);
       container.removeEventListener('dragover', onDragOver);
       container.removeEventListener('dragleave', onDragLeave);
       container.removeEventListener('drop', onDrop);
