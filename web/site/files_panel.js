@@ -169,6 +169,8 @@ let panels = 0;
 export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (q) => globalThis.confirm(q), fetch: fetchFn = globalThis.fetch?.bind(globalThis), depsDelay = 300 } = {}) {
   const id = `files-${++panels}`;
   const note = element('p', { className: 'files-note', role: 'status', 'aria-live': 'polite', hidden: true });
+  // The Undo of the change the note tells of, beside it (not read out with it).
+  const undoBox = element('div', { className: 'files-undo-box' });
   const body = element('tbody');
   const table = element('table', { className: 'files-list' },
     element('caption', {}, 'Files of the project'),
@@ -204,6 +206,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     note.textContent = text;
     note.className = `files-note ${kind}`;
     note.hidden = text === '';
+    undoBox.replaceChildren();
     if (undo) {
       const button = element('button', { type: 'button', className: 'files-undo' }, undo.label ?? 'Undo');
       button.addEventListener('click', action(async () => {
@@ -211,7 +214,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
         say(undo.done ?? 'undone');
         if (!container.contains(document.activeElement) || document.activeElement === button) newButton.focus();
       }));
-      note.append(' ', button);
+      undoBox.append(button);
     }
   }
 
@@ -262,6 +265,9 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     ok.addEventListener('click', commit);
     cancel.addEventListener('click', keep);
     input.addEventListener('keydown', (e) => {
+      // The key goes no further: the focus moves to the row's Rename button, which the
+      // key's press would otherwise click.
+      if (e.key === 'Enter' || e.key === 'Escape') e.preventDefault();
       if (e.key === 'Enter') commit();
       if (e.key === 'Escape') keep();
     });
@@ -278,7 +284,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     const rows = [...body.rows];
     const row = rows.find((r) => r.dataset.path === where.path) ?? rows[Math.min(where.index ?? 0, rows.length - 1)];
     const target = row?.querySelector(`.${where.control}`) ?? row?.querySelector('button')
-      ?? note.querySelector('button') ?? actions.querySelector('input');
+      ?? undoBox.querySelector('button') ?? actions.querySelector('input');
     target?.focus();
   }
 
@@ -413,7 +419,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   };
 
   container.classList.add('files-panel');
-  container.replaceChildren(actions, note, empty, table, missingBox);
+  container.replaceChildren(actions, note, undoBox, empty, table, missingBox);
   container.addEventListener('dragover', onDragOver);
   container.addEventListener('dragleave', onDragLeave);
   container.addEventListener('drop', onDrop);

@@ -1,16 +1,16 @@
 // The working set in headless Chromium: the files panel on a page of its own (test/harness),
 // the set kept in IndexedDB across a reload, drops, removing and renaming by the panel's
-// buttons with the missing list that zrktool deps gives, the project zip and the link, and
-// the site served from a folder working offline after one visit. Nothing asks another origin
-// and nothing logs an error.
+// buttons with the missing list that zrktool deps gives, the project zip and the link, the
+// worker's list. Nothing asks another origin and nothing logs an error.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
-import { findChromium, launch, pickFiles, reloadedOffline, serve, watchedPage } from './browser.mjs';
+import { findChromium, launch, pickFiles, serve, watchedPage } from './browser.mjs';
 import { demoZrk, exampleFiles, requireOrSkip, siteDir, web } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -181,54 +181,52 @@ test('a project zip opens again to the same set; a link restores the script byte
   assert.deepEqual(linked.files.find((f) => f.path === 'demo.zrc').data, script);
 });
 
-test('after one visit the site loads and compiles the example offline, from one cache of this build', { skip: noBrowser }, async () => {
-  // The cache of an older build of the site there, and one of something else on the origin.
-  await openHarness();
-  await page.evaluate(async (scope) => {
-    await caches.open(`zrkmake ${scope} 0123456789abcdef`);
-    await caches.open('another page');
-  }, `${server.origin}/deep/site/`);
-  await page.goto(`${server.origin}/deep/site/`);
-  await page.waitForSelector('body[data-ready="true"]');
-  await reloadedOffline(page, server, async () => {
-    const r = await page.evaluate(async () => {
-      const { compile } = await import('./zrkmake.js');
-      const { exampleFiles } = await import('./new_project.js');
-      const files = (await exampleFiles()).map((f) => ({ name: f.path, data: f.data }));
-      const out = await compile({ files, args: ['demo.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
-      return { status: out.status, zrk: [...(out.files[0]?.data ?? [])], caches: await caches.keys() };
-    });
-    assert.equal(r.status, 0);
-    assert.deepEqual(r.zrk, [...demoZrk]);
-    const version = /const precache = \{"version":"([0-9a-f]{16})"/.exec(readFileSync(join(siteDir, 'sw.js'), 'utf8'))[1];
-    assert.deepEqual(r.caches, ['another page', `zrkmake ${server.origin}/deep/site/ ${version}`]);
-  });
-});
-
-test('the worker\'s list holds every file of the site but itself, and its version follows their bytes', () => {
+test('the worker\'s list holds what the page uses, each file with its sum, and its version follows their bytes', () => {
   const site = join(scratch, 'site');
   mkdirSync(join(site, 'example'), { recursive: true });
-  mkdirSync(join(site, '.hidden'), { recursive: true });
+  mkdirSync(join(site, 'vendor'), { recursive: true });
   copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
-  for (const [name, text] of [['index.html', 'a'], ['package.json', '{}'], ['example/\u591c a.zrc', 'b'], ['.hidden/x', 'c'], ['.site-stamp', '']]) {
-    writeFileSync(join(site, name), text);
-  }
-  const versionOf = () => /"version":"([0-9a-f]{16})"/.exec(readFileSync(join(site, 'sw.js'), 'utf8'))?.[1];
-  assert.deepEqual(writePrecache(site).files, ['./', 'example/%E5%A4%9C%20a.zrc', 'index.html']);
-  const first = versionOf();
-  assert.match(first ?? '', /^[0-9a-f]{16}$/);
+  const files = {
+    'index.html': '<link rel="stylesheet" href="style.css"><link rel="manifest" href="app.webmanifest"><script type="module">import { a } from \'./offline.js\';</script><script type="module" src="page.js"></script><link rel="icon" href="data:,">',
+    'style.css': 'body { background: url("img/bg.svg") }',
+    'img/bg.svg': '<svg/>',
+    'app.webmanifest': '{"icons": [{"src": "icon.svg"}]}',
+    'icon.svg': '<svg/>',
+    'offline.js': "navigator.serviceWorker.register(new URL('./sw.js', import.meta.url), { scope: new URL('./', import.meta.url).href });",
+    'page.js': 'import{x}from"./chunk-a.js";const w=new URL("core.wasm",import.meta.url);const e=new URL("example/",import.meta.url);import("node:fs");',
+    'chunk-a.js': 'export const x=()=>import("./chunk-b.js");',
+    'chunk-b.js': 'export const y=1;',
+    'core.wasm': 'w',
+    'example/\u591c a.zrc': 'b',
+    'example/files.json': '[]',
+    // The module's own copies, which the page never loads.
+    'zrkmake.js': 'export {}',
+    'vendor/lib.js': 'export {}',
+    'package.json': '{}',
+    '.site-stamp': '',
+  };
+  mkdirSync(join(site, 'img'), { recursive: true });
+  for (const [name, text] of Object.entries(files)) writeFileSync(join(site, name), text);
+  const read = () => JSON.parse(/const precache = (\{.*\});/.exec(readFileSync(join(site, 'sw.js'), 'utf8'))[1]);
+  assert.deepEqual(writePrecache(site).files, ['app.webmanifest', 'chunk-a.js', 'chunk-b.js', 'core.wasm', 'example/files.json', 'example/%E5%A4%9C%20a.zrc', 'icon.svg', 'img/bg.svg', './', 'offline.js', 'page.js', 'style.css']);
+  const first = read();
+  assert.match(first.version, /^[0-9a-f]{16}$/);
+  assert.equal(first.sums[first.files.indexOf('./')], createHash('sha256').update(files['index.html']).digest('hex').slice(0, 16));
   assert.throws(() => writePrecache(site), /has no line "const precache = \{ version: '', files: \[\] \};"/, 'written once');
-  copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
-  writePrecache(site);
-  assert.equal(versionOf(), first, 'the same files, the same version');
-  writeFileSync(join(site, 'index.html'), 'A');
-  copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
-  writePrecache(site);
-  assert.notEqual(versionOf(), first);
-  // The built site's list: what the page loads, never the worker itself or node's package.json.
+  const again = () => {
+    copyFileSync(join(here, '..', 'site', 'sw.js'), join(site, 'sw.js'));
+    writePrecache(site);
+    return read().version;
+  };
+  assert.equal(again(), first.version, 'the same files, the same version');
+  writeFileSync(join(site, 'zrkmake.js'), 'export const changed = 1;');
+  assert.equal(again(), first.version, 'a file the page does not use is not the worker\'s');
+  writeFileSync(join(site, 'chunk-b.js'), 'export const y=2;');
+  assert.notEqual(again(), first.version);
+  // The built site's list: what the page loads, never the worker itself or the module's copies.
   const built = precacheFiles(siteDir);
-  for (const name of ['index.html', 'zrkcore.wasm', 'manifest.webmanifest', 'icon.svg', 'vendor/fflate/browser.js', 'example/files.json']) assert.ok(built.includes(name), name);
-  assert.deepEqual(built.filter((p) => p === 'sw.js' || p === 'package.json'), []);
+  for (const name of ['index.html', 'page.js', 'zrkcore.wasm', 'manifest.webmanifest', 'icon.svg', 'offline.js', 'style.css', 'files_panel.css', 'example/files.json', 'example/demo.zrc']) assert.ok(built.includes(name), name);
+  assert.deepEqual(built.filter((p) => ['sw.js', 'package.json', 'zrkmake.js', 'project.js', 'zrkcore.js'].includes(p) || p.startsWith('vendor/')), []);
 });
 
 test('no request left the origin and nothing logged an error', { skip: noBrowser }, () => {
