@@ -522,6 +522,7 @@ export class Project extends EventTarget {
     const tx = this.#db.transaction(['files', 'meta'], 'readwrite');
     const metaStore = tx.objectStore('meta');
     let conflict = false;
+    let refusal = null;
     let version = 0;
     const read = metaStore.get('project');
     read.onsuccess = () => {
@@ -533,12 +534,19 @@ export class Project extends EventTarget {
         return;
       }
       version = storedVersion + 1;
-      const files = tx.objectStore('files');
-      if (batch.clear) files.clear();
-      for (const path of batch.deleted) files.delete(path);
-      for (const [path, data] of batch.put) files.put(data, path);
-      metaStore.put({ ...batch.meta, version, writer: this.#writer }, 'project');
-      tx.commit?.();
+      try {
+        const files = tx.objectStore('files');
+        if (batch.clear) files.clear();
+        for (const path of batch.deleted) files.delete(path);
+        for (const [path, data] of batch.put) files.put(data, path);
+        metaStore.put({ ...batch.meta, version, writer: this.#writer }, 'project');
+        tx.commit?.();
+      } catch (error) {
+        // A request refused at once (the storage full, data it cannot hold): nothing of
+        // the batch is written.
+        refusal = error;
+        tx.abort();
+      }
     };
     const written = done(tx).then(() => {
       this.#batches.delete(batch);
@@ -569,7 +577,7 @@ export class Project extends EventTarget {
       for (const path of batch.deleted) if (!q.put.has(path)) q.deleted.add(path);
       for (const [path] of batch.put) if (!q.deleted.has(path)) q.put.add(path);
       q.meta = true;
-      this.#failed(error);
+      this.#failed(refusal ?? error);
     });
     this.#writing = this.#writing.then(() => written).catch(() => {});
     return this.#writing;

@@ -181,6 +181,133 @@ test('a project zip opens again to the same set; a link restores the script byte
   assert.deepEqual(linked.files.find((f) => f.path === 'demo.zrc').data, script);
 });
 
+test('a journal left after a new project that was not yet stored brings the new set back, not the old one', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  await page.evaluate(() => window.harness.project.flush());
+  // The page went before the new set was written: the database holds the example, the journal
+  // the new set.
+  const journal = JSON.stringify([{ clear: true, deleted: [], put: [['n.zrc', btoa('CharNo=1\n')]], meta: { scriptPath: null, seed: '5' } }]);
+  await page.evaluate((text) => localStorage.setItem('zrkmake-project journal', text), journal);
+  await openHarness();
+  assert.deepEqual(await held(), { files: [{ path: 'n.zrc', data: [...Buffer.from('CharNo=1\n')] }], scriptPath: 'n.zrc', seed: '5' });
+  await page.evaluate(() => window.harness.project.flush());
+  await openHarness();
+  assert.deepEqual((await held()).files.map((f) => f.path), ['n.zrc'], 'stored so');
+});
+
+test('two tabs on one project stay in step, and a change that came second is said and offered back', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  await page.evaluate(() => window.harness.project.flush());
+  const other = await chrome.browser.newPage();
+  try {
+    await other.goto(`${server.origin}/deep/test/files.html`);
+    await other.waitForSelector('body[data-ready="true"]');
+    const paths = (p) => p.evaluate(() => window.harness.project.files.map((f) => f.path));
+    const noteOf = (p) => p.$eval('#files .files-note', (n) => n.textContent);
+    // A change stored in one tab is the other's at once.
+    await page.evaluate(() => window.harness.project.put('one.pck', Uint8Array.of(1)) ?? window.harness.project.flush());
+    await other.waitForFunction(() => window.harness.project.file('one.pck') !== undefined);
+    assert.equal(await noteOf(other), 'another tab changed the project: this is its set now');
+    // A new project in one tab while the other has a change of its own not yet stored: no
+    // mixed set; the second is told, and may keep its own set instead.
+    await other.evaluate(() => window.harness.project.put('two.pck', Uint8Array.of(2)));
+    await page.evaluate(() => {
+      window.harness.project.replace({ files: [{ path: 'n.zrc', data: Uint8Array.of(0x3b) }] });
+      return window.harness.project.flush();
+    });
+    await other.evaluate(() => window.harness.project.flush());
+    await other.waitForFunction(() => window.harness.project.file('two.pck') === undefined);
+    assert.deepEqual(await paths(other), ['n.zrc']);
+    assert.equal(await noteOf(other), 'another tab changed the project: this is its set now, and the change made here was not kept');
+    await other.click('#files .files-undo');
+    await other.evaluate(() => window.harness.project.flush());
+    await page.waitForFunction(() => window.harness.project.file('two.pck') !== undefined);
+    const kept = [...example().map((f) => f.path), 'one.pck', 'two.pck'].sort();
+    assert.deepEqual(await paths(other), kept);
+    assert.deepEqual(await paths(page), kept);
+  } finally {
+    await other.close();
+  }
+});
+
+test('a write the storage refuses is said, and the next one stores everything', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  await page.evaluate(() => window.harness.project.flush());
+  await page.evaluate(async () => {
+    const { project } = window.harness;
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function full() {
+      throw new DOMException('the quota is used up', 'QuotaExceededError');
+    };
+    project.put('a.pck', Uint8Array.of(1));
+    await project.flush();
+    IDBObjectStore.prototype.put = put;
+  });
+  let view = await shown();
+  assert.match(view.note, /^the project could not be stored \(\w+Error: [^)]*\): the changes are in this page only until storing works again; zip the project to keep them$/);
+  await page.evaluate(() => {
+    window.harness.project.put('b.pck', Uint8Array.of(2));
+    return window.harness.project.flush();
+  });
+  view = await shown();
+  assert.equal(view.note, 'the project is stored again');
+  await openHarness();
+  assert.deepEqual((await held()).files.filter((f) => f.path.length === 5).map((f) => f.path), ['a.pck', 'b.pck']);
+});
+
+test('the keyboard stays in the list after Remove, Rename and a script chosen by arrow keys; Remove has an Undo', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('example');
+  await page.evaluate(() => window.harness.project.add([{ path: 'b.zrc', data: Uint8Array.of(0x3b) }]));
+  await settled();
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') ?? document.activeElement.textContent);
+  await page.focus('button[aria-label="Remove fish1.pck"]');
+  await act(() => page.keyboard.press('Enter'));
+  assert.equal(await focused(), 'Remove fish2.pck', 'the next file\'s Remove');
+  assert.equal((await shown()).note, 'removed fish1.pck');
+  await act(() => page.click('#files .files-undo'));
+  assert.equal((await shown()).note, 'fish1.pck is back');
+  assert.deepEqual((await held()).files.find((f) => f.path === 'fish1.pck')?.data, example().find((f) => f.path === 'fish1.pck').data);
+  assert.equal(await focused(), 'Remove fish1.pck');
+
+  await page.focus('button[aria-label="Rename orb.mag"]');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('End');
+  await page.keyboard.type('2');
+  await act(() => page.keyboard.press('Enter'));
+  assert.equal(await focused(), 'Rename orb.mag2');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(), 'Rename orb.mag2');
+
+  await page.focus('input[aria-label="Edit b.zrc"]');
+  await act(() => page.keyboard.press('ArrowDown'));
+  assert.equal((await held()).scriptPath, 'demo.zrc');
+  assert.equal(await focused(), 'Edit demo.zrc');
+});
+
+test('a picked .ZIP opens as the project; of several names refused, each is named, the first first', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('empty');
+  const zip = await page.evaluate(() => {
+    const { Project } = window.harness;
+    return [...window.harness.projectZip({ files: [{ path: 'Z.zrc', data: Uint8Array.of(0x3b) }], scriptPath: 'Z.zrc', seed: '3' })];
+  });
+  await pick('input[type="file"]:not([webkitdirectory]):not([accept])', { 'NIGHT.ZIP': Uint8Array.from(zip) });
+  assert.deepEqual(await held(), { files: [{ path: 'Z.zrc', data: [0x3b] }], scriptPath: 'Z.zrc', seed: '3' });
+  assert.equal((await shown()).note, 'opened NIGHT.ZIP');
+  await act(() => page.$eval('#files', (panel) => {
+    const transfer = new DataTransfer();
+    for (const name of ['a\u{1f600}.pck', 'ok.pck', 'b\u{1f431}.pck']) transfer.items.add(new File([Uint8Array.of(1)], name));
+    panel.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }));
+  assert.equal((await shown()).note, 'not added: a\u{1f600}.pck (the name has no Shift-JIS code), b\u{1f431}.pck (the name has no Shift-JIS code)');
+  assert.deepEqual((await held()).files.map((f) => f.path), ['Z.zrc', 'ok.pck']);
+});
+
 test('the worker\'s list holds what the page uses, each file with its sum, and its version follows their bytes', () => {
   const site = join(scratch, 'site');
   mkdirSync(join(site, 'example'), { recursive: true });
