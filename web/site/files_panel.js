@@ -9,19 +9,34 @@ const reasonOf = (error) => error?.name || String(error);
 
 // The picked files (a FileList or an array of File) as { picked: [{ path, data }],
 // unreadable: [{ path, reason }] }; a folder's files by their paths inside it.
+// The most files the list shows before "Show all".
+const rowLimit = 500;
+
+// The files are read a few at a time: a browser asked for thousands of reads at once fails
+// some of them (NotReadableError).
 export async function readPicked(list) {
-  const picked = [];
-  const unreadable = [];
-  await Promise.all([...list].map(async (file) => {
-    const path = file.webkitRelativePath || file.name;
-    try {
-      picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
-    } catch (error) {
-      unreadable.push({ path, reason: reasonOf(error) });
+  const files = [...list];
+  const read = new Array(files.length);
+  let next = 0;
+  const reader = async () => {
+    while (next < files.length) {
+      const i = next++;
+      const path = files[i].webkitRelativePath || files[i].name;
+      try {
+        read[i] = { path, data: new Uint8Array(await files[i].arrayBuffer()) };
+      } catch (error) {
+        read[i] = { path, reason: reasonOf(error) };
+      }
     }
-  }));
-  return { picked, unreadable };
+  };
+  await Promise.all(Array.from({ length: Math.min(readsAtOnce, files.length) }, reader));
+  return {
+    picked: read.filter((r) => r.data).map(({ path, data }) => ({ path, data })),
+    unreadable: read.filter((r) => !r.data),
+  };
 }
+
+const readsAtOnce = 128;
 
 // The files of dropped entries, folders included (paths relative to the dropped item), as
 // readPicked gives them.
@@ -280,6 +295,8 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   // class of a control of the row) }, else where it was, in the row of the same file or at
   // the same place of the list.
   let focusNext = null;
+  // A long list shows its first rows until asked for all of them.
+  let showAll = false;
   function focusAfter(where) {
     const rows = [...body.rows];
     const row = rows.find((r) => r.dataset.path === where.path) ?? rows[Math.min(where.index ?? 0, rows.length - 1)];
@@ -299,7 +316,8 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       control: [...active.classList].find((c) => c.startsWith('files-')) ?? 'files-remove',
     });
     focusNext = null;
-    body.replaceChildren(...files.map((f) => {
+    const listed = showAll ? files : files.slice(0, rowLimit);
+    body.replaceChildren(...listed.map((f) => {
       const row = element('tr', { 'data-path': f.path });
       const choose = isScriptPath(f.path)
         ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
@@ -330,6 +348,16 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
         element('td', { className: 'files-actions' }, renameButton, removeButton));
       return row;
     }));
+    if (listed.length < files.length) {
+      const all = element('button', { type: 'button', className: 'files-all' }, 'Show all');
+      all.addEventListener('click', () => {
+        showAll = true;
+        focusNext = { index: rowLimit, control: 'files-remove' };
+        render();
+      });
+      body.append(element('tr', { className: 'files-more' },
+        element('td', { colSpan: 4 }, `and ${files.length - listed.length} more files `, all)));
+    }
     table.hidden = files.length === 0;
     empty.hidden = files.length > 0;
     if (where) focusAfter(where);

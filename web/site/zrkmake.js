@@ -89,7 +89,11 @@ export function encodeCp932(text) {
     let n = 0;
     for (const char of whole) {
       const code = table.get(char.codePointAt(0));
-      if (code === undefined) return encodeClusters(whole, table);
+      if (code === undefined) {
+        // A character that is its own composed form has no code in any form.
+        if (char.normalize('NFC') === char) throw noCode(char);
+        return encodeClusters(whole, table);
+      }
       out[n++] = code[0];
       if (code.length > 1) out[n++] = code[1];
     }
@@ -99,6 +103,7 @@ export function encodeCp932(text) {
 }
 
 const combiningMark = /\p{M}/u;
+const noCode = (char) => new RangeError(`"${char}" (U+${char.codePointAt(0).toString(16).toUpperCase()}) has no CP932 code`);
 
 function encodeClusters(text, table) {
   const bytes = [];
@@ -108,8 +113,7 @@ function encodeClusters(text, table) {
     if (codes.includes(undefined)) codes = codesOf(cluster.normalize('NFC'));
     const missing = codes.indexOf(undefined);
     if (missing >= 0) {
-      const char = Array.from(cluster.normalize('NFC'))[missing];
-      throw new RangeError(`"${char}" (U+${char.codePointAt(0).toString(16).toUpperCase()}) has no CP932 code`);
+      throw noCode(Array.from(cluster.normalize('NFC'))[missing]);
     }
     for (const code of codes) bytes.push(...code);
   }
@@ -135,14 +139,10 @@ export function unencodableIn(text, { limit = Infinity } = {}) {
       continue;
     }
     // A character with marks after it: the cluster as encodeCp932 takes it.
-    const cluster = whole.slice(i).match(clusterAtStart)[0];
-    let encodable = true;
-    try {
-      encodeCp932(cluster);
-    } catch {
-      encodable = false;
-    }
-    if (!encodable) {
+    clusterAt.lastIndex = i;
+    const cluster = clusterAt.exec(whole)[0];
+    const has = (form) => Array.from(form).every((char) => table.has(char.codePointAt(0)));
+    if (!has(cluster) && !has(cluster.normalize('NFC'))) {
       if (found.length < limit) found.push({ from: i, to: i + cluster.length, char: cluster });
       else more += 1;
     }
@@ -151,7 +151,7 @@ export function unencodableIn(text, { limit = Infinity } = {}) {
   return { found, more };
 }
 
-const clusterAtStart = /^(?:\P{M}\p{M}*|\p{M}+)/u;
+const clusterAt = /\P{M}\p{M}*|\p{M}+/uy;
 
 // The lines of CP932 `bytes`: [{ text, bytes, end }], `end` the bytes of its line end
 // (CR LF, LF or CR; none for the last line). A line end is never part of a character: no

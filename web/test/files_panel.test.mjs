@@ -308,6 +308,26 @@ test('a picked .ZIP opens as the project; of several names refused, each is name
   assert.deepEqual((await held()).files.map((f) => f.path), ['Z.zrc', 'ok.pck']);
 });
 
+test('a drop of 20,000 files keeps every one; the list shows the first 500 until asked for all', { skip: noBrowser }, async () => {
+  await openHarness();
+  await newProject('empty');
+  await act(() => page.$eval('#files', (panel) => {
+    const transfer = new DataTransfer();
+    for (let i = 0; i < 20000; i++) transfer.items.add(new File([String(i)], `p${i}.pck`));
+    panel.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }));
+  const view = await page.evaluate(() => ({
+    held: window.harness.project.files.length,
+    rows: document.querySelectorAll('#files tbody tr[data-path]').length,
+    more: document.querySelector('#files .files-more')?.textContent,
+    note: document.querySelector('#files .files-note').textContent,
+  }));
+  assert.deepEqual(view, { held: 20000, rows: 500, more: 'and 19500 more files Show all', note: '' });
+  await page.click('#files .files-all');
+  assert.equal(await page.$$eval('#files tbody tr[data-path]', (rows) => rows.length), 20000);
+  await page.evaluate(() => window.harness.project.replace({ files: [] }));
+});
+
 test('the worker\'s list holds what the page uses, each file with its sum, and its version follows their bytes', () => {
   const site = join(scratch, 'site');
   mkdirSync(join(site, 'example'), { recursive: true });
