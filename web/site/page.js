@@ -187,7 +187,7 @@ async function refresh() {
     markPreview(true, 'the script holds a character that Shift-JIS lacks');
     return;
   }
-  if (!sameBytes(bytes, stored) || project.draft) {
+  if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
     written = bytes;
     ownPut = true;
     try {
@@ -313,8 +313,7 @@ function showProject(what) {
 // The text of the script `path` for the editor: what could not be stored of it, else its bytes.
 function scriptText(path) {
   if (!path) return '';
-  const draft = project.draft;
-  return draft?.path === path ? draft.text : decodeCp932(project.file(path).data);
+  return project.draftOf(path) ?? decodeCp932(project.file(path).data);
 }
 
 const loadExample = async () => project.replace({ files: await exampleFiles(), scriptPath: 'demo.zrc' });

@@ -133,9 +133,9 @@ export class Project extends EventTarget {
   // many files lie below), so that a name is checked against the set without a pass over it.
   #keys = new Map();
   #folders = new Map();
-  // The text of the script while the editor holds a character that it cannot be stored in:
-  // { path, text }, kept with the meta record.
-  #draft = null;
+  // The text of each script whose editor holds a character that it cannot be stored in:
+  // path -> text, kept with the meta record.
+  #drafts = new Map();
   // How many writes the stored set has had, by any page, as this page last read or wrote
   // it; the number when it last read the set, and who this page is in the meta record. A
   // write that finds the set written since by another page would mix the two.
@@ -222,7 +222,7 @@ export class Project extends EventTarget {
     });
     this.#chosenScript = null;
     this.#seed = defaultSeed;
-    this.#draft = null;
+    this.#drafts = new Map();
     this.#applyMeta(meta);
     this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
     const detail = { what: 'all', note, from: 'another tab' };
@@ -249,8 +249,9 @@ export class Project extends EventTarget {
     if (meta && typeof meta.seed === 'string' && seedPattern.test(meta.seed)) this.#seed = meta.seed;
     if (meta && typeof meta.scriptPath === 'string' && this.#files.has(meta.scriptPath)) this.#chosenScript = meta.scriptPath;
     if (meta && Number.isSafeInteger(meta.version)) this.#version = this.#loaded = meta.version;
-    const draft = meta?.draft;
-    if (draft && typeof draft.text === 'string' && this.#files.has(draft.path)) this.#draft = { path: draft.path, text: draft.text };
+    for (const [path, text] of Array.isArray(meta?.drafts) ? meta.drafts : []) {
+      if (typeof text === 'string' && this.#files.has(path)) this.#drafts.set(path, text);
+    }
   }
 
   // The writes that a page left in the journal, over what the database holds; then all of
@@ -261,7 +262,7 @@ export class Project extends EventTarget {
     const files = [...this.#files.values()];
     const chosen = this.#chosenScript;
     const seed = this.#seed;
-    const draft = this.#draft;
+    const drafts = this.#drafts;
     try {
       const batches = JSON.parse(this.#journal.storage.getItem(this.#journal.key) ?? 'null');
       if (batches === null) return;
@@ -273,7 +274,7 @@ export class Project extends EventTarget {
         }
         if (batch.meta) {
           this.#chosenScript = null;
-          this.#draft = null;
+          this.#drafts = new Map();
           this.#applyMeta(batch.meta);
         }
       }
@@ -282,7 +283,7 @@ export class Project extends EventTarget {
       for (const f of files) this.#store(f.path, f.data);
       this.#chosenScript = chosen;
       this.#seed = seed;
-      this.#draft = draft;
+      this.#drafts = drafts;
       this.#journal.storage.removeItem(this.#journal.key);
       return;
     }
@@ -329,17 +330,17 @@ export class Project extends EventTarget {
     return { files: this.files, scriptPath: this.#chosenScript, seed: this.#seed };
   }
 
-  // { path, text }: the script's text that could not be stored as bytes (a character
-  // Shift-JIS lacks), or null.
-  get draft() {
-    return this.#draft && { ...this.#draft };
+  // The text of the script `path` that could not be stored as bytes (a character Shift-JIS
+  // lacks), or undefined.
+  draftOf(path) {
+    return this.#drafts.get(path);
   }
 
   // Keeps `text` as what the editor holds of the script `path` until its bytes are put.
   setDraft(path, text) {
     if (!this.#files.has(path)) throw new Error(`there is no file ${path}`);
-    if (this.#draft?.path === path && this.#draft.text === text) return;
-    this.#draft = { path, text: String(text) };
+    if (this.#drafts.get(path) === text) return;
+    this.#drafts.set(path, String(text));
     this.#changedQuietly();
   }
 
@@ -360,8 +361,7 @@ export class Project extends EventTarget {
     const tooBig = sizeProblem(bytes);
     if (tooBig) throw new RangeError(`${path}: ${tooBig}`);
     this.#store(path, bytes);
-    const meta = this.#draft?.path === path;
-    if (meta) this.#draft = null;
+    const meta = this.#drafts.delete(path);
     this.#changed('files', { put: [path], meta });
   }
 
@@ -394,10 +394,7 @@ export class Project extends EventTarget {
       if (this.#files.has(path) && !added.has(path)) replaced.push(path);
       this.#store(path, data);
       added.add(path);
-      if (this.#draft?.path === path) {
-        this.#draft = null;
-        meta = true;
-      }
+      if (this.#drafts.delete(path)) meta = true;
     }
     if (added.size > 0) {
       const note = replaced.length > 0 ? `replaced ${replaced.join(', ')}` : undefined;
@@ -410,7 +407,7 @@ export class Project extends EventTarget {
     if (!this.#files.has(path)) return;
     this.#delete(path);
     if (this.#chosenScript === path) this.#chosenScript = null;
-    if (this.#draft?.path === path) this.#draft = null;
+    this.#drafts.delete(path);
     this.#changed('files', { deleted: [path], meta: true });
   }
 
@@ -429,7 +426,10 @@ export class Project extends EventTarget {
     }
     this.#store(to, entry.data);
     if (this.#chosenScript === from) this.#chosenScript = to;
-    if (this.#draft?.path === from) this.#draft.path = to;
+    if (this.#drafts.has(from)) {
+      this.#drafts.set(to, this.#drafts.get(from));
+      this.#drafts.delete(from);
+    }
     this.#changed('files', { put: [to], deleted: [from], meta: true }, `renamed ${from} to ${to}`);
   }
 
@@ -482,7 +482,7 @@ export class Project extends EventTarget {
     for (const f of kept) this.#store(f.path, f.data);
     this.#chosenScript = scriptPath;
     this.#seed = text;
-    this.#draft = null;
+    this.#drafts = new Map();
     this.#changed('all', { clear: true, put: kept.map((f) => f.path), meta: true });
   }
 
@@ -513,7 +513,7 @@ export class Project extends EventTarget {
       clear: p.clear,
       deleted: [...p.deleted],
       put: [...p.put].filter((path) => this.#files.has(path)).map((path) => [path, this.#files.get(path).data]),
-      meta: { scriptPath: this.#chosenScript, seed: this.#seed, draft: this.#draft && { ...this.#draft } },
+      meta: { scriptPath: this.#chosenScript, seed: this.#seed, drafts: [...this.#drafts] },
     };
     this.#batches.add(batch);
     // The transaction is made now, in the order of the changes. It first reads the stored

@@ -110,6 +110,23 @@ test('remove and rename keep the script chosen where it can be, and refuse taken
   ]);
 });
 
+test('each script keeps its own draft until its bytes are put; a rename takes it along', async () => {
+  const { project, events } = await openWith([{ path: 'a.zrc', data: bytes(1) }, { path: 'b.zrc', data: bytes(2) }]);
+  project.setDraft('a.zrc', 'a \u{1f600}');
+  project.setDraft('b.zrc', 'b \u{1f600}');
+  assert.deepEqual([project.draftOf('a.zrc'), project.draftOf('b.zrc')], ['a \u{1f600}', 'b \u{1f600}']);
+  project.put('a.zrc', bytes(3));
+  project.rename('b.zrc', 'c.zrc');
+  assert.deepEqual([project.draftOf('a.zrc'), project.draftOf('b.zrc'), project.draftOf('c.zrc')], [undefined, undefined, 'b \u{1f600}']);
+  assert.throws(() => project.setDraft('gone.zrc', 'x'), { message: 'there is no file gone.zrc' });
+  const before = project.snapshot();
+  project.replace({ files: [{ path: 'n.zrc', data: bytes(4) }] });
+  assert.equal(project.draftOf('c.zrc'), undefined);
+  project.replace(before);
+  assert.deepEqual(project.files, [{ path: 'a.zrc', data: bytes(3) }, { path: 'c.zrc', data: bytes(2) }]);
+  assert.deepEqual(events.map((e) => e.what), ['files', 'files', 'all', 'all'], 'a draft is no change of the set');
+});
+
 test('the seed stays until changed; a new seed is another number of digits', async () => {
   const { project, events } = await openWith();
   assert.equal(project.seed, '1');
