@@ -16,7 +16,6 @@ let unpacked = null;
 // ---------------------------------------------------------------------------------------
 // The workbench: the set of files, the script in the editor, compiled as it is edited.
 
-const project = await Project.open();
 // How long typing rests before the script is compiled again.
 const liveDelay = 300;
 let editor = null;
@@ -34,6 +33,33 @@ let lastGood = null;
 let currentZrk = null;
 // The script whose text the editor shows.
 let shownScript = null;
+// Whether the editor holds an edit not yet put into the set (live compiling rests, or is off).
+let unsaved = false;
+
+// A page that goes (a reload, a tab closed, a new build taking over) puts the editor's text
+// into the set first, so that the set's own leaving stores it: registered before the set's.
+function keepEditorText(event) {
+  if (event.type !== 'pagehide' && document.visibilityState !== 'hidden') return;
+  if (!editor || !unsaved) return;
+  unsaved = false;
+  const script = project.scriptPath;
+  if (!script) return;
+  const text = editor.text();
+  try {
+    const bytes = encodeKeeping(text, project.file(script).data);
+    written = bytes;
+    ownPut = true;
+    project.put(script, bytes);
+  } catch {
+    project.setDraft(script, text);
+  } finally {
+    ownPut = false;
+  }
+}
+addEventListener('pagehide', keepEditorText);
+document.addEventListener('visibilitychange', keepEditorText);
+
+const project = await Project.open();
 
 // How many characters without a code are marked at most (a long paste of one would
 // otherwise mark every one of them).
@@ -161,6 +187,7 @@ async function refresh() {
   const started = performance.now();
   const number = ++refreshes;
   const text = editor.text();
+  unsaved = false;
   // The script's bytes as they stand wherever its lines are unchanged (a byte 0x80 that the
   // editor shows as U+FFFD, CR LF line ends); the lines edited are encoded.
   const stored = project.file(script)?.data;
@@ -280,6 +307,7 @@ function forgetResource() {
 
 // An edit: compiled after typing rests, when live.
 function edited() {
+  unsaved = true;
   clearTimeout(liveTimer);
   liveTimer = null;
   if ($('live').checked) liveTimer = setTimeout(action(refresh), liveDelay);

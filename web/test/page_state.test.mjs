@@ -148,6 +148,22 @@ test('text Shift-JIS cannot hold is listed and kept across a reload; a new proje
   assert.equal(await textOf('#status'), 'compiled (exit status 0)');
 });
 
+test('an edit the page has not compiled yet outlives a reload that comes at once, live or not', { skip: noBrowser }, async () => {
+  await newProject('example');
+  for (const [live, typed] of [[true, 'ab'], [false, 'cd']]) {
+    if ((await page.$eval('#live', (box) => box.checked)) !== live) await page.click('#live');
+    const lines = await page.$$('#editor .cm-line');
+    const texts = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+    await lines[texts.findIndex((l) => l.startsWith('Message ='))].click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(typed);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.ok((await editorText()).includes(`Message = Night-sea-demoab${live ? '' : 'cd'}\n`), live ? 'live' : 'not live');
+  }
+  if (!(await page.$eval('#live', (box) => box.checked))) await page.click('#live');
+});
+
 test('the JIS forms are taken as the code page\'s twins, with a note on their line', { skip: noBrowser }, async () => {
   await newProject('example');
   await edit('Message =', '〜‖—');
