@@ -560,14 +560,21 @@ TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
        {{"g.png", NineGreys()}},
        {"g.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       "zrktool convert: colour 7 (0x787) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
+       // Merged greys stay grey.
+       "zrktool convert: colour 7 (0x888) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
       {"a palette picture of nine indexes",
        {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
        {"p.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       // Indexes 1 and 4 share colour 1; the indexes after 4 move down.
-       "zrktool convert: colour 1 (0xD42) shows 2 source colours, 2 pixels: 0xD42 (1), 0xE14 (1)\n"
-       "zrktool convert: p.png: palette index 4 (0xD42) becomes colour 1 (0xD42)\n"
+       // Index 1 joins the background; two colours between grid steps move to the grid
+       // colour nearest to their true colour, which is not their channels rounded.
+       "zrktool convert: colour 0 (0xF00) shows 2 source colours, 2 pixels: 0xE14 (1), 0xF00 (1)\n"
+       "zrktool convert: colour 1 (0xE19) shows 1 source colour, 1 pixel: 0xE29 (1)\n"
+       "zrktool convert: colour 2 (0xD4D) shows 1 source colour, 1 pixel: 0xD3D (1)\n"
+       "zrktool convert: p.png: palette index 1 (0xE14) becomes colour 0 (0xF00)\n"
+       "zrktool convert: p.png: palette index 2 (0xE29) becomes colour 1 (0xE19)\n"
+       "zrktool convert: p.png: palette index 3 (0xD3D) becomes colour 2 (0xD4D)\n"
+       "zrktool convert: p.png: palette index 4 (0xD42) becomes colour 3 (0xD42)\n"
        "zrktool convert: p.png: palette index 5 (0xC56) becomes colour 4 (0xC56)\n"
        "zrktool convert: p.png: palette index 6 (0xC6B) becomes colour 5 (0xC6B)\n"
        "zrktool convert: p.png: palette index 7 (0xB7F) becomes colour 6 (0xB7F)\n"
