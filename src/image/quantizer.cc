@@ -255,23 +255,26 @@ int OpaqueAlpha(int threshold_percent) {
   return std::max(1, (t * 255 + 99) / 100);
 }
 
-std::uint64_t FlattenAlpha(std::span<std::uint8_t> rgba, int opaque_alpha, std::uint16_t background) {
-  const int under[3] = {((background >> 4) & 15) * 17, ((background >> 8) & 15) * 17, (background & 15) * 17};
+std::uint64_t CutAlpha(std::span<std::uint8_t> rgba, int opaque_alpha) {
   std::uint64_t partly = 0;
+  for (std::size_t i = 3; i < rgba.size(); i += 4) {
+    if (rgba[i] == 0 || rgba[i] == 255) continue;
+    ++partly;
+    if (rgba[i] < opaque_alpha) rgba[i] = 0;
+  }
+  return partly;
+}
+
+void LayOverBackground(std::span<std::uint8_t> rgba, std::uint16_t background) {
+  const int under[3] = {((background >> 4) & 15) * 17, ((background >> 8) & 15) * 17, (background & 15) * 17};
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
     const int a = rgba[i + 3];
-    if (a == 255) continue;
-    if (a != 0) ++partly;
-    if (a < opaque_alpha) {
-      rgba[i + 3] = 0;
-      continue;
-    }
-    // Over the background in the pictures' own (sRGB) values, rounded half up.
+    if (a == 0 || a == 255) continue;
+    // Rounded half up.
     for (int c = 0; c < 3; ++c)
       rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + under[c] * (255 - a) + 127) / 255);
     rgba[i + 3] = 255;
   }
-  return partly;
 }
 
 std::uint16_t SnapToGrid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

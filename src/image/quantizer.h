@@ -25,8 +25,8 @@ inline constexpr int kBlockColours = 8;
 std::uint16_t SnapToGrid(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // A picture as 8-bit R, G, B, A samples, rows top first. Pixels with alpha 0 are
-// transparent; any other alpha counts as opaque (FlattenAlpha decides the partly
-// transparent ones first).
+// transparent; any other alpha counts as opaque (CutAlpha and LayOverBackground decide the
+// partly transparent ones first).
 struct RgbaView {
   int width = 0;
   int height = 0;
@@ -60,9 +60,13 @@ void AddToHistogram(const RgbaView& picture, ColourHistogram& histogram);
 int OpaqueAlpha(int threshold_percent);
 
 // Decides the partly transparent pixels of `rgba` (R, G, B, A): alpha below `opaque_alpha`
-// becomes transparent (alpha 0), any other is laid over `background` (a 0x0GRB word) by its
-// alpha and becomes opaque (alpha 255). Returns how many pixels had an alpha of 1..254.
-std::uint64_t FlattenAlpha(std::span<std::uint8_t> rgba, int opaque_alpha, std::uint16_t background);
+// becomes 0 (transparent); the others keep theirs for LayOverBackground. Returns how many
+// pixels had an alpha of 1..254.
+std::uint64_t CutAlpha(std::span<std::uint8_t> rgba, int opaque_alpha);
+
+// Lays every pixel of `rgba` with an alpha of 1..254 over `background` (a 0x0GRB word) by
+// its alpha, in the pictures' own sRGB values, and makes it opaque (alpha 255).
+void LayOverBackground(std::span<std::uint8_t> rgba, std::uint16_t background);
 
 // The background colour of a set: the most common colour on the pictures' edges (every
 // side, the bottom row included), the one seen first on a tie; black when transparency is
@@ -80,6 +84,8 @@ struct QuantizeOptions {
   std::optional<std::array<std::uint16_t, 16>> given;
   Dither dither = Dither::kNone;
   int strength = 1000;  // Floyd-Steinberg: the share of the error passed on, in thousandths
+  // The alpha, in percent of full, from which a partly transparent pixel is opaque.
+  int alpha_threshold = 50;
 };
 
 // A palette chosen for a histogram, and the colour number of every grid colour.

@@ -244,7 +244,8 @@ TEST(Quantizer, SoftEdgesAreDecidedByTheThresholdAndLaidOverTheBackground) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.percent) + "% alpha " + std::to_string(c.alpha));
     std::vector<std::uint8_t> rgba = {200, 100, 0, c.alpha};
-    const std::uint64_t partly = FlattenAlpha(rgba, OpaqueAlpha(c.percent), 0x0F0);
+    const std::uint64_t partly = CutAlpha(rgba, OpaqueAlpha(c.percent));
+    LayOverBackground(rgba, 0x0F0);
     EXPECT_EQ(partly, c.alpha != 0 && c.alpha != 255 ? 1u : 0u);
     if (c.want[3] == 0) {
       EXPECT_EQ(rgba[3], 0);

@@ -170,7 +170,9 @@ export function decode(bytes) {
       if (!png.palette) return { width: png.width, height: png.height, palette: null, pixels };
       const palette = new Uint8Array(3 * png.palette.length);
       png.palette.forEach((c, i) => palette.set(c.slice(0, 3), 3 * i));
-      return { width: png.width, height: png.height, palette, pixels };
+      // A tRNS chunk gives the entries a fourth value, their alpha.
+      const alpha = Uint8Array.from(png.palette, (c) => (c.length > 3 ? c[3] : 255));
+      return { width: png.width, height: png.height, palette, alpha, pixels };
     }
     return { width: png.width, height: png.height, palette: null, pixels: toRgba(png) };
   } catch (error) {

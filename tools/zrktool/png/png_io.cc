@@ -93,6 +93,12 @@ bool Decode(ReadState* s) {
     if (png_get_PLTE(png, info, &palette, &entries) == 0) png_error(png, msg::kPngNoPalette);
     for (int i = 0; i < entries; ++i)
       out.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    out.alpha.assign(out.palette.size(), 255);
+    png_bytep trans = nullptr;
+    int count = 0;
+    if (png_get_tRNS(png, info, &trans, &count, nullptr) != 0 && trans != nullptr) {
+      for (int i = 0; i < count && i < entries; ++i) out.alpha[static_cast<std::size_t>(i)] = trans[i];
+    }
     if (bit_depth < 8) png_set_packing(png);
   } else {
     const bool has_alpha =

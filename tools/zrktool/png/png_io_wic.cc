@@ -189,6 +189,8 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
       const WICColor c = colours[i];
       out.palette.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                              static_cast<std::uint8_t>(c)});
+      // WIC gives the tRNS alpha of each entry in the colour's top byte.
+      out.alpha.push_back(static_cast<std::uint8_t>(c >> 24));
     }
     const UINT stride = (width * static_cast<UINT>(bits) + 7) / 8;
     if (!CopyRows(frame.get(), w, h, stride, rows)) return false;
