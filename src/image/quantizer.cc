@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zrk {
@@ -30,6 +31,25 @@ double RootFromAbove(double x, int n) {
   return y;
 }
 
+// The cube root as RootFromAbove(x, 3) finds it, from a nearer start: the exponent divided
+// by three in the bits of the number (whole-number arithmetic), then one Newton step, after
+// which the value lies above the root, as every Newton step of a cube root leaves it.
+double CubeRoot(double x) {
+  if (x <= 0) return 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = bits / 3 + 0x2A9F7893782DA1CEull;
+  double y = 0;
+  std::memcpy(&y, &bits, sizeof y);
+  y = (2 * y + x / (y * y)) / 3;
+  for (int i = 0; i < 100; ++i) {
+    const double next = (2 * y + x / (y * y)) / 3;
+    if (!(next < y)) break;
+    y = next;
+  }
+  return y;
+}
+
 // The sRGB transfer function of an 8-bit component value 0..255: linear light.
 double Linear(double v) {
   const double x = v / 255;
@@ -41,9 +61,9 @@ double Linear(double v) {
 using Lab = std::array<double, 3>;
 
 Lab OklabOfLinear(double r, double g, double b) {
-  const double l = RootFromAbove(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b, 3);
-  const double m = RootFromAbove(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b, 3);
-  const double s = RootFromAbove(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b, 3);
+  const double l = CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
   return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
           1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
           0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
@@ -149,6 +169,7 @@ struct Point {
   std::uint16_t word;
   double weight;
   Lab lab;
+  double pixels;
 };
 
 // Weighted k-means of `points` into `count` centres on the grid, beside the fixed centres
@@ -228,6 +249,36 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
   for (int round = 0; round < 32 && assign(); ++round) {
     means();
     snap();
+  }
+  // A centre half or more of whose pixels are of one grid colour takes that colour: a flat area
+  // (a shadow, a skin tone, a background) then shows its own colour, exactly, and is
+  // neither dithered nor carries error, while the few other pixels lose little.
+  assign();
+  std::vector<double> total(count, 0);
+  std::vector<double> heaviest(count, 0);
+  std::vector<std::uint16_t> main_word(count, 0);
+  std::vector<Lab> at(count);
+  for (int k = 0; k < count; ++k) at[k] = OklabTable()[words[k]];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (owner[i] < 0) continue;
+    const int k = owner[i];
+    const double pixels = points[i].pixels;
+    total[k] += pixels;
+    // Of cells of equal count, the one nearer the centre.
+    if (pixels > heaviest[k] || (pixels == heaviest[k] && Distance2(points[i].lab, at[k]) <
+                                                              Distance2(OklabTable()[main_word[k]], at[k]))) {
+      heaviest[k] = pixels;
+      main_word[k] = points[i].word;
+    }
+  }
+  std::array<bool, kGridColours> held = taken;
+  for (int k = 0; k < count; ++k) held[words[k]] = true;
+  for (int k = 0; k < count; ++k) {
+    if (total[k] == 0 || 2 * heaviest[k] < total[k] || main_word[k] == words[k] || held[main_word[k]])
+      continue;
+    held[words[k]] = false;
+    words[k] = main_word[k];
+    held[words[k]] = true;
   }
   return words;
 }
@@ -341,7 +392,8 @@ SetPalette ChoosePalette(const ColourHistogram& h, const QuantizeOptions& option
     for (int w = 0; w < kGridColours; ++w) {
       if (h.pixels[w] > 0 && !taken[w]) {
         const Lab lab = MeanOklab(h, w);
-        points.push_back({static_cast<std::uint16_t>(w), CellImportance(h.pixels[w], lab), lab});
+        points.push_back({static_cast<std::uint16_t>(w), CellImportance(h.pixels[w], lab), lab,
+                          static_cast<double>(h.pixels[w])});
       }
     }
     std::vector<std::uint16_t> chosen;

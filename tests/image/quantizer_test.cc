@@ -101,12 +101,13 @@ TEST(Quantizer, SetsShareOnePaletteInTheOrderOfFirstPixels) {
        given,
        {{2, 1, 5, 0, 3}},
        {0x000, 0xFFF, 0x0F0, 0x00F, 0xF00, 0x888, 0x444, 0xCCC}},
-      // Two numbers: the background and the one colour that serves the rest best.
+      // Two numbers: the background and one colour for the rest: where a cluster's pixels
+      // are half or more of one colour, that colour, so that a flat area keeps its own.
       {"reduced to two",
        {Of(4, 1, {0x000, 0xF00, 0xE00, 0x000})},
        two,
        {{0, 1, 1, 0}},
-       {0x000, 0xF01}},  // between both in OKLab, nearer the more saturated one
+       {0x000, 0xF00}},  // of the two, the one nearer their mean (weighted to the more saturated)
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -660,14 +660,11 @@ TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
        {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
        {"p.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       // Index 1 joins the background; two colours between grid steps move to the grid
-       // colour nearest to their true colour, which is not their channels rounded.
+       // Index 1 joins the background, nearest to its true colour; the indexes after it move down.
        "zrktool convert: colour 0 (0xF00) shows 2 source colours, 2 pixels: 0xE14 (1), 0xF00 (1)\n"
-       "zrktool convert: colour 1 (0xE19) shows 1 source colour, 1 pixel: 0xE29 (1)\n"
-       "zrktool convert: colour 2 (0xD4D) shows 1 source colour, 1 pixel: 0xD3D (1)\n"
        "zrktool convert: p.png: palette index 1 (0xE14) becomes colour 0 (0xF00)\n"
-       "zrktool convert: p.png: palette index 2 (0xE29) becomes colour 1 (0xE19)\n"
-       "zrktool convert: p.png: palette index 3 (0xD3D) becomes colour 2 (0xD4D)\n"
+       "zrktool convert: p.png: palette index 2 (0xE29) becomes colour 1 (0xE29)\n"
+       "zrktool convert: p.png: palette index 3 (0xD3D) becomes colour 2 (0xD3D)\n"
        "zrktool convert: p.png: palette index 4 (0xD42) becomes colour 3 (0xD42)\n"
        "zrktool convert: p.png: palette index 5 (0xC56) becomes colour 4 (0xC56)\n"
        "zrktool convert: p.png: palette index 6 (0xC6B) becomes colour 5 (0xC6B)\n"
