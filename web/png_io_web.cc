@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "zrktool/png/png_chunks.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/text/tool_messages.h"
 
@@ -93,6 +94,10 @@ bool HasPngSignature(std::span<const std::uint8_t> bytes) {
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
   if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
+  if (auto fault = CheckPngChunks(bytes)) {
+    reason = *fault;
+    return PngStatus::kBroken;
+  }
   // The size is in the header chunk, which comes first: a picture too large is not decoded.
   if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
     const std::uint32_t width = BigEndian32(bytes.data() + 16);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -156,6 +157,59 @@ TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
   std::string reason;
   ASSERT_EQ(ReadPng(clear, 255, picture, reason), PngStatus::kOk) << reason;
   EXPECT_EQ(picture.alpha, (Bytes{0, 128, 255}));
+}
+
+TEST(ToolPngRead, DamagedAndInconsistentChunksGetOneVerdict) {
+  const Bytes map = {10, 20, 30, 40, 50, 60};
+  const Bytes good = test::SimplePng(3, 1, test::kPngRgbColormap, {0, 1, 0}, map);
+  // The IDAT chunk's start: after the signature, IHDR (25 bytes) and PLTE (18).
+  constexpr std::size_t kImageData = 8 + 25 + 18;
+  Bytes bad_header_crc = good;
+  bad_header_crc[8 + 8 + 13] ^= 1;
+  Bytes bad_text_crc = WithChunkBeforeImageData(good, "tEXt", {'a', 0, 'b'});
+  bad_text_crc[kImageData + 8 + 3] ^= 1;
+  Bytes bad_trns_crc = WithChunkBeforeImageData(good, "tRNS", {0});
+  bad_trns_crc[kImageData + 8 + 1] ^= 1;
+  Bytes no_header = good;
+  std::memcpy(no_header.data() + 12, "IHDX", 4);
+  Bytes zero = test::SimplePng(1, 1, test::kPngRgbColormap, {0}, map);
+  zero[16 + 3] = 0;  // width 0, the CRC made again
+  Bytes zero_fixed(zero.begin(), zero.begin() + 8);
+  test::png_detail::Chunk(zero_fixed, "IHDR", Bytes(zero.begin() + 16, zero.begin() + 29));
+  zero_fixed.insert(zero_fixed.end(), zero.begin() + 33, zero.end());
+  const std::string ends = msg::kPngEndsEarly;
+  const std::string trns = msg::kPngBadTransparency;
+  struct Case {
+    const char* name;
+    Bytes png;
+    std::string want;  // the reason; empty for a picture that is read
+  } cases[] = {
+      {"a wrong IHDR CRC", bad_header_crc, "a damaged IHDR chunk (its CRC is wrong)"},
+      {"a wrong tRNS CRC", bad_trns_crc, "a damaged tRNS chunk (its CRC is wrong)"},
+      {"a wrong CRC of a text, which nothing reads", bad_text_crc, ""},
+      {"a tRNS longer than the PLTE", WithChunkBeforeImageData(good, "tRNS", {0, 0, 0}), trns},
+      {"a tRNS as long as the PLTE", WithChunkBeforeImageData(good, "tRNS", {0, 0}), ""},
+      {"a tRNS beside an alpha channel",
+       WithChunkBeforeImageData(test::SimplePng(1, 1, test::kPngRgba, {1, 2, 3, 4}), "tRNS", {0, 1, 0, 2, 0, 3}), trns},
+      {"a grey tRNS of the wrong length",
+       WithChunkBeforeImageData(test::SimplePng(1, 1, test::kPngGray, {1}), "tRNS", {0, 1, 0}), trns},
+      {"cut inside the image data", Bytes(good.begin(), good.begin() + kImageData + 10), ends},
+      {"without IEND", Bytes(good.begin(), good.end() - 12), ends},
+      {"a header that is not first", no_header, msg::kPngNoHeader},
+      {"0 x 1", zero_fixed, msg::kPngNoPixels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngPicture picture;
+    std::string reason;
+    const PngStatus status = ReadPng(c.png, 255, picture, reason);
+    if (c.want.empty()) {
+      EXPECT_EQ(status, PngStatus::kOk) << reason;
+    } else {
+      EXPECT_EQ(status, PngStatus::kBroken);
+      EXPECT_EQ(reason, c.want);
+    }
+  }
 }
 
 // Colours of the indexing cases.

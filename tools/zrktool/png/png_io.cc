@@ -14,6 +14,7 @@
 
 
 #include "zrktool/png/png_checks.h"
+#include "zrktool/png/png_chunks.h"
 #include "zrktool/text/tool_messages.h"
 
 namespace zrk::tool {
@@ -199,6 +200,10 @@ std::vector<std::uint8_t> EncodeWhole(int width, int height, int channels, const
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
   if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
+  if (auto fault = CheckPngChunks(bytes)) {
+    reason = *fault;
+    return PngStatus::kBroken;
+  }
   ReadState state;
   state.bytes = bytes;
   state.max_side = max_side;

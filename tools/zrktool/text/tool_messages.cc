@@ -555,6 +555,10 @@ std::string DitherNote(std::string_view command, std::string_view dither) {
          ": a source colour's pixels mix neighbouring colour numbers; the counts above are before dithering\n";
 }
 
+std::string PngChunkDamaged(std::string_view chunk) {
+  return "a damaged " + Name(chunk) + " chunk (its CRC is wrong)";
+}
+
 std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background) {
   return Prefix(command) + Pixels(pixels) + (pixels == 1 ? " is" : " are") + " partly transparent: under " +
          N(percent) + "% alpha they became colour 0, the others were laid over the background colour " +

@@ -109,6 +109,8 @@ std::string IndexMoved(std::string_view command, std::string_view name, int inde
                        std::uint16_t colour_word);
 std::string DitherNote(std::string_view command, std::string_view dither);
 // How the pictures' partly transparent pixels were decided by --alpha-threshold.
+// Why a PNG is refused: a chunk whose CRC is wrong.
+std::string PngChunkDamaged(std::string_view chunk);
 std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background);
 std::string PreviewWrote(std::string_view name);
 
@@ -178,6 +180,9 @@ inline constexpr char kAlphaThresholdForm[] = "a percentage of full alpha, a who
 
 // Reasons handed to libpng's error handler, which must not own memory.
 inline constexpr char kPngEndsEarly[] = "the file ends early";
+inline constexpr char kPngNoHeader[] = "the file does not begin with its header (IHDR)";
+inline constexpr char kPngNoPixels[] = "the header gives a width or height of 0";
+inline constexpr char kPngBadTransparency[] = "a transparency chunk (tRNS) that does not fit the picture";
 inline constexpr char kPngNoPalette[] = "a palette image without a palette";
 inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
 inline constexpr char kPngNoMemory[] = "libpng could not start";
