@@ -346,6 +346,8 @@ const sky = truecolorPng(33, 17, 4, (x, y) => [x * 7, y * 14, 255 - x * 5, 255])
 const grey = truecolorPng(10, 6, 2, (x, y) => [x * 25, 0, 0, y === 0 ? 0 : 255]);
 const indexed = indexedPng(8, 5, 4, greys(16), (x, y) => (x + y) % 5);
 const plainGrey = truecolorPng(13, 7, 1, (x, y) => [(x * 20 + y * 3) % 256]);
+// Soft edges: a red square with an edge at 80 % and a black shadow at 45 % on a clear ground.
+const soft = truecolorPng(10, 8, 4, (x, y) => (x > 1 && x < 6 && y > 1 && y < 5 ? [255, 0, 0, x === 5 ? 204 : 255] : y > 4 && x > 2 && x < 8 ? [0, 0, 0, 115] : [0, 0, 255, 0]));
 const magFile = exampleFiles().find((f) => f.name === 'ghost1.mag').data;
 const demoScript = exampleFiles().find((f) => f.name === 'demo.zrc').data;
 const valuesLine = '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC';
@@ -356,6 +358,8 @@ const sets = [
   { what: 'three pictures that share colours, as PCK', pictures: { 'robot.png': robot, 'cat.png': cat, 'sky.png': sky }, format: 'pck', options: {}, native: [] },
   { what: 'the same set with Floyd-Steinberg at 0.5 and a preview', pictures: { 'robot.png': robot, 'cat.png': cat, 'sky.png': sky }, format: 'i_g', options: { dither: 'fs=0.5', preview: true }, native: ['--dither', 'fs=0.5'], preview: true },
   { what: 'four colours, entry 0 and 3 kept, ordered dithering', pictures: { 'sky.png': sky, 'grey.png': grey }, format: 'pck', options: { colors: 4, keep: ['0=0x000', '3=0xF0F'], dither: 'bayer4', preview: true }, native: ['--colors', '4', '--keep', '0=0x000', '--keep', '3=0xF0F', '--dither', 'bayer4'], preview: true },
+  { what: 'soft edges by the default threshold', pictures: { 'soft.png': soft, 'robot.png': robot }, format: 'pck', options: {}, native: [] },
+  { what: 'soft edges from 45 % over a kept white', pictures: { 'soft.png': soft }, format: 'i_g', options: { alphaThreshold: '45%', keep: ['0=0xFFF'], dither: 'fs' }, native: ['--alpha-threshold', '45%', '--keep', '0=0xFFF', '--dither', 'fs'] },
   { what: 'bayer8 as MAG at a left edge', pictures: { 'sky.png': sky }, format: 'mag', options: { dither: 'bayer8', x1: 100 }, native: ['--dither', 'bayer8', '--x1', '100'] },
   { what: 'bayer2 on a set reduced to six colours', pictures: { 'robot.png': robot, 'sky.png': sky }, format: 'i_g', options: { dither: 'bayer2', colors: 6 }, native: ['--dither', 'bayer2', '--colors', '6'] },
   { what: 'no dithering named', pictures: { 'robot.png': robot, 'cat.png': cat }, format: 'mag', options: { dither: 'none', preview: true }, native: ['--dither', 'none'], preview: true },
