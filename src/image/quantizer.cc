@@ -31,9 +31,11 @@ double RootFromAbove(double x, int n) {
   return y;
 }
 
-// The cube root as RootFromAbove(x, 3) finds it, from a nearer start: the exponent divided
-// by three in the bits of the number (whole-number arithmetic), then one Newton step, after
-// which the value lies above the root, as every Newton step of a cube root leaves it.
+// The cube root, from a start within a few percent (the exponent divided by three in the
+// bits of the number, by whole-number arithmetic), by a fixed number of steps: two of
+// Halley's method (each triples the correct digits) and one of Newton's, which leave it
+// within the last bits. A fixed sequence of +, -, * and / rounds alike on every system; the
+// library's cbrt may not.
 double CubeRoot(double x) {
   if (x <= 0) return 0;
   std::uint64_t bits = 0;
@@ -41,13 +43,11 @@ double CubeRoot(double x) {
   bits = bits / 3 + 0x2A9F7893782DA1CEull;
   double y = 0;
   std::memcpy(&y, &bits, sizeof y);
-  y = (2 * y + x / (y * y)) / 3;
-  for (int i = 0; i < 100; ++i) {
-    const double next = (2 * y + x / (y * y)) / 3;
-    if (!(next < y)) break;
-    y = next;
+  for (int i = 0; i < 2; ++i) {
+    const double cube = y * y * y;
+    y = y * (cube + 2 * x) / (2 * cube + x);
   }
-  return y;
+  return (2 * y + x / (y * y)) / 3;
 }
 
 // The sRGB transfer function of an 8-bit component value 0..255: linear light.
