@@ -653,8 +653,7 @@ TEST(ToolConvertAlpha, SoftEdgesAndTransparentEntriesBecomeColourZeroOrAreLaidOv
                                              0, 0, 0, 0, 0};
   const Bytes holed = WithChunkBeforeImageData(
       test::PngOf(5, 4, test::kPngRgbColormap, 8, sprite, {255, 0, 255, 255, 255, 0, 0, 0, 255}), "tRNS", {0});
-  const std::string line = " partly transparent: under 50% alpha they became colour 0, the others were laid over "
-                           "the background colour ";
+  const std::string line = " partly transparent: colour 0 under 50% alpha, else laid over the background colour ";
   struct Case {
     const char* name;
     Bytes png;
@@ -669,8 +668,8 @@ TEST(ToolConvertAlpha, SoftEdgesAndTransparentEntriesBecomeColourZeroOrAreLaidOv
       // From 45 % the shadow is opaque: black over a white colour 0 makes a grey.
       {"a soft shadow at 45 % over white", soft, {"--alpha-threshold", "45%", "--keep", "0=0xFFF"},
        "SetPalet=0xFFF,0x0F0,0x3F3,0x888,", {},
-       "zrktool convert: 11 pixels are partly transparent: under 45% alpha they became colour 0, the others were "
-       "laid over the background colour 0xFFF (--alpha-threshold)\n"},
+       "zrktool convert: 11 pixels are partly transparent: colour 0 under 45% alpha, else laid over the background "
+       "colour 0xFFF (--alpha-threshold)\n"},
       // The hole is colour 0, and colour 0 is black, not the entry's hidden magenta.
       {"a palette picture with a transparent entry", holed, {}, "SetPalet=0x000,0xFF0,0x00F,",
        {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0}, ""},

@@ -560,9 +560,9 @@ std::string PngChunkDamaged(std::string_view chunk) {
 }
 
 std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background) {
-  return Prefix(command) + Pixels(pixels) + (pixels == 1 ? " is" : " are") + " partly transparent: under " +
-         N(percent) + "% alpha they became colour 0, the others were laid over the background colour " +
-         Word(background) + " (--alpha-threshold)\n";
+  return Prefix(command) + Pixels(pixels) + (pixels == 1 ? " is" : " are") +
+         " partly transparent: colour 0 under " + N(percent) +
+         "% alpha, else laid over the background colour " + Word(background) + " (--alpha-threshold)\n";
 }
 
 std::string PreviewWrote(std::string_view name) { return "preview: " + std::string(name) + "\n"; }
