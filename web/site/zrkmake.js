@@ -714,11 +714,12 @@ function paletteWords(line) {
 // line's: `palette` a given palette, either the sixteen values of a SetPalet= line (a string)
 // or a file { name, data } (.zrc, .mag or .png) with `files`, the files a script names (its
 // MAG); `colors` (1..8), `keep` (['I=0xGRB', ...]), `dither` ('none', 'bayer2', 'bayer4',
-// 'bayer8', 'fs' or 'fs=S'), `x1` (MAG), and `preview: true` for the tool's preview of each
+// 'bayer8', 'fs' or 'fs=S'), `alphaThreshold` (the percentage 0..100 of --alpha-threshold),
+// `x1` (MAG), and `preview: true` for the tool's preview of each
 // picture beside its conversion in the palette that the set uses. Returns { status, error
 // (warnings included), text (the lines for the script), setPalet, palette (the sixteen words),
 // files ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }) }.
-export async function convertSet(pictures, format, { palette, colors, keep = [], dither, x1, preview = false } = {}) {
+export async function convertSet(pictures, format, { palette, colors, keep = [], dither, alphaThreshold, x1, preview = false } = {}) {
   if (!Array.isArray(pictures)) throw new TypeError('pictures must be an array of { name, data }');
   if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
   const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
@@ -743,6 +744,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
   if (colors !== undefined) args.push('--colors', String(colors));
   for (const k of keep) args.push('--keep', String(k));
   if (dither !== undefined) args.push('--dither', String(dither));
+  if (alphaThreshold !== undefined) args.push('--alpha-threshold', String(alphaThreshold));
   if (x1 !== undefined) args.push('--x1', String(x1));
   // The preview under a name that no given file has.
   const taken = new Set([...given, ...extra].map((f) => utf8Decoder.decode(f.name)));

@@ -142,13 +142,16 @@ std::string ConvertHelp() {
          "the named output and prints the SetPalet= line.\n"
          "\n"
          "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
-         "as 17 x v; every source colour is first moved to its nearest grid colour. A block carries\n"
-         "colour numbers 0..7, so every output uses at most 8 colours (the plane exchange of the\n"
-         "script moves palette entries as zrkmake compiles). Colour 0 is the background: the most\n"
-         "common colour on the pictures' edges (black when that is transparency; the colour seen\n"
-         "first wins a tie), and fully transparent pixels become colour 0. A set of no more colours\n"
-         "than there are numbers keeps every colour and is never dithered; a larger set is reduced\n"
-         "to the colours that keep the perceptual (OKLab) error of all its pixels small. The other\n"
+         "as 17 x v; the palette is put on the grid, and each pixel takes the entry nearest to its\n"
+         "true colour. A block carries colour numbers 0..7, so every output uses at most 8 colours\n"
+         "(the plane exchange of the script moves palette entries as zrkmake compiles). Colour 0 is\n"
+         "the background: the most common colour on the pictures' edges (black when that is\n"
+         "transparency; the colour seen first wins a tie). Transparent pixels become colour 0;\n"
+         "partly transparent ones under --alpha-threshold too, and the others are laid over the\n"
+         "background colour. A set of no more colours than there are numbers keeps every colour\n"
+         "and is never dithered; a larger set is reduced to the colours that keep the perceptual\n"
+         "(OKLab) error small, small regions of a distinct colour weighing more than their size,\n"
+         "and merged greys stay grey. A pixel whose colour is an entry is never dithered. The other\n"
          "entries are in the order of the first pixel (pictures in the order given, rows from the\n"
          "top, left to right) that takes them; entries 8..15, and those not used, are the default\n"
          "palette's. The same pictures and options give the same bytes.\n"
@@ -173,6 +176,8 @@ std::string ConvertHelp() {
          "  --dither KIND         none (the default), bayer2, bayer4 or bayer8 (ordered), or fs\n"
          "                        (Floyd-Steinberg, serpentine) with an optional strength fs=S,\n"
          "                        S 0.0..1.0 (default 1.0); a set whose colours fit is not dithered\n"
+         "  --alpha-threshold N   the alpha, in percent of full (0..100, default 50), from which a\n"
+         "                        partly transparent pixel is opaque; under it the pixel is colour 0\n"
          "  --preview FILE.png    also write each picture beside its conversion, scaled up\n"
          "                        crisply, in the palette of the result\n"
          "  --x1 N                MAG only: the left edge stored in the MAG header, 0..639\n"
@@ -548,6 +553,16 @@ std::string IndexMoved(std::string_view command, std::string_view name, int inde
 std::string DitherNote(std::string_view command, std::string_view dither) {
   return Prefix(command) + "dithered with " + std::string(dither) +
          ": a source colour's pixels mix neighbouring colour numbers; the counts above are before dithering\n";
+}
+
+std::string PngChunkDamaged(std::string_view chunk) {
+  return "a damaged " + Name(chunk) + " chunk (its CRC is wrong)";
+}
+
+std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background) {
+  return Prefix(command) + Pixels(pixels) + (pixels == 1 ? " is" : " are") +
+         " partly transparent: colour 0 under " + N(percent) +
+         "% alpha, else laid over the background colour " + Word(background) + " (--alpha-threshold)\n";
 }
 
 std::string PreviewWrote(std::string_view name) { return "preview: " + std::string(name) + "\n"; }

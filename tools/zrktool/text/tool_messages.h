@@ -108,6 +108,10 @@ std::string ColourTakes(std::string_view command, int colour, std::uint16_t word
 std::string IndexMoved(std::string_view command, std::string_view name, int index, std::uint16_t word, int colour,
                        std::uint16_t colour_word);
 std::string DitherNote(std::string_view command, std::string_view dither);
+// How the pictures' partly transparent pixels were decided by --alpha-threshold.
+// Why a PNG is refused: a chunk whose CRC is wrong.
+std::string PngChunkDamaged(std::string_view chunk);
+std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background);
 std::string PreviewWrote(std::string_view name);
 
 // Palette sources, for convert --palette and for palette.
@@ -172,9 +176,13 @@ inline constexpr char kColoursRange[] = "a whole number 1..8";
 inline constexpr char kPreviewFile[] = "a PNG file name (standard output carries the script lines)";
 inline constexpr char kKeepForm[] = "I=0xGRB with I 0..7 and GRB three hexadecimal digits";
 inline constexpr char kDitherKinds[] = "none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0";
+inline constexpr char kAlphaThresholdForm[] = "a percentage of full alpha, a whole number 0..100 (50 or 50%)";
 
 // Reasons handed to libpng's error handler, which must not own memory.
 inline constexpr char kPngEndsEarly[] = "the file ends early";
+inline constexpr char kPngNoHeader[] = "the file does not begin with its header (IHDR)";
+inline constexpr char kPngNoPixels[] = "the header gives a width or height of 0";
+inline constexpr char kPngBadTransparency[] = "a transparency chunk (tRNS) that does not fit the picture";
 inline constexpr char kPngNoPalette[] = "a palette image without a palette";
 inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
 inline constexpr char kPngNoMemory[] = "libpng could not start";
