@@ -482,15 +482,19 @@ std::optional<std::vector<std::pair<std::vector<ShortName>, Entry>>> FindAll(Con
 
 int RunGet(Context& c) {
   const std::vector<std::string>& pos = c.parsed.positional;
-  if (pos.size() < 2) {
+  const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
+  if (pos.empty() || (pos.size() == 1 && spec.path.empty())) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
     return kExitUsage;
   }
-  const ImageSpec spec = SplitImage(c.fs, pos[0]);
   Loaded loaded;
   if (auto status = Load(c, spec, Purpose::kRead, loaded)) return *status;
   FatVolume volume = loaded.Volume();
-  const auto found = FindAll(c, loaded, volume, std::span(pos).subspan(1));
+  // The names are taken in the folder of IMAGE:PATH; without names, PATH is the file.
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < pos.size(); ++i) names.push_back(spec.path.empty() ? pos[i] : spec.path + "/" + pos[i]);
+  if (names.empty()) names.push_back(spec.path);
+  const auto found = FindAll(c, loaded, volume, names);
   if (!found) return kExitBadInput;
   const std::string folder = c.parsed.Value("-o");
   if (!folder.empty() && !c.fs.MakeFolder(folder)) {

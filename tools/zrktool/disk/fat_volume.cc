@@ -268,7 +268,7 @@ VolumeCheck FatVolume::Check() const {
       const ShortName name = NameAt(bytes_, slots[i]);
       const std::string text = ShortNameText(name);
       if (folder.cluster != 0 && i < 2 && (name == DotName(1) || name == DotName(2))) continue;
-      const std::string path = folder.path.empty() ? text : folder.path + "\\" + text;
+      const std::string path = folder.path + "\\" + text;
       if (std::any_of(name.begin(), name.end(), [](std::uint8_t b) { return b < 0x20 && b != 0x05; }) ||
           name[0] == ' ' || name[0] == '.') {
         problems.push_back(msg::DiskBadEntryName(path));
