@@ -457,6 +457,15 @@ int RunPut(Context& c) {
   return kExitOk;
 }
 
+// The names after the image, taken in the folder of IMAGE:PATH; without names, PATH itself.
+// Empty when there is neither.
+std::vector<std::string> NamesUnder(const ImageSpec& spec, const std::vector<std::string>& pos) {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < pos.size(); ++i) names.push_back(spec.path.empty() ? pos[i] : spec.path + "/" + pos[i]);
+  if (names.empty() && !spec.path.empty()) names.push_back(spec.path);
+  return names;
+}
+
 // The files named, each found on the volume; prints why not.
 std::optional<std::vector<std::pair<std::vector<ShortName>, Entry>>> FindAll(Context& c, const Loaded& loaded,
                                                                                const FatVolume& volume,
@@ -483,17 +492,14 @@ std::optional<std::vector<std::pair<std::vector<ShortName>, Entry>>> FindAll(Con
 int RunGet(Context& c) {
   const std::vector<std::string>& pos = c.parsed.positional;
   const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
-  if (pos.empty() || (pos.size() == 1 && spec.path.empty())) {
+  const std::vector<std::string> names = NamesUnder(spec, pos);
+  if (names.empty()) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
     return kExitUsage;
   }
   Loaded loaded;
   if (auto status = Load(c, spec, Purpose::kRead, loaded)) return *status;
   FatVolume volume = loaded.Volume();
-  // The names are taken in the folder of IMAGE:PATH; without names, PATH is the file.
-  std::vector<std::string> names;
-  for (std::size_t i = 1; i < pos.size(); ++i) names.push_back(spec.path.empty() ? pos[i] : spec.path + "/" + pos[i]);
-  if (names.empty()) names.push_back(spec.path);
   const auto found = FindAll(c, loaded, volume, names);
   if (!found) return kExitBadInput;
   const std::string folder = c.parsed.Value("-o");
@@ -543,19 +549,19 @@ int RunGet(Context& c) {
 
 int RunRemove(Context& c) {
   const std::vector<std::string>& pos = c.parsed.positional;
-  if (pos.size() < 2) {
+  const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
+  const std::vector<std::string> names = NamesUnder(spec, pos);
+  if (names.empty()) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
     return kExitUsage;
   }
-  const ImageSpec spec = SplitImage(c.fs, pos[0]);
   Loaded loaded;
   if (auto status = Load(c, spec, Purpose::kWrite, loaded)) return *status;
   FatVolume volume = loaded.Volume();
   std::vector<std::string> lines;
-  for (std::size_t i = 1; i < pos.size(); ++i) {
-    // Found again after each removal: an earlier one may have moved nothing, but the entries
-    // are read from the bytes as they now stand.
-    const auto found = FindAll(c, loaded, volume, std::span(pos).subspan(i, 1));
+  for (const std::string& name : names) {
+    // Found after the removals before it, in the entries as they now stand.
+    const auto found = FindAll(c, loaded, volume, std::span(&name, 1));
     if (!found) return kExitBadInput;
     const auto& [path, entry] = (*found)[0];
     if (auto refused = volume.Remove(entry)) {
@@ -571,21 +577,22 @@ int RunRemove(Context& c) {
 
 int RunMakeFolder(Context& c) {
   const std::vector<std::string>& pos = c.parsed.positional;
-  if (pos.size() < 2) {
+  const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
+  const std::vector<std::string> names = NamesUnder(spec, pos);
+  if (names.empty()) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
     return kExitUsage;
   }
-  const ImageSpec spec = SplitImage(c.fs, pos[0]);
   Loaded loaded;
   if (auto status = Load(c, spec, Purpose::kWrite, loaded)) return *status;
   FatVolume volume = loaded.Volume();
   std::vector<std::string> lines;
-  for (std::size_t i = 1; i < pos.size(); ++i) {
+  for (const std::string& folder_name : names) {
     std::string bad;
     std::string why;
-    std::optional<std::vector<ShortName>> path = SplitPath(pos[i], bad, why);
+    std::optional<std::vector<ShortName>> path = SplitPath(folder_name, bad, why);
     if (!path || path->empty()) {
-      c.console.Err(msg::DiskBadName(c.command, path ? pos[i] : bad, path ? msg::kDiskNameEmpty : why));
+      c.console.Err(msg::DiskBadName(c.command, path ? folder_name : bad, path ? msg::kDiskNameEmpty : why));
       return kExitBadInput;
     }
     const ShortName name = path->back();
