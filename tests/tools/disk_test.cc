@@ -453,6 +453,11 @@ TEST(DiskCommandLine, UsageErrors) {
     EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
   }
   EXPECT_NE(Disk(fs, {"--help"}).out.find("Usage: zrktool disk new IMAGE"), std::string::npos);
+  // An empty file (a fuzz finding: no bytes to copy from) is no disk.
+  fs.files["e.hdm"] = {};
+  const Outcome empty = Disk(fs, {"check", "e.hdm"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("the disk is 0 bytes, too small for a boot sector"), std::string::npos) << empty.err;
 }
 
 }  // namespace

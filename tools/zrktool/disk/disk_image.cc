@@ -321,14 +321,14 @@ std::optional<DiskImage> ReadContainer(ContainerFormat format, std::span<const s
 std::vector<std::uint8_t> ReadDisk(const DiskImage& image, std::span<const std::uint8_t> file) {
   std::vector<std::uint8_t> disk(static_cast<std::size_t>(image.disk_size));
   for (const Extent& e : image.extents) {
-    std::memcpy(disk.data() + e.disk, file.data() + e.file, static_cast<std::size_t>(e.size));
+    if (e.size != 0) std::memcpy(disk.data() + e.disk, file.data() + e.file, static_cast<std::size_t>(e.size));
   }
   return disk;
 }
 
 void WriteDisk(const DiskImage& image, std::span<const std::uint8_t> disk, std::span<std::uint8_t> file) {
   for (const Extent& e : image.extents) {
-    std::memcpy(file.data() + e.file, disk.data() + e.disk, static_cast<std::size_t>(e.size));
+    if (e.size != 0) std::memcpy(file.data() + e.file, disk.data() + e.disk, static_cast<std::size_t>(e.size));
   }
 }
 

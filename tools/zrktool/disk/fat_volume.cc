@@ -344,8 +344,10 @@ std::optional<Entry> FatVolume::Find(std::span<const ShortName> path) const {
 
 std::vector<std::uint8_t> FatVolume::Read(const Entry& file) const {
   std::vector<std::uint8_t> out;
-  out.reserve(file.size);
-  for (std::uint32_t c : Chain(file.first_cluster)) {
+  // A damaged entry may give any size: no more is read than its chain holds.
+  const std::vector<std::uint32_t> chain = Chain(file.first_cluster);
+  out.reserve(std::min<std::uint64_t>(file.size, std::uint64_t{chain.size()} * bpb_.cluster_bytes));
+  for (std::uint32_t c : chain) {
     const std::size_t n = std::min<std::size_t>(bpb_.cluster_bytes, file.size - out.size());
     const std::uint8_t* from = bytes_.data() + ClusterOffset(c);
     out.insert(out.end(), from, from + n);
@@ -383,9 +385,15 @@ void FatVolume::CopyFats() {
 
 std::optional<std::uint64_t> FatVolume::FreeSlot(std::uint32_t folder, std::string& why) {
   const std::vector<std::uint64_t> slots = Slots(folder);
-  for (std::uint64_t slot : slots) {
-    const std::uint8_t first = bytes_[slot];
-    if (first == 0 || first == kDeleted) return slot;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::uint8_t first = bytes_[slots[i]];
+    if (first == kDeleted) return slots[i];
+    if (first == 0) {
+      // The first 0 ends the folder, whatever the slots after it hold: taking it, the end
+      // moves on to the next slot.
+      if (i + 1 < slots.size()) bytes_[slots[i + 1]] = 0;
+      return slots[i];
+    }
   }
   if (folder == 0) {
     why = msg::DiskRootFull(bpb_.root_entries);
