@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include "base/byte_io.h"
 #include "zrktool/text/tool_messages.h"
@@ -219,7 +218,7 @@ VolumeCheck FatVolume::Check() const {
     std::uint32_t cluster;
     std::string path;  // CP932, '\' between names, as DOS writes paths
   };
-  std::deque<Folder> folders = {{0, ""}};
+  std::vector<Folder> folders = {{0, ""}};
   const std::uint32_t bad = bpb_.type == FatType::kFat12 ? 0xFF7 : 0xFFF7;
   // Walks a chain, marking its clusters; false when it is faulty (the problem recorded).
   const auto walk = [&](std::uint32_t first, const std::string& path, std::uint64_t& count) {
@@ -254,9 +253,8 @@ VolumeCheck FatVolume::Check() const {
       c = next;
     }
   };
-  while (!folders.empty()) {
-    const Folder folder = folders.front();
-    folders.pop_front();
+  for (std::size_t next = 0; next < folders.size(); ++next) {
+    const Folder folder = folders[next];
     const std::vector<std::uint64_t> slots = Slots(folder.cluster);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const std::uint8_t* e = bytes_.data() + slots[i];

@@ -3,7 +3,7 @@
 #include "zrktool/text/cp932_encoder.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 
 #include "base/utf8.h"
 #include "zrktool/text/cp932_text.h"
@@ -14,9 +14,9 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-const std::unordered_map<std::string, std::string>& EncoderTable() {
-  static const std::unordered_map<std::string, std::string> table = [] {
-    std::unordered_map<std::string, std::string> t;
+const std::map<std::string, std::string>& EncoderTable() {
+  static const std::map<std::string, std::string> table = [] {
+    std::map<std::string, std::string> t;
     const auto add = [&t](std::string code, bool yields) {
       const std::string text = Cp932ToUtf8(code);
       if (text == kReplacement || Utf8SequenceLength(text) != text.size()) return;
