@@ -547,7 +547,12 @@ int RunGet(Context& c) {
   return kExitOk;
 }
 
-int RunRemove(Context& c) {
+// rm and mkdir: each name changed in turn on the loaded volume by `change`, which prints
+// why it refuses one (and gives the status) or hands back the line to print; the image is
+// stored once all are done.
+using NameChange = std::optional<int> (*)(Context&, Loaded&, FatVolume&, const std::string&, std::string& line);
+
+int ChangeEach(Context& c, NameChange change) {
   const std::vector<std::string>& pos = c.parsed.positional;
   const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
   const std::vector<std::string> names = NamesUnder(spec, pos);
@@ -560,60 +565,56 @@ int RunRemove(Context& c) {
   FatVolume volume = loaded.Volume();
   std::vector<std::string> lines;
   for (const std::string& name : names) {
-    // Found after the removals before it, in the entries as they now stand.
-    const auto found = FindAll(c, loaded, volume, std::span(&name, 1));
-    if (!found) return kExitBadInput;
-    const auto& [path, entry] = (*found)[0];
-    if (auto refused = volume.Remove(entry)) {
-      c.console.Err(msg::DiskRefused(c.command, loaded.name, DosPath(path), *refused));
-      return kExitBadInput;
-    }
-    lines.push_back(msg::DiskRemovedLine(DosPath(path)));
+    // Each is found after the changes before it, in the entries as they now stand.
+    std::string line;
+    if (auto status = change(c, loaded, volume, name, line)) return *status;
+    lines.push_back(line);
   }
   if (int status = Store(c, loaded); status != kExitOk) return status;
   for (const std::string& line : lines) c.console.Out(line);
   return kExitOk;
 }
 
-int RunMakeFolder(Context& c) {
-  const std::vector<std::string>& pos = c.parsed.positional;
-  const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
-  const std::vector<std::string> names = NamesUnder(spec, pos);
-  if (names.empty()) {
-    c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
-    return kExitUsage;
+std::optional<int> RemoveOne(Context& c, Loaded& loaded, FatVolume& volume, const std::string& name, std::string& line) {
+  const auto found = FindAll(c, loaded, volume, std::span(&name, 1));
+  if (!found) return kExitBadInput;
+  const auto& [path, entry] = (*found)[0];
+  if (auto refused = volume.Remove(entry)) {
+    c.console.Err(msg::DiskRefused(c.command, loaded.name, DosPath(path), *refused));
+    return kExitBadInput;
   }
-  Loaded loaded;
-  if (auto status = Load(c, spec, Purpose::kWrite, loaded)) return *status;
-  FatVolume volume = loaded.Volume();
-  std::vector<std::string> lines;
-  for (const std::string& folder_name : names) {
-    std::string bad;
-    std::string why;
-    std::optional<std::vector<ShortName>> path = SplitPath(folder_name, bad, why);
-    if (!path || path->empty()) {
-      c.console.Err(msg::DiskBadName(c.command, path ? folder_name : bad, path ? msg::kDiskNameEmpty : why));
-      return kExitBadInput;
-    }
-    const ShortName name = path->back();
-    path->pop_back();
-    const std::string parent = DosPath(*path);
-    const std::optional<Entry> where = volume.Find(*path);
-    path->push_back(name);
-    if (!where || !where->IsFolder()) {
-      c.console.Err((where ? msg::DiskNotAFolder : msg::DiskNotFound)(c.command, loaded.name, parent));
-      return kExitBadInput;
-    }
-    if (auto refused = volume.MakeFolder(where->first_cluster, name)) {
-      c.console.Err(msg::DiskRefused(c.command, loaded.name, DosPath(*path), *refused));
-      return kExitBadInput;
-    }
-    lines.push_back(msg::DiskMadeFolderLine(DosPath(*path)));
-  }
-  if (int status = Store(c, loaded); status != kExitOk) return status;
-  for (const std::string& line : lines) c.console.Out(line);
-  return kExitOk;
+  line = msg::DiskRemovedLine(DosPath(path));
+  return std::nullopt;
 }
+
+std::optional<int> MakeOneFolder(Context& c, Loaded& loaded, FatVolume& volume, const std::string& folder_name,
+                                 std::string& line) {
+  std::string bad;
+  std::string why;
+  std::optional<std::vector<ShortName>> path = SplitPath(folder_name, bad, why);
+  if (!path || path->empty()) {
+    c.console.Err(msg::DiskBadName(c.command, path ? folder_name : bad, path ? msg::kDiskNameEmpty : why));
+    return kExitBadInput;
+  }
+  const ShortName name = path->back();
+  path->pop_back();
+  const std::string parent = DosPath(*path);
+  const std::optional<Entry> where = volume.Find(*path);
+  path->push_back(name);
+  if (!where || !where->IsFolder()) {
+    c.console.Err((where ? msg::DiskNotAFolder : msg::DiskNotFound)(c.command, loaded.name, parent));
+    return kExitBadInput;
+  }
+  if (auto refused = volume.MakeFolder(where->first_cluster, name)) {
+    c.console.Err(msg::DiskRefused(c.command, loaded.name, DosPath(*path), *refused));
+    return kExitBadInput;
+  }
+  line = msg::DiskMadeFolderLine(DosPath(*path));
+  return std::nullopt;
+}
+
+int RunRemove(Context& c) { return ChangeEach(c, RemoveOne); }
+int RunMakeFolder(Context& c) { return ChangeEach(c, MakeOneFolder); }
 
 int RunCheckImage(Context& c) {
   const std::vector<std::string>& pos = c.parsed.positional;

@@ -33,8 +33,6 @@ constexpr Geometry kHardDiskTrack = {512, 17, 8, 0};
 constexpr std::uint8_t kDosMid = 0xA0;
 constexpr std::uint8_t kDosSid = 0xA1;
 
-bool PowerOfTwo(std::uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
-
 std::string_view Lower(std::string_view s, std::string& buffer) {
   buffer.assign(s);
   for (char& c : buffer) {

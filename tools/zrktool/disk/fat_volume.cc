@@ -20,8 +20,6 @@ constexpr std::uint8_t kLabel = 0x08;
 constexpr std::uint8_t kFolder = 0x10;
 constexpr std::uint8_t kArchive = 0x20;
 
-bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
-
 // Name fields of "." and "..".
 ShortName DotName(int dots) {
   ShortName n;

@@ -16,6 +16,9 @@ namespace zrk::tool::disk {
 
 enum class FatType { kFat12, kFat16 };
 
+// Whether `v` is a power of two (a sector or cluster size must be).
+constexpr bool PowerOfTwo(std::uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
 // The boot sector's BPB and what follows from it.
 struct Bpb {
   std::uint32_t bytes_per_sector = 0;
