@@ -699,18 +699,20 @@ export async function disk(action, { image, path, partition, files = [], names =
   if (!['new', 'ls', 'put', 'get', 'rm', 'mkdir', 'check'].includes(action)) throw new TypeError(`unknown disk action ${action}`);
   if (typeof image?.name !== 'string' || image.name === '') throw new TypeError('image must be { name, data }');
   if (!Array.isArray(files) || !Array.isArray(names)) throw new TypeError('files and names must be arrays');
-  // The image and the files lie in a folder of their own, so that no name of theirs meets
-  // the folder that get writes into.
-  const imageName = `image/${image.name.replace(/^.*[/\\]/, '')}`;
+  // The image and the files by their names without folders, as the command line shows them
+  // (a file named like the image, or two files of one name, are refused as given twice).
+  const imageName = image.name.replace(/^.*[/\\]/, '');
   const given = image.data === undefined ? [] : [{ name: imageName, data: toData(image.data, 'image.data') }];
-  const put = files.map((f, i) => ({ name: `files/${String(f?.name ?? '').replace(/^.*[/\\]/, '')}`, data: toData(f?.data, `files[${i}].data`) }));
+  const put = files.map((f, i) => ({ name: String(f?.name ?? '').replace(/^.*[/\\]/, ''), data: toData(f?.data, `files[${i}].data`) }));
   const args = ['disk', action];
   if (format !== undefined) args.push('--format', String(format));
   if (size !== undefined) args.push('--size', String(size));
   if (partition !== undefined) args.push('--partition', String(partition));
   if (to !== undefined) args.push('--to', String(to));
   if (force) args.push('--force');
-  if (action === 'get') args.push('-o', 'got');
+  // get writes into a folder of a name other than the image's, the one file it is given.
+  const folder = imageName === 'got' ? 'got-files' : 'got';
+  if (action === 'get') args.push('-o', folder);
   args.push('--', path ? `${imageName}:${path}` : imageName);
   args.push(...(action === 'put' ? put.map((f) => f.name) : names.map(String)));
   const result = await zrktool({ files: [...given, ...put], args });
@@ -719,6 +721,6 @@ export async function disk(action, { image, path, partition, files = [], names =
     ...toolResult(result),
     text: utf8Decoder.decode(result.stdout),
     image: written.find((f) => f.name === imageName)?.data,
-    files: written.filter((f) => f.name.startsWith('got/')).map((f) => ({ name: f.name.slice(4), data: f.data })),
+    files: written.filter((f) => f.name.startsWith(`${folder}/`)).map((f) => ({ name: f.name.slice(folder.length + 1), data: f.data })),
   };
 }
