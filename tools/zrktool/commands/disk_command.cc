@@ -305,6 +305,23 @@ std::optional<int> MakeImage(Context& c, const std::string& name, Loaded* made, 
   return std::nullopt;
 }
 
+// A hard disk image's file and container, read without a word when that fails (Load then
+// says why); nothing for a floppy format.
+struct Container {
+  std::vector<std::uint8_t> file;
+  disk::DiskImage image;
+};
+std::optional<Container> PeekHardDisk(Context& c, const std::string& name, ContainerFormat format) {
+  if (!disk::IsHardDiskFormat(format)) return std::nullopt;
+  Container out;
+  if (ReadFile(c.fs, name, SIZE_MAX, out.file) != ReadStatus::kOk) return std::nullopt;
+  std::string why;
+  std::optional<disk::DiskImage> image = disk::ReadContainer(format, out.file, why);
+  if (!image) return std::nullopt;
+  out.image = std::move(*image);
+  return out;
+}
+
 int RunNewImage(Context& c) {
   const std::vector<std::string>& pos = c.parsed.positional;
   if (pos.size() != 1) {
@@ -331,20 +348,16 @@ int RunList(Context& c) {
     int status = kExitOk;
     const std::optional<ContainerFormat> format = FormatOf(c, spec.file, status);
     if (!format) return status;
-    std::vector<std::uint8_t> file;
-    if (disk::IsHardDiskFormat(*format) && ReadFile(c.fs, spec.file, SIZE_MAX, file) == ReadStatus::kOk) {
-      std::string why;
-      const std::optional<disk::DiskImage> image = disk::ReadContainer(*format, file, why);
-      if (image && image->partitions.size() > 1) {
-        const std::vector<std::uint8_t> bytes = disk::ReadDisk(*image, file);
-        for (const disk::Partition& p : image->partitions) {
-          const std::optional<disk::Bpb> bpb = disk::ReadBpb(
-              std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(p.offset), static_cast<std::size_t>(p.size)), why);
-          c.console.Out(msg::DiskPartitionLine(p.number, Cp932ToUtf8(p.name), bpb ? FatWord(*bpb) : "", p.offset, p.size,
-                                               p.mid, p.sid));
-        }
-        return kExitOk;
+    if (const auto hard = PeekHardDisk(c, spec.file, *format); hard && hard->image.partitions.size() > 1) {
+      const std::vector<std::uint8_t> bytes = disk::ReadDisk(hard->image, hard->file);
+      for (const disk::Partition& p : hard->image.partitions) {
+        std::string why;
+        const std::optional<disk::Bpb> bpb = disk::ReadBpb(
+            std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(p.offset), static_cast<std::size_t>(p.size)), why);
+        c.console.Out(msg::DiskPartitionLine(p.number, Cp932ToUtf8(p.name), bpb ? FatWord(*bpb) : "", p.offset, p.size,
+                                             p.mid, p.sid));
       }
+      return kExitOk;
     }
   }
   Loaded loaded;
@@ -630,15 +643,9 @@ int RunCheckImage(Context& c) {
   if (!format) return status;
   // Every partition of a hard disk unless one is chosen.
   std::vector<int> partitions = {asked.value_or(0)};
-  if (!asked && disk::IsHardDiskFormat(*format)) {
-    std::vector<std::uint8_t> file;
-    std::string why;
-    if (ReadFile(c.fs, spec.file, SIZE_MAX, file) == ReadStatus::kOk) {
-      if (const auto image = disk::ReadContainer(*format, file, why); image && image->partitions.size() > 1) {
-        partitions.clear();
-        for (const disk::Partition& p : image->partitions) partitions.push_back(p.number);
-      }
-    }
+  if (const auto hard = asked ? std::nullopt : PeekHardDisk(c, spec.file, *format); hard && hard->image.partitions.size() > 1) {
+    partitions.clear();
+    for (const disk::Partition& p : hard->image.partitions) partitions.push_back(p.number);
   }
   int result = kExitOk;
   for (int number : partitions) {
