@@ -6,7 +6,8 @@
 # - zrkmake through a symbolic link at the output name;
 # - zrktool info (text and --json), render, show, convert (with its options) and palette on
 #   the tool tests' inputs (the bundled example's images and resource file, and truecolor
-#   pictures made here), also under names in UTF-8 that CP932 cannot spell; PNGs are
+#   pictures made here), also under names in UTF-8 that CP932 cannot spell; zrktool disk
+#   on new and existing disk images (the images compared byte for byte); PNGs are
 #   compared by what they show (palette, indexes or samples), since the two editions'
 #   encoders compress differently.
 # Usage: tests/windows/compare_editions.sh [LINUX_BUILD [WINDOWS_BUILD]]
@@ -260,6 +261,29 @@ setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/ot
 # new: the template on standard output and into a file
 setup new && tool_case new new --chars 3
 setup new-file && tool_case new-file new -o start.zrc --chars 4
+# disk: new images of each format, the files put on new and existing images (a Japanese
+# name among them), listed, checked, taken back off; a damaged image and a name DOS cannot
+# hold refused. The existing images are made by the Linux edition.
+disk_setup() {
+  setup "$1"
+  cp tests/e2e/data/demo.zrk "$work/$1/linux/ソフト.zrk"
+  cp tests/e2e/data/demo.zrk "$work/$1/linux/toolongname.zrk"
+  (cd "$work/$1/linux" && "$linux/tools/zrktool" disk put base.hdm fish1.pck >/dev/null &&
+    "$linux/tools/zrktool" disk mkdir base.hdm SUB >/dev/null &&
+    "$linux/tools/zrktool" disk put base.hdm:SUB demo.zrk >/dev/null &&
+    cp base.hdm damaged.hdm && printf 'X' | dd of=damaged.hdm bs=1 seek=3100 conv=notrunc 2>/dev/null)
+}
+disk_setup disk-new-fdi && tool_case disk-new-fdi disk new d.fdi
+disk_setup disk-new-hdi && tool_case disk-new-hdi disk new d.hdi --size 5m
+disk_setup disk-put-d88 && tool_case disk-put-d88 disk put d.d88 demo.zrk fish1.pck --size 640k
+disk_setup disk-put-nhd && tool_case disk-put-nhd disk put d.nhd demo.zrk --size 5m
+disk_setup disk-put-existing && tool_case disk-put-existing disk put base.hdm demo.zrk ghost1.mag --to SUB --force
+disk_setup disk-put-names && LANG=C.UTF-8 tool_case disk-put-names disk put base.hdm ソフト.zrk
+disk_setup disk-ls && tool_case disk-ls disk ls base.hdm:SUB
+disk_setup disk-get && tool_case disk-get disk get base.hdm:SUB DEMO.ZRK -o out
+disk_setup disk-check && tool_case disk-check disk check damaged.hdm
+disk_setup disk-damaged && tool_case disk-damaged disk put damaged.hdm demo.zrk
+disk_setup disk-bad-name && tool_case disk-bad-name disk put base.hdm toolongname.zrk
 # names outside CP932 (and one inside it), passed and shown in UTF-8 by both editions
 names_setup() {
   setup "$1" && cp tests/e2e/data/demo.zrk "$work/$1/linux/魚.zrk" && cp tests/e2e/data/demo.zrk "$work/$1/linux/ü.zrk"

@@ -786,3 +786,44 @@ export async function unpack(zrk, { name = 'file.zrk', format = 'pck', utf8: asU
     .map((f) => ({ name: f.name.slice(prefix.length), data: f.data }));
   return { ...toolResult(result), text: utf8Decoder.decode(result.stdout), folder, files };
 }
+
+// `zrktool disk`: files on a PC-98 disk image (HDM, FDI, D88, HDI or NHD) and off it again.
+// `action`: 'new', 'ls', 'put', 'get', 'rm', 'mkdir' or 'check'. `image`: { name, data } of an
+// existing image, or { name } alone for a new one (`new`, or `put`, which makes it), the
+// format from the name's extension unless `format` ('hdm', 'fdi', 'd88', 'hdi', 'nhd') gives
+// it, `size` the new image's ('1232k', '1440k', '640k', '720k', or '40m' for a hard disk);
+// `path`: a folder (or for get, rm and mkdir a name) on the disk; `partition`: a hard disk's
+// partition; `files`: for put, the files to put ([{ name, data }], each under the DOS name
+// its name gives); `names`: for get, rm and mkdir, the names on the disk; `to`: put's folder;
+// `force`: replace what exists. Returns { status, error, text, image, files }: the exit
+// status, the error stream, what the command printed, the image's new bytes when the command
+// wrote it, and for get the files taken off the disk as { name, data }.
+export async function disk(action, { image, path, partition, files = [], names = [], to, format, size, force = false } = {}) {
+  if (!['new', 'ls', 'put', 'get', 'rm', 'mkdir', 'check'].includes(action)) throw new TypeError(`unknown disk action ${action}`);
+  if (typeof image?.name !== 'string' || image.name === '') throw new TypeError('image must be { name, data }');
+  if (!Array.isArray(files) || !Array.isArray(names)) throw new TypeError('files and names must be arrays');
+  // The image and the files by their names without folders, as the command line shows them
+  // (a file named like the image, or two files of one name, are refused as given twice).
+  const imageName = image.name.replace(/^.*[/\\]/, '');
+  const given = image.data === undefined ? [] : [{ name: imageName, data: toData(image.data, 'image.data') }];
+  const put = files.map((f, i) => ({ name: String(f?.name ?? '').replace(/^.*[/\\]/, ''), data: toData(f?.data, `files[${i}].data`) }));
+  const args = ['disk', action];
+  if (format !== undefined) args.push('--format', String(format));
+  if (size !== undefined) args.push('--size', String(size));
+  if (partition !== undefined) args.push('--partition', String(partition));
+  if (to !== undefined) args.push('--to', String(to));
+  if (force) args.push('--force');
+  // get writes into a folder of a name other than the image's, the one file it is given.
+  const folder = imageName === 'got' ? 'got-files' : 'got';
+  if (action === 'get') args.push('-o', folder);
+  args.push('--', path ? `${imageName}:${path}` : imageName);
+  args.push(...(action === 'put' ? put.map((f) => f.name) : names.map(String)));
+  const result = await zrktool({ files: [...given, ...put], args });
+  const written = result.files.map((f) => ({ name: utf8Decoder.decode(f.name), data: f.data }));
+  return {
+    ...toolResult(result),
+    text: utf8Decoder.decode(result.stdout),
+    image: written.find((f) => f.name === imageName)?.data,
+    files: written.filter((f) => f.name.startsWith(`${folder}/`)).map((f) => ({ name: f.name.slice(folder.length + 1), data: f.data })),
+  };
+}

@@ -373,4 +373,111 @@ inline constexpr char kNewScriptName[] = "my.zrc";
 inline constexpr char kNewNoArguments[] = "no file names (the script goes to standard output or -o FILE)";
 inline constexpr char kNewCharsRange[] = "a whole number 1..4";
 
+// disk: the help, the lines of its actions, their refusals, the reasons a name is no DOS
+// name, and the problems the check of an image finds (container, BPB, FAT and entries).
+// Paths on a disk are given as DOS writes them ("\SUB\MY.ZRK"), as UTF-8.
+std::string DiskHelp();
+std::string DiskNoAction();
+std::string DiskUnknownAction(std::string_view action);
+inline constexpr char kDiskFormats[] = "hdm, fdi, d88, hdi or nhd";
+inline constexpr char kDiskPartitionRange[] = "a whole number 1..16";
+inline constexpr char kDiskOneImage[] = "one disk image";
+inline constexpr char kDiskImageAndFiles[] = "a disk image and the files to put on it";
+inline constexpr char kDiskImageAndNames[] = "a disk image and the names on it";
+std::string DiskUnknownFormat(std::string_view command, std::string_view image);
+std::string DiskPartitionTwice(std::string_view command);
+std::string DiskFolderTwice(std::string_view command);
+std::string DiskHardDiskSizes(std::string_view format, int min_mb, int max_mb);
+std::string DiskFloppySizes(std::string_view format);
+std::string DiskImageExists(std::string_view command, std::string_view image);
+std::string DiskOutputExists(std::string_view command, std::string_view name);
+// `problems`: what is wrong; `wrote_nothing` adds that nothing was written.
+std::string DiskDamaged(std::string_view command, std::string_view image, std::span<const std::string> problems,
+                        bool wrote_nothing);
+std::string DiskReadingDamaged(std::string_view command, std::string_view image, std::size_t problems);
+std::string DiskNoPartitions(std::string_view command, std::string_view image);
+std::string DiskNoSuchPartition(std::string_view command, std::string_view image, int number,
+                                std::span<const int> numbers);
+std::string DiskChoosePartition(std::string_view command, std::string_view image, std::size_t count);
+std::string DiskFloppyNoPartitions(std::string_view command, std::string_view image);
+std::string DiskBadName(std::string_view command, std::string_view name, std::string_view why);
+std::string DiskNotFound(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskNotAFolder(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskIsFolder(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskFileExists(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskRefused(std::string_view command, std::string_view image, std::string_view path,
+                        std::string_view why);
+// What the actions print.
+std::string DiskMade(std::string_view image, std::string_view format, std::string_view size, std::string_view fat,
+                     std::uint64_t free_bytes);
+std::string DiskPutLine(std::string_view file, std::string_view path, std::uint64_t bytes);
+std::string DiskFreeLine(std::string_view image, std::uint64_t free_bytes);
+std::string DiskGotLine(std::string_view path, std::string_view file, std::uint64_t bytes);
+std::string DiskRemovedLine(std::string_view path);
+std::string DiskMadeFolderLine(std::string_view path);
+// ls: one entry (`name` UTF-8, `columns` the CP932 bytes it takes, which is its width).
+std::string DiskListLine(std::string_view name, std::size_t columns, bool folder, std::uint32_t size,
+                         std::uint16_t date, std::uint16_t time);
+std::string DiskListSummary(std::uint32_t files, std::uint32_t folders, std::uint64_t free_bytes);
+std::string DiskPartitionLine(int number, std::string_view name, std::string_view fat, std::uint64_t offset,
+                              std::uint64_t size, std::uint8_t mid, std::uint8_t sid);
+std::string DiskCheckSound(std::string_view image, int partition, std::string_view format, std::string_view fat,
+                           std::uint32_t clusters, std::uint32_t cluster_bytes, std::uint32_t files,
+                           std::uint32_t folders, std::uint64_t free_bytes);
+std::string DiskLostClusters(std::string_view image, std::uint32_t clusters);
+// Why a name is no DOS name.
+inline constexpr char kDiskNameEmpty[] = "the name is empty";
+inline constexpr char kDiskNameBlank[] = "DOS names hold no blanks";
+inline constexpr char kDiskNameLeadingDot[] = "a DOS name cannot begin with a dot";
+inline constexpr char kDiskNameTwoDots[] = "a DOS name has at most one dot";
+inline constexpr char kDiskNameTrailingDot[] = "a DOS name cannot end in a dot";
+std::string DiskNameBadByte(std::uint8_t byte);
+std::string DiskNameControl(std::uint8_t byte);
+std::string DiskNameForbidden(char c);
+std::string DiskNameTooLong(std::size_t room, std::size_t bytes);
+std::string DiskNameNotCp932(std::string_view character);
+std::string DiskNameDevice(std::string_view device);
+// Why a change is refused.
+inline constexpr char kDiskIsFolder[] = "a folder of that name is there";
+inline constexpr char kDiskFolderExists[] = "the folder exists";
+inline constexpr char kDiskFileExists[] = "a file of that name is there";
+inline constexpr char kDiskFolderNotEmpty[] = "the folder is not empty";
+inline constexpr char kDiskNoRoomForFolder[] = "no room: the folder needs another cluster and the disk has none free";
+std::string DiskNoRoom(std::uint64_t bytes, std::uint32_t clusters, std::uint32_t cluster_bytes,
+                       std::uint32_t free_clusters);
+std::string DiskRootFull(std::uint32_t entries);
+// The problems of an image: its container.
+inline constexpr char kDiskNotNhd[] = "not an NHD image: it does not begin with \"T98HDDIMAGE.R0\"";
+inline constexpr char kDiskD88NoTracks[] = "the D88 track table lists no track";
+std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header);
+std::string DiskBadHeaderField(std::string_view field, std::uint64_t value);
+std::string DiskGeometryMismatch(std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors,
+                                 std::uint32_t sector_bytes, std::uint64_t product, std::uint64_t size);
+std::string DiskPastFile(std::uint64_t header, std::uint64_t size, std::uint64_t file_size);
+std::string DiskD88Size(std::uint64_t size, std::uint64_t file_size);
+std::string DiskD88TrackMissing(std::size_t track);
+std::string DiskD88TrackOutside(std::size_t track, std::uint64_t offset, std::uint64_t size);
+std::string DiskD88Sectors(std::size_t track, std::uint32_t count, std::uint32_t first);
+std::string DiskD88SectorSize(std::size_t track, std::uint32_t sector, std::uint32_t bytes, std::uint32_t expected);
+std::string DiskD88SectorNumber(std::size_t track, std::uint32_t sector, std::uint32_t count);
+std::string DiskNoPartitionTable(std::uint64_t disk_size);
+std::string DiskPartitionOutside(int number, std::uint64_t start, std::uint64_t end, std::uint64_t sectors);
+// ... its boot sector and FAT.
+inline constexpr char kDiskFat32[] = "the file system is FAT32 (or no FAT at all); only FAT12 and FAT16 are read";
+std::string DiskVolumeTooSmall(std::uint64_t size);
+std::string DiskBadBpb(std::string_view field, std::uint32_t value);
+std::string DiskVolumeBeyondDisk(std::uint64_t volume, std::uint64_t room);
+std::string DiskNoDataArea(std::uint64_t data_offset, std::uint64_t volume);
+std::string DiskFatTooSmall(std::uint64_t bytes, std::uint64_t need);
+std::string DiskFatsDiffer(std::uint32_t copy, std::uint64_t offset);
+// ... and its entries (`path` CP932, as the entries hold it).
+std::string DiskChainOutside(std::string_view path, std::uint32_t cluster);
+std::string DiskChainLoops(std::string_view path, std::uint32_t cluster);
+std::string DiskChainShared(std::string_view path, std::string_view other, std::uint32_t cluster);
+std::string DiskChainFree(std::string_view path, std::uint32_t cluster);
+std::string DiskChainBad(std::string_view path, std::uint32_t cluster);
+std::string DiskBadEntryName(std::string_view path);
+std::string DiskFolderNoCluster(std::string_view path);
+std::string DiskSizeBeyondChain(std::string_view path, std::uint32_t size, std::uint64_t need, std::uint64_t count);
+
 }  // namespace zrk::tool::msg
