@@ -200,7 +200,7 @@ bool ReadD88(std::span<const std::uint8_t> f, DiskImage& image, std::string& why
 bool ReadPartitions(std::span<const std::uint8_t> f, DiskImage& image, std::string& why) {
   const Geometry& g = image.geometry;
   const std::uint64_t table = g.sector_bytes;
-  const std::size_t entries = std::min<std::size_t>(kMaxPartitions, std::max<std::size_t>(g.sector_bytes, 512) / kPartitionEntry);
+  const std::size_t entries = std::min<std::size_t>(kMaxPartitions, g.sector_bytes / kPartitionEntry);
   if (table + entries * kPartitionEntry > image.disk_size) {
     why = msg::DiskNoPartitionTable(image.disk_size);
     return false;
