@@ -403,6 +403,14 @@ TEST(DiskDamage, D88LayoutFaultsRefused) {
     std::function<void(std::vector<std::uint8_t>&)> damage;
     const char* reason;
   };
+  // Unused entries that point at the end of the disk, as some tools write them, are no track.
+  {
+    MemoryFileSystem fs;
+    fs.files["d.d88"] = sound;
+    std::vector<std::uint8_t>& d = fs.files["d.d88"];
+    for (std::size_t t = 154; t < 164; ++t) PutU32Le(d.data() + 0x20 + 4 * t, static_cast<std::uint32_t>(d.size()));
+    EXPECT_EQ(Disk(fs, {"check", "d.d88"}).status, 0);
+  }
   const Case cases[] = {
       {"a size past the file", [](auto& d) { PutU32Le(d.data() + 0x1C, static_cast<std::uint32_t>(d.size() + 1)); },
        "the D88 header gives the disk 1281969 bytes; the file has 1281968"},

@@ -131,7 +131,8 @@ bool ReadD88(std::span<const std::uint8_t> f, DiskImage& image, std::string& why
   std::size_t present = 0;
   for (std::size_t t = 0; t < tracks; ++t) {
     const std::uint32_t at = GetU32Le(&f[kD88Head + 4 * t]);
-    if (at == 0) continue;
+    // No track: 0, or (as some tools write the unused entries) the end of the disk.
+    if (at == 0 || at == size) continue;
     if (present != t) {
       why = msg::DiskD88TrackMissing(present);
       return false;
