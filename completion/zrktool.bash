@@ -39,8 +39,8 @@ _zrktool() {
       ;;
     show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
     convert)
-      options="--format -o --palette --colors --keep --dither --preview --x1 --help"
-      valued="--format -o --palette --colors --keep --dither --preview --x1"
+      options="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1 --help"
+      valued="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1"
       inputs=("png" "png|i_g|pck|mag" "png" "png" "png" "png" "png" "png") output=""
       ;;
     palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;

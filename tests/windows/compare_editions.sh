@@ -199,6 +199,57 @@ for case in "set-fs:convert gradient.png noise.png sheet.png --format pck -o out
     "$work/$name/linux/"
   tool_case "$name" "${args[@]}"
 done
+# PNG files read alike: damaged or inconsistent chunks (one verdict and message), interlaced
+# small samples, a palette with a transparent entry, soft alpha, and the alpha threshold.
+mkdir -p "$work/edges"
+python3 - "$work/edges" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data, crc=None):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) if crc is None else crc)
+def save(name, data):
+    with open(f"{sys.argv[1]}/{name}", "wb") as f:
+        f.write(data)
+def pal(width, height, indexes, colours, extra=b"", depth=8, interlaced=False):
+    def packed(row):
+        out = bytearray((len(row) * depth + 7) // 8)
+        for i, v in enumerate(row):
+            out[i * depth // 8] |= v << (8 - depth - i * depth % 8)
+        return b"\0" + bytes(out)
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    raw = b""
+    for x0, y0, dx, dy in (passes if interlaced else [(0, 0, 1, 1)]):
+        cols = range(x0, width, dx)
+        if not cols:
+            continue
+        for y in range(y0, height, dy):
+            raw += packed([indexes(x, y) for x in cols])
+    header = struct.pack(">IIBBBBB", width, height, depth, 3, 0, 0, 1 if interlaced else 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", bytes(c for rgb in colours for c in rgb))
+            + extra + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+colours = [(255, 0, 255), (200, 40, 40), (0, 0, 255), (250, 250, 250)]
+good = pal(7, 5, lambda x, y: (x + y) % 4, colours)
+save("bad-ihdr-crc.png", good[:29] + bytes([good[29] ^ 1]) + good[30:])
+save("trns-too-long.png", pal(7, 5, lambda x, y: (x + y) % 4, colours, chunk(b"tRNS", bytes(5))))
+save("trns-bad-crc.png", pal(7, 5, lambda x, y: (x + y) % 4, colours, chunk(b"tRNS", b"\0", 7)))
+save("cut.png", good[:-20])
+save("no-iend.png", good[:-12])
+save("zero.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 0, 0, 8, 3, 0, 0, 0))
+     + chunk(b"PLTE", bytes(3)) + chunk(b"IDAT", zlib.compress(b"")) + chunk(b"IEND", b""))
+for depth in (1, 2, 4):
+    save(f"interlaced{depth}.png", pal(11, 9, lambda x, y: (x * 3 + y) % (2 if depth == 1 else 4), colours, depth=depth, interlaced=True))
+save("holed.png", pal(6, 4, lambda x, y: 0 if x in (0, 5) or y in (0, 3) or (x, y) == (2, 2) else 1 + x % 2, colours, chunk(b"tRNS", b"\0")))
+rows = b"".join(b"\0" + b"".join(bytes((255, 0, 0, 255 if 1 < x < 5 and 1 < y < 5 else 115 if y > 4 else 0)) for x in range(8)) for y in range(8))
+save("soft.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 6, 0, 0, 0))
+     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+for case in bad-ihdr-crc trns-too-long trns-bad-crc cut no-iend zero interlaced1 interlaced2 interlaced4 holed soft \
+    "soft-45:soft.png --alpha-threshold 45 --keep 0=0xFFF"; do
+  name="png-${case%%:*}"
+  if [ "$case" = "${case#*:}" ]; then args=("$case.png"); else read -r -a args <<<"${case#*:}"; fi
+  setup "$name"
+  cp "$work"/edges/*.png "$work/$name/linux/"
+  tool_case "$name" convert "${args[@]}" out.pck
+done
 # unpack into a new folder, and diff
 setup unpack && tool_case unpack unpack demo.zrk -o out
 setup unpack-utf8 && tool_case unpack-utf8 unpack demo.zrk -o out --format mag --utf8

@@ -144,13 +144,16 @@ std::string ConvertHelp() {
          "the named output and prints the SetPalet= line.\n"
          "\n"
          "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
-         "as 17 x v; every source colour is first moved to its nearest grid colour. A block carries\n"
-         "colour numbers 0..7, so every output uses at most 8 colours (the plane exchange of the\n"
-         "script moves palette entries as zrkmake compiles). Colour 0 is the background: the most\n"
-         "common colour on the pictures' edges (black when that is transparency; the colour seen\n"
-         "first wins a tie), and fully transparent pixels become colour 0. A set of no more colours\n"
-         "than there are numbers keeps every colour and is never dithered; a larger set is reduced\n"
-         "to the colours that keep the perceptual (OKLab) error of all its pixels small. The other\n"
+         "as 17 x v; the palette is put on the grid, and each pixel takes the entry nearest to its\n"
+         "true colour. A block carries colour numbers 0..7, so every output uses at most 8 colours\n"
+         "(the plane exchange of the script moves palette entries as zrkmake compiles). Colour 0 is\n"
+         "the background: the most common colour on the pictures' edges (black when that is\n"
+         "transparency; the colour seen first wins a tie). Transparent pixels become colour 0;\n"
+         "partly transparent ones under --alpha-threshold too, and the others are laid over the\n"
+         "background colour. A set of no more colours than there are numbers keeps every colour\n"
+         "and is never dithered; a larger set is reduced to the colours that keep the perceptual\n"
+         "(OKLab) error small, small regions of a distinct colour weighing more than their size,\n"
+         "and merged greys stay grey. A pixel whose colour is an entry is never dithered. The other\n"
          "entries are in the order of the first pixel (pictures in the order given, rows from the\n"
          "top, left to right) that takes them; entries 8..15, and those not used, are the default\n"
          "palette's. The same pictures and options give the same bytes.\n"
@@ -175,6 +178,8 @@ std::string ConvertHelp() {
          "  --dither KIND         none (the default), bayer2, bayer4 or bayer8 (ordered), or fs\n"
          "                        (Floyd-Steinberg, serpentine) with an optional strength fs=S,\n"
          "                        S 0.0..1.0 (default 1.0); a set whose colours fit is not dithered\n"
+         "  --alpha-threshold N   the alpha, in percent of full (0..100, default 50), from which a\n"
+         "                        partly transparent pixel is opaque; under it the pixel is colour 0\n"
          "  --preview FILE.png    also write each picture beside its conversion, scaled up\n"
          "                        crisply, in the palette of the result\n"
          "  --x1 N                MAG only: the left edge stored in the MAG header, 0..639\n"
@@ -552,6 +557,16 @@ std::string DitherNote(std::string_view command, std::string_view dither) {
          ": a source colour's pixels mix neighbouring colour numbers; the counts above are before dithering\n";
 }
 
+std::string PngChunkDamaged(std::string_view chunk) {
+  return "a damaged " + Name(chunk) + " chunk (its CRC is wrong)";
+}
+
+std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background) {
+  return Prefix(command) + Pixels(pixels) + (pixels == 1 ? " is" : " are") +
+         " partly transparent: colour 0 under " + N(percent) +
+         "% alpha, else laid over the background colour " + Word(background) + " (--alpha-threshold)\n";
+}
+
 std::string PreviewWrote(std::string_view name) { return "preview: " + std::string(name) + "\n"; }
 
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
@@ -859,8 +874,11 @@ std::string CheckFileNumberRange(std::int32_t low, std::int32_t high) {
 std::string CheckRange(std::int32_t low, std::int32_t high) { return NewRange(low, high); }
 
 std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range) {
-  return "value " + Quoted(value) + " of " + Quoted(key) + " is out of range: it must be " + std::string(range) +
-         " (numbers are kept to 16 bits)";
+  return "value " + Quoted(value) + " of " + Quoted(key) + " is out of range: it must be " + std::string(range);
+}
+
+std::string CheckValueRangeNarrowed(std::string_view message, int narrowed) {
+  return std::string(message) + " (numbers are kept to 16 bits, so it is read as " + N(narrowed) + ")";
 }
 
 std::string CheckFixValueRange(std::string_view key, std::string_view range) {
@@ -964,7 +982,7 @@ std::string CheckFixPaletteNameHex(std::string_view name) {
   return "write it as " + Quoted("./" + std::string(name)) + " or rename the file to begin with a letter g-z";
 }
 
-std::string CheckValueCapped(long value, std::string_view key, std::int32_t high) {
+std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high) {
   return "value " + N(value) + " of " + Quoted(key) + " is above " + N(high) + " and is stored as " + N(high);
 }
 
@@ -995,6 +1013,122 @@ std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int
   return FileNamed(N(file_no), name) + " is used at two sizes, " + N(width) + " x " + N(height) + " and " +
          N(width2) + " x " + N(height2) + ", so the pattern area holds it twice";
 }
+
+std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason) {
+  return CheckAbout(meaning.substr(0, meaning.rfind(" (")), std::string(name) + ": " + std::string(reason));
+}
+
+std::string CheckDidYouMean(std::string_view message, std::string_view near) {
+  return std::string(message) + "; did you mean " + Quoted(near) + "?";
+}
+
+std::string CheckEndMark(bool in_comment, long long lines_after) {
+  return std::string("the compile stops reading at this 0x1A byte") + (in_comment ? ", although it stands in a comment" : "") +
+         ": the rest of the script (" + N(lines_after) + (lines_after == 1 ? " line" : " lines") + ") is not read";
+}
+
+std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
+  return Quoted(key) + " was given on line " + N(earlier_line) + " too; this later line wins" +
+         (partial ? ", but replaces only as many bytes as it has" : "");
+}
+
+std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read) {
+  if (!ignored.empty()) {
+    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile ignores " + Quoted(ignored) + " and stores " + N(read);
+  }
+  return "the value " + Quoted(value) + " of " + Quoted(key) +
+         " has no ASCII digits (full-width digits are not read): the compile stores " + N(read);
+}
+
+std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes) {
+  return std::string(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
+         N(stored) + ", its two's complement";
+}
+
+std::string CheckFixTwosComplement(std::int32_t stored) {
+  return "nothing, if that is meant; write " + N(stored) + " to say so";
+}
+
+std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes) {
+  return "value " + N(value) + " of " + Quoted(key) + " does not fit " + (bytes == 1 ? "its one byte" : "16 bits") +
+         ": it is stored as " + N(stored);
+}
+
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed) {
+  const std::int32_t span = bytes == 1 ? 256 : 65536;
+  low = std::max(low, is_signed ? -span / 2 : 0);
+  high = std::min(high, is_signed ? span / 2 - 1 : span - 1);
+  return "give a value from " + NewRange(low, high);
+}
+
+std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen) {
+  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the " +
+         (right ? "right" : "bottom") + " edge of the screen (" + (right ? "DispX " : "DispY ") + N(at) +
+         (right ? " + width " : " + height ") + N(size) + " > " + N(screen) + ")";
+}
+
+std::string CheckFixPastEdge(bool right, int max) {
+  return std::string("give ") + (right ? "DispX" : "DispY") + " a value of at most " + N(std::max(0, max));
+}
+
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds) {
+  return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +
+         (tried == seeds ? " of the " + N(seeds) + " seeds" : " of the first " + N(tried) + " of the " + N(seeds) + " seeds") +
+         ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
+}
+
+std::string CheckOmitted(int errors, int warnings, int notes) {
+  return "\xE2\x80\xA6 and " + N(errors + warnings + notes) + " more (" + N(errors) + (errors == 1 ? " error, " : " errors, ") +
+         N(warnings) + (warnings == 1 ? " warning, " : " warnings, ") + N(notes) + (notes == 1 ? " note" : " notes") +
+         ") not shown\n";
+}
+
+namespace {
+
+constexpr CheckCodeText kCheckCodes[] = {
+    {"unknown-key", "error", "A line names no key. The nearest key of the key list is suggested: one letter wrong, "
+                             "missing, added or two letters swapped, in any case."},
+    {"char-number", "error", "The number after Char is no character's, 1 to 4."},
+    {"value-range", "error", "A value outside its range. The 16 bits a number is cut to are named where cutting "
+                             "changed it."},
+    {"bad-value", "error", "A value that cannot be read: a plane letter, a pattern's FileNamek."},
+    {"utf8-bom", "error", "A UTF-8 byte-order mark before the first key (a warning when the first line is empty)."},
+    {"utf16-script", "error", "The script is UTF-16 (saved as \"Unicode\"): the compile reads no key in it."},
+    {"compile-failed", "error", "The compile fails where check has no more to say."},
+    {"message", "error", "The compile printed a message check does not know."},
+    {"number-form", "warning", "A number that is not plain ASCII digits: full-width digits, letters or a unit after "
+                               "the digits. The message says what the compile stores."},
+    {"value-wraps", "warning", "A value that does not fit its field: the stored value is given."},
+    {"twos-complement", "note", "A negative value stored in an unsigned field as its two's complement, as documented."},
+    {"value-capped", "warning", "A value above its cap, stored as the cap."},
+    {"key-again", "warning", "A key given on two lines: both are named, and the later wins (a text replaces only as "
+                             "many bytes as it has)."},
+    {"key-case", "warning", "A key written in another case than the key list's."},
+    {"blanks-dropped", "warning", "Blanks inside a text, which the compile drops."},
+    {"text-too-long", "warning", "A text longer than its field, which keeps only its first bytes."},
+    {"palette-name-hex", "warning", "A MAG file name for SetPalet that begins with a hexadecimal digit, so it is read "
+                                    "as numbers."},
+    {"utf8-script", "warning", "The script is UTF-8, not Shift-JIS."},
+    {"no-final-newline", "warning", "A last line with a key but no line feed, which the compile never applies."},
+    {"cr-line-end", "warning", "A carriage return with no line feed after it: it ends no line, and the compile reads "
+                               "what follows as part of the line."},
+    {"end-mark", "warning", "A 0x1A byte (in a comment too) before more of the script: the compile stops reading "
+                            "there."},
+    {"image-beside-script", "warning", "An image beside the script but not in the current folder, where the compile "
+                                       "looks."},
+    {"image-not-beside-script", "warning", "An image in the current folder but not beside the script."},
+    {"unused-file", "warning", "A FileName that no character uses, which the compile still reads."},
+    {"high-colours", "warning", "A MAG pattern with colour numbers 8 to 15, which a pattern cannot hold."},
+    {"size-replaced", "warning", "A SizeX or SizeY that the patterns' size replaces."},
+    {"file-two-sizes", "warning", "A file used at two sizes, which the pattern area holds twice."},
+    {"off-screen", "warning", "A character whose box runs past the screen's right or bottom edge, by so many dots."},
+    {"seeds-fail", "warning", "A drawn placement that fails for some of the 65536 seeds the clock can give."},
+    {"random-position", "note", "A character without DispX, whose position is drawn at random."},
+};
+
+}  // namespace
+
+std::span<const CheckCodeText> CheckCodeTexts() { return kCheckCodes; }
 
 std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format) {
   const std::string s(script);

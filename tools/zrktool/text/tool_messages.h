@@ -108,6 +108,10 @@ std::string ColourTakes(std::string_view command, int colour, std::uint16_t word
 std::string IndexMoved(std::string_view command, std::string_view name, int index, std::uint16_t word, int colour,
                        std::uint16_t colour_word);
 std::string DitherNote(std::string_view command, std::string_view dither);
+// How the pictures' partly transparent pixels were decided by --alpha-threshold.
+// Why a PNG is refused: a chunk whose CRC is wrong.
+std::string PngChunkDamaged(std::string_view chunk);
+std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background);
 std::string PreviewWrote(std::string_view name);
 
 // Palette sources, for convert --palette and for palette.
@@ -172,9 +176,13 @@ inline constexpr char kColoursRange[] = "a whole number 1..8";
 inline constexpr char kPreviewFile[] = "a PNG file name (standard output carries the script lines)";
 inline constexpr char kKeepForm[] = "I=0xGRB with I 0..7 and GRB three hexadecimal digits";
 inline constexpr char kDitherKinds[] = "none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0";
+inline constexpr char kAlphaThresholdForm[] = "a percentage of full alpha, a whole number 0..100 (50 or 50%)";
 
 // Reasons handed to libpng's error handler, which must not own memory.
 inline constexpr char kPngEndsEarly[] = "the file ends early";
+inline constexpr char kPngNoHeader[] = "the file does not begin with its header (IHDR)";
+inline constexpr char kPngNoPixels[] = "the header gives a width or height of 0";
+inline constexpr char kPngBadTransparency[] = "a transparency chunk (tRNS) that does not fit the picture";
 inline constexpr char kPngNoPalette[] = "a palette image without a palette";
 inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
 inline constexpr char kPngNoMemory[] = "libpng could not start";
@@ -283,7 +291,7 @@ std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_
 std::string CheckFixTextTooLong(std::size_t kept);
 std::string CheckPaletteNameHex(std::string_view name);
 std::string CheckFixPaletteNameHex(std::string_view name);
-std::string CheckValueCapped(long value, std::string_view key, std::int32_t high);
+std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high);
 std::string CheckFixValueCapped(std::int32_t low, std::int32_t high);
 std::string CheckUnusedFile(int file_no, std::string_view name);
 inline constexpr char kCheckFixUnusedFile[] = "remove the line, or use the file in a CharnPattern line";
@@ -299,6 +307,43 @@ inline constexpr char kCheckFixFileTwoSizes[] = "give the characters that share 
 inline constexpr char kCheckScriptCantRead[] = "the script cannot be read";
 inline constexpr char kCheckFixScriptCantRead[] = "check its name";
 inline constexpr char kCheckCompileFails[] = "the compile fails";
+std::string CheckValueRangeNarrowed(std::string_view message, int narrowed);
+std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason);
+std::string CheckDidYouMean(std::string_view message, std::string_view near);
+inline constexpr char kCheckUtf16Script[] =
+    "the script is UTF-16 (saved as \"Unicode\"); scripts are Shift-JIS (CP932), so the compile reads no key in it";
+inline constexpr char kCheckFixUtf16Script[] =
+    "save it as Shift-JIS (ANSI), or convert it: iconv -f UTF-16 -t CP932 script.zrc > new.zrc";
+inline constexpr char kCheckCrLineEnd[] =
+    "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
+    "this line";
+inline constexpr char kCheckFixCrLineEnd[] = "end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc";
+std::string CheckEndMark(bool in_comment, long long lines_after);
+inline constexpr char kCheckFixEndMark[] = "remove the 0x1A byte";
+std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial);
+inline constexpr char kCheckFixKeyAgain[] = "remove one of the two lines";
+std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read);
+inline constexpr char kCheckFixNumberDigits[] = "write the number in ASCII digits 0-9";
+std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes);
+std::string CheckFixTwosComplement(std::int32_t stored);
+std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes);
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed);
+// A character `by` dots past the right (or bottom) edge: at DispX (DispY) `at`, `size` wide (high).
+std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen);
+std::string CheckFixPastEdge(bool right, int max);
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds);
+inline constexpr char kCheckFixSeedsFail[] =
+    "give the characters DispX and DispY, or make room (smaller patterns, wider bands)";
+std::string CheckOmitted(int errors, int warnings, int notes);
+
+// A problem check finds on its own (the compile's messages have codes of their own, in the
+// message catalogue): its code, severity and what it finds, for the manual and the guide.
+struct CheckCodeText {
+  std::string_view code;
+  std::string_view severity;  // "error", "warning" or "note"
+  std::string_view what;
+};
+std::span<const CheckCodeText> CheckCodeTexts();
 
 // new: the template script's English (its comment lines, each ending in '\n', and the parts
 // they are made of; the sample texts of its Message and Desiner lines) and the refusal to
@@ -320,6 +365,7 @@ inline constexpr char kNewPaletteRange[] = "sixteen values 0x000 to 0xFFF";
 inline constexpr char kNewPaletteOrMagRange[] = "sixteen values 0x000 to 0xFFF, or a MAG file's name";
 inline constexpr char kNewPlaneRange[] = "B, R or G";
 inline constexpr char kNewNotGiven[] = "not given by default";
+inline constexpr char kNewRequired[] = "required, no default";
 inline constexpr char kNewEmpty[] = "empty by default";
 inline constexpr char kNewMessageSample[] = "My-first-set";
 inline constexpr char kNewDesinerSample[] = "me";
