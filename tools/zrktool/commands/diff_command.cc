@@ -3,7 +3,6 @@
 #include "zrktool/commands/diff_command.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/byte_io.h"
 #include "base/header_layout.h"
@@ -61,9 +60,7 @@ std::string QuotedText(const std::uint8_t* bytes, std::size_t n) {
   for (char ch : Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), n))) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out += "\\x" + msg::HexDigits(c, 2);
     } else {
       out += ch;
     }
@@ -81,9 +78,7 @@ std::string FieldValue(const Field& f, const std::uint8_t* bytes) {
       return std::to_string(f.size == 1 ? static_cast<int>(static_cast<std::int8_t>(value))
                                         : static_cast<int>(static_cast<std::int16_t>(value)));
     case Kind::kHex: {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, f.size == 1 ? "0x%02X" : "0x%04X", value);
-      return buf;
+      return "0x" + msg::HexDigits(value, f.size == 1 ? 2 : 4);
     }
     case Kind::kUnsigned:
       break;

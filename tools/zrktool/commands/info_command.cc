@@ -2,7 +2,6 @@
 // order; field names are those of the header layout.
 #include "zrktool/commands/info_command.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "base/header_layout.h"
@@ -83,9 +82,7 @@ std::string Quoted(std::string_view utf8) {
       out += '\\';
       out += ch;
     } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out += "\\x" + msg::HexDigits(c, 2);
     } else {
       out += ch;
     }
@@ -94,9 +91,7 @@ std::string Quoted(std::string_view utf8) {
 }
 
 std::string Hex(unsigned value, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-  return buf;
+  return msg::HexDigits(value, digits);
 }
 
 // The words of a palette field as the report shows them.

@@ -4,7 +4,6 @@
 #include "zrktool/commands/new_command.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/header_layout.h"
 #include "base/resource_set.h"
@@ -56,9 +55,7 @@ FieldShape ShapeOf(const ScriptKey& key) {
 }
 
 std::string Hex3(std::int32_t v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%03X", static_cast<unsigned>(v) & 0xFFFu);
-  return text;
+  return "0x" + msg::HexDigits(static_cast<std::uint32_t>(v) & 0xFFFu, 3);
 }
 
 // How a key's comment and commented line show it: its range, its default in words, and the

@@ -3,13 +3,31 @@
 #include "zrktool/text/tool_messages.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/version.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/name_text.h"
 
 namespace zrk::tool::msg {
+
+namespace {
+
+std::string Digits(std::uint32_t value, int digits, std::uint32_t base) {
+  char text[32];
+  char* end = text + sizeof text;
+  char* p = end;
+  do {
+    *--p = "0123456789ABCDEF"[value % base];
+    value /= base;
+  } while (value != 0);
+  while (end - p < digits && p > text) *--p = '0';
+  return std::string(p, end);
+}
+
+}  // namespace
+
+std::string HexDigits(std::uint32_t value, int digits) { return Digits(value, digits, 16); }
+std::string DecimalDigits(std::uint32_t value, int digits) { return Digits(value, digits, 10); }
 
 namespace {
 
@@ -409,8 +427,7 @@ std::string ProblemPastEnd(int char_no, std::string_view field, std::uint32_t of
 }
 
 std::string ProblemReserved(std::size_t file_offset, int char_no, int byte, std::uint8_t value) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", value);
+  const std::string hex = "0x" + HexDigits(value, 2);
   return "reserved byte " + N(byte) + " of character " + N(char_no) + " (file offset " +
          N(static_cast<std::int64_t>(file_offset)) + ") is " + hex + ", not 0";
 }
@@ -498,9 +515,7 @@ std::string IndexesShareColour(std::string_view command, int first, int second, 
 namespace {
 
 std::string Word(std::uint16_t word) {
-  char hex[12];
-  std::snprintf(hex, sizeof hex, "0x%03X", static_cast<unsigned>(word & 0xFFF));
-  return hex;
+  return "0x" + HexDigits(word & 0xFFFu, 3);
 }
 
 std::string Pixels(std::uint64_t count) {
@@ -683,8 +698,7 @@ std::string NotPalettePng(std::string_view command, std::string_view name) {
 
 std::string PaletteEntryLine(int index, std::uint16_t word) {
   const auto c = [&](int shift) { return ((word >> shift) & 15) * 17; };
-  char rgb[16];
-  std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", c(4), c(8), c(0));
+  const std::string rgb = "#" + HexDigits(c(4), 2) + HexDigits(c(8), 2) + HexDigits(c(0), 2);
   return (index < 10 ? " " : "") + N(index) + "  " + Word(word) + "  " + rgb + "\n";
 }
 
@@ -710,10 +724,8 @@ std::string InfoCheckVerdict(std::size_t problems) {
 std::string SetPaletLine(std::span<const std::uint16_t> words) {
   std::string line = "SetPalet=";
   for (std::size_t i = 0; i < words.size(); ++i) {
-    char hex[12];
-    std::snprintf(hex, sizeof hex, "0x%03X", static_cast<unsigned>(words[i]));
     if (i > 0) line += ',';
-    line += hex;
+    line += "0x" + HexDigits(words[i], 3);
   }
   return line + "\n";
 }
@@ -1291,9 +1303,7 @@ std::string OnImage(std::string_view command, std::string_view image, std::strin
 }
 
 std::string Hex2(std::uint32_t v) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", v & 0xFFu);
-  return hex;
+  return "0x" + HexDigits(v & 0xFFu, 2);
 }
 
 }  // namespace
@@ -1467,9 +1477,9 @@ std::string DiskMadeFolderLine(std::string_view path) { return "made the folder 
 
 std::string DiskListLine(std::string_view name, std::size_t columns, bool folder, std::uint32_t size,
                          std::uint16_t date, std::uint16_t time) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u,
-                static_cast<unsigned>(time >> 11), (time >> 5) & 63u);
+  const std::string stamp = DecimalDigits(1980u + (date >> 9), 4) + "-" + DecimalDigits((date >> 5) & 15u, 2) + "-" +
+                            DecimalDigits(date & 31u, 2) + " " + DecimalDigits(static_cast<unsigned>(time >> 11), 2) +
+                            ":" + DecimalDigits((time >> 5) & 63u, 2);
   const std::string count = folder ? "<DIR>" : N(size);
   std::string line = ShownName(name) + (folder ? "\\" : "");
   const std::size_t width = columns + (folder ? 1 : 0);

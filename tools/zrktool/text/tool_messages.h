@@ -11,6 +11,11 @@
 
 namespace zrk::tool::msg {
 
+// `value` in upper-case hexadecimal, padded with zeros to at least `digits` digits (as
+// printf's "%0*X"); and in decimal, padded the same way (as "%0*u").
+std::string HexDigits(std::uint32_t value, int digits);
+std::string DecimalDigits(std::uint32_t value, int digits);
+
 // Help texts.
 std::string MainHelp();
 std::string Version();  // "zrktool (zrkmake) 0.81\n", the number from the build
