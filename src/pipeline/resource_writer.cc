@@ -3,10 +3,12 @@
 #include "pipeline/resource_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "base/file_names.h"
+#include "base/stable_order.h"
 #include "base/messages.h"
 #include "image/ig_image.h"
 #include "image/image_file.h"
@@ -37,8 +39,9 @@ std::vector<PlannedBlock> PlanBlocks(const ResourceSet& set) {
     f.Height = extra.Height;
     blocks.push_back({extra.DataOffset, extra.File, f});
   }
-  std::stable_sort(blocks.begin(), blocks.end(),
-                   [](const PlannedBlock& a, const PlannedBlock& b) { return a.offset < b.offset; });
+  std::vector<std::uint64_t> keys;
+  for (const PlannedBlock& b : blocks) keys.push_back(SignedKey(b.offset));
+  SortByKeys(blocks.begin(), keys);
   return blocks;
 }
 

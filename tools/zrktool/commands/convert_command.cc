@@ -4,8 +4,11 @@
 #include "zrktool/commands/convert_command.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "base/resource_set.h"
+#include "base/stable_order.h"
 #include "image/dither.h"
 #include "image/ig_image.h"
 #include "image/pck_image.h"
@@ -101,9 +104,9 @@ void ReportColours(const ColourHistogram& histogram, const SetPalette& palette, 
   for (int c = 0; c < palette.colours; ++c) {
     auto& sources = takes[static_cast<std::size_t>(c)];
     if (sources.empty() || (sources.size() == 1 && sources[0].word == palette.words[c])) continue;
-    std::stable_sort(
-        sources.begin(), sources.end(),
-        [](const msg::SourceColour& a, const msg::SourceColour& b) { return a.pixels > b.pixels; });
+    std::vector<std::uint64_t> keys;
+    for (const msg::SourceColour& s : sources) keys.push_back(DescendingKey(s.pixels));
+    SortByKeys(sources.begin(), keys);
     out.push_back(msg::ColourTakes(kCommand, c, palette.words[c], sources));
   }
 }

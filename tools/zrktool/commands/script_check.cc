@@ -4,6 +4,8 @@
 #include "zrktool/commands/script_check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <memory>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "base/message_catalogue.h"
 #include "base/messages.h"
 #include "base/random_source.h"
+#include "base/stable_order.h"
 #include "pipeline/driver.h"
 #include "zrktool/commands/script_check_parts.h"
 #include "zrktool/text/name_text.h"
@@ -397,9 +400,9 @@ void Checker::Order(bool compiled_ok, const std::string& first_error) {
   auto& all = report_.diagnostics;
   const auto own =
       std::stable_partition(all.begin(), all.end(), [](const Diagnostic& d) { return !d.zrkmake.empty(); });
-  std::stable_sort(own, all.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    return static_cast<unsigned>(a.line - 1) < static_cast<unsigned>(b.line - 1);
-  });
+  std::vector<std::uint64_t> keys;
+  for (auto it = own; it != all.end(); ++it) keys.push_back(static_cast<unsigned>(it->line - 1));
+  SortByKeys(own, keys);
   if (!compiled_ok && std::none_of(all.begin(), all.end(),
                                    [](const Diagnostic& d) { return d.severity == Severity::kError; })) {
     // Never clean when the compile fails.

@@ -3,11 +3,13 @@
 #include "zrktool/commands/seed_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <bit>
 #include <vector>
 
 #include "base/console.h"
 #include "base/random_source.h"
+#include "base/stable_order.h"
 #include "check/placement.h"
 #include "check/seeding.h"
 
@@ -146,8 +148,9 @@ SeedSearch FindSeed(const ResourceHeader& header, unsigned drawable, std::uint32
   for (unsigned s = 0; s < 16; ++s) {
     if ((s & ~drawable) == 0) subsets.push_back(s);
   }
-  std::stable_sort(subsets.begin(), subsets.end(),
-                   [](unsigned a, unsigned b) { return std::popcount(a) > std::popcount(b); });
+  std::vector<std::uint64_t> keys;
+  for (unsigned s : subsets) keys.push_back(DescendingKey(static_cast<std::uint64_t>(std::popcount(s))));
+  SortByKeys(subsets.begin(), keys);
   SilentConsole silent;
   std::uint64_t drawn_so_far = 0;
   for (unsigned drawn : subsets) {

@@ -3,10 +3,13 @@
 #include "zrktool/resource/resource_report.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <cstring>
 
 #include "base/header_layout.h"
 #include "base/pattern_block.h"
+#include "base/stable_order.h"
 #include "zrktool/io/tool_input.h"
 #include "zrktool/text/tool_messages.h"
 
@@ -66,8 +69,9 @@ ResourceReport InspectResource(std::vector<std::uint8_t> bytes) {
       it->users.push_back({j + 1, pattern});
     }
   }
-  std::stable_sort(report.blocks.begin(), report.blocks.end(),
-                   [](const BlockEntry& a, const BlockEntry& b) { return a.offset < b.offset; });
+  std::vector<std::uint64_t> keys;
+  for (const BlockEntry& block : report.blocks) keys.push_back(block.offset);
+  SortByKeys(report.blocks.begin(), keys);
 
   std::uint64_t area = 0;
   for (const BlockEntry& block : report.blocks) area += block.size;
