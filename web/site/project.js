@@ -194,6 +194,8 @@ export class Project extends EventTarget {
   // its own to write; otherwise its next write finds the other version and says so.
   async #heard(message) {
     if (!this.#db || typeof message?.version !== 'number' || message.version <= this.#version) return;
+    // The page puts what it holds and the set does not yet (an editor's text) first.
+    this.dispatchEvent(new Event('incoming'));
     if (this.#busy()) {
       this.flush();
       return;
