@@ -21,7 +21,7 @@ if (!existsSync(join(modules, 'fast-png'))) {
 
 mkdirSync(site, { recursive: true });
 // The page's own modules go into the bundle; the rest of site/ is copied as it is.
-const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js']);
+const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js', 'disk_card.js']);
 for (const name of readdirSync(join(here, 'site'))) {
   if (!pageSources.has(name)) copyFileSync(join(here, 'site', name), join(site, name));
 }

@@ -523,6 +523,12 @@ $('convert-section').addEventListener('change', (event) => {
   if (!convertMounted) action(async () => (await loadConvert()).replay(event))();
 }, true);
 
+// The "Put on a disk" card's code comes when the card is first opened.
+let diskCard = null;
+$('disk-section').addEventListener('toggle', () => {
+  if ($('disk-section').open) diskCard ??= import('./disk_card.js').then((m) => m.mountDisk($('disk-card'), { resource: () => lastGood, project }));
+});
+
 $('compile').addEventListener('click', action(refresh));
 $('live').addEventListener('change', () => {
   if ($('live').checked) edited();

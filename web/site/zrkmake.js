@@ -714,11 +714,12 @@ function paletteWords(line) {
 // line's: `palette` a given palette, either the sixteen values of a SetPalet= line (a string)
 // or a file { name, data } (.zrc, .mag or .png) with `files`, the files a script names (its
 // MAG); `colors` (1..8), `keep` (['I=0xGRB', ...]), `dither` ('none', 'bayer2', 'bayer4',
-// 'bayer8', 'fs' or 'fs=S'), `x1` (MAG), and `preview: true` for the tool's preview of each
+// 'bayer8', 'fs' or 'fs=S'), `alphaThreshold` (the percentage 0..100 of --alpha-threshold),
+// `x1` (MAG), and `preview: true` for the tool's preview of each
 // picture beside its conversion in the palette that the set uses. Returns { status, error
 // (warnings included), text (the lines for the script), setPalet, palette (the sixteen words),
 // files ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }) }.
-export async function convertSet(pictures, format, { palette, colors, keep = [], dither, x1, preview = false } = {}) {
+export async function convertSet(pictures, format, { palette, colors, keep = [], dither, alphaThreshold, x1, preview = false } = {}) {
   if (!Array.isArray(pictures)) throw new TypeError('pictures must be an array of { name, data }');
   if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
   const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
@@ -743,6 +744,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
   if (colors !== undefined) args.push('--colors', String(colors));
   for (const k of keep) args.push('--keep', String(k));
   if (dither !== undefined) args.push('--dither', String(dither));
+  if (alphaThreshold !== undefined) args.push('--alpha-threshold', String(alphaThreshold));
   if (x1 !== undefined) args.push('--x1', String(x1));
   // The preview under a name that no given file has.
   const taken = new Set([...given, ...extra].map((f) => utf8Decoder.decode(f.name)));
@@ -783,4 +785,45 @@ export async function unpack(zrk, { name = 'file.zrk', format = 'pck', utf8: asU
     .filter((f) => f.name.startsWith(prefix))
     .map((f) => ({ name: f.name.slice(prefix.length), data: f.data }));
   return { ...toolResult(result), text: utf8Decoder.decode(result.stdout), folder, files };
+}
+
+// `zrktool disk`: files on a PC-98 disk image (HDM, FDI, D88, HDI or NHD) and off it again.
+// `action`: 'new', 'ls', 'put', 'get', 'rm', 'mkdir' or 'check'. `image`: { name, data } of an
+// existing image, or { name } alone for a new one (`new`, or `put`, which makes it), the
+// format from the name's extension unless `format` ('hdm', 'fdi', 'd88', 'hdi', 'nhd') gives
+// it, `size` the new image's ('1232k', '1440k', '640k', '720k', or '40m' for a hard disk);
+// `path`: a folder (or for get, rm and mkdir a name) on the disk; `partition`: a hard disk's
+// partition; `files`: for put, the files to put ([{ name, data }], each under the DOS name
+// its name gives); `names`: for get, rm and mkdir, the names on the disk; `to`: put's folder;
+// `force`: replace what exists. Returns { status, error, text, image, files }: the exit
+// status, the error stream, what the command printed, the image's new bytes when the command
+// wrote it, and for get the files taken off the disk as { name, data }.
+export async function disk(action, { image, path, partition, files = [], names = [], to, format, size, force = false } = {}) {
+  if (!['new', 'ls', 'put', 'get', 'rm', 'mkdir', 'check'].includes(action)) throw new TypeError(`unknown disk action ${action}`);
+  if (typeof image?.name !== 'string' || image.name === '') throw new TypeError('image must be { name, data }');
+  if (!Array.isArray(files) || !Array.isArray(names)) throw new TypeError('files and names must be arrays');
+  // The image and the files by their names without folders, as the command line shows them
+  // (a file named like the image, or two files of one name, are refused as given twice).
+  const imageName = image.name.replace(/^.*[/\\]/, '');
+  const given = image.data === undefined ? [] : [{ name: imageName, data: toData(image.data, 'image.data') }];
+  const put = files.map((f, i) => ({ name: String(f?.name ?? '').replace(/^.*[/\\]/, ''), data: toData(f?.data, `files[${i}].data`) }));
+  const args = ['disk', action];
+  if (format !== undefined) args.push('--format', String(format));
+  if (size !== undefined) args.push('--size', String(size));
+  if (partition !== undefined) args.push('--partition', String(partition));
+  if (to !== undefined) args.push('--to', String(to));
+  if (force) args.push('--force');
+  // get writes into a folder of a name other than the image's, the one file it is given.
+  const folder = imageName === 'got' ? 'got-files' : 'got';
+  if (action === 'get') args.push('-o', folder);
+  args.push('--', path ? `${imageName}:${path}` : imageName);
+  args.push(...(action === 'put' ? put.map((f) => f.name) : names.map(String)));
+  const result = await zrktool({ files: [...given, ...put], args });
+  const written = result.files.map((f) => ({ name: utf8Decoder.decode(f.name), data: f.data }));
+  return {
+    ...toolResult(result),
+    text: utf8Decoder.decode(result.stdout),
+    image: written.find((f) => f.name === imageName)?.data,
+    files: written.filter((f) => f.name.startsWith(`${folder}/`)).map((f) => ({ name: f.name.slice(folder.length + 1), data: f.data })),
+  };
 }
