@@ -219,10 +219,18 @@ async function refresh() {
     return;
   }
   if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
-    written = bytes;
     ownPut = true;
     try {
       project.put(script, bytes);
+      written = bytes;
+    } catch (error) {
+      // The set cannot take the script so long: the text stays the draft, and nothing runs.
+      project.setDraft(script, text);
+      withdraw($('download'));
+      currentZrk = null;
+      showFailure($('status'), 'not compiled', error);
+      markPreview(true, 'the script could not be put into the project');
+      return;
     } finally {
       ownPut = false;
     }

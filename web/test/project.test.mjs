@@ -72,6 +72,15 @@ test('a file of a name in the set replaces it with a note; names the compile can
     [{ path: 'huge.pck', reason: `the file is ${web.maxRequestBytes + 1} bytes, more than the ${web.maxRequestBytes} bytes that one compile can take` }]);
   assert.throws(() => project.put('huge.pck', huge), { name: 'RangeError', message: /^huge\.pck: the file is \d+ bytes, more than/ });
   assert.equal(project.file('huge.pck'), undefined);
+  // Nor files that together come to more: the one that would pass the limit is named.
+  const half = new Uint8Array(web.maxRequestBytes / 2);
+  const { refused } = project.add([{ path: 'h1.pck', data: half }, { path: 'h2.pck', data: half }]);
+  assert.deepEqual(refused.map((r) => r.path), ['h2.pck']);
+  assert.match(refused[0].reason, new RegExp(`^with it the files come to \\d+ bytes, more than the ${web.maxRequestBytes} bytes that one compile can take$`));
+  project.put('h1.pck', bytes(1));
+  assert.deepEqual(project.add([{ path: 'h2.pck', data: half }]).refused, [], 'a file replaced counts with its new size');
+  project.remove('h1.pck');
+  project.remove('h2.pck');
   assert.throws(() => project.put('\u{1f600}.zrc', bytes(1)), { name: 'RangeError', message: '\u{1f600}.zrc: the name has no Shift-JIS code' });
 });
 
@@ -155,6 +164,7 @@ test('replace takes the whole set or, when one file cannot be held, changes noth
     { files: [{ path: 'a', data: bytes(1) }, { path: 'a/b.pck', data: bytes(1) }], message: 'a: it is the folder of a/b.pck, in the set' },
     { files: [{ path: 'a.zrc', data: bytes(1) }], scriptPath: 'b.zrc', message: 'the script b.zrc is not in the set' },
     { files: [{ path: 'a.zrc', data: bytes(1) }], seed: 'x', message: 'the seed must be a number of decimal digits, not "x"' },
+    { files: [{ path: 'a.zrc', data: new Uint8Array(web.maxRequestBytes) }, { path: 'b.pck', data: bytes(1) }], message: `b.pck: with it the files come to ${web.maxRequestBytes + 1} bytes, more than the ${web.maxRequestBytes} bytes that one compile can take` },
   ];
   for (const r of refused) assert.throws(() => project.replace(r), { name: 'RangeError', message: r.message });
   assert.deepEqual(project.files, before);
