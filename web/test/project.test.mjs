@@ -197,7 +197,7 @@ test('the compile input runs the script in its folder at the seed, and compiles 
 
 const { projectZip, readProjectZip } = await import(join(siteDir, 'project_zip.js'));
 const { linkLimit, readShareFragment, shareFragment, shareLink, shareLimit } = await import(join(siteDir, 'share_link.js'));
-const { depfileImages, missingImages } = await import(join(siteDir, 'files_panel.js'));
+const { depfileImages, missingImages, readEntries, readPicked } = await import(join(siteDir, 'files_panel.js'));
 const { deflateSync, unzipSync, zipSync } = await import(join(siteDir, 'vendor', 'fflate', 'browser.js'));
 
 // A script whose CP932 bytes a text round trip would change: a 0x5C second byte (ソ), a lone
@@ -351,6 +351,51 @@ test('a bad link fragment is refused with what is wrong with it', () => {
     { hash: packed({ ...good, files: [['a.zrc', 1], ['../x.pck', 1]] }, bytes(7, 8)), message: 'the link holds ../x.pck: the name holds "." or ".."' },
   ];
   for (const c of cases) assert.throws(() => readShareFragment(c.hash), { message: c.message }, c.hash.slice(0, 40));
+});
+
+test('dropped folders are read whole, in order, a few files at a time; what cannot be read is named', async () => {
+  let reading = 0;
+  let most = 0;
+  // A file entry whose bytes come after a pause, counting the reads that overlap.
+  const file = (name, text, fails) => ({
+    name,
+    isFile: true,
+    file: (ok, fail) => (fails ? fail(new DOMException('gone', 'NotFoundError')) : ok({
+      arrayBuffer: async () => {
+        most = Math.max(most, ++reading);
+        await new Promise((done) => setTimeout(done, 1));
+        reading -= 1;
+        return new TextEncoder().encode(text).buffer;
+      },
+    })),
+  });
+  // A folder entry that lists its children in batches of two, as browsers list in batches.
+  const folder = (name, children, fails) => ({
+    name,
+    isDirectory: true,
+    createReader: () => {
+      let at = 0;
+      return {
+        readEntries: (ok, fail) => {
+          if (fails) return fail(new DOMException('denied', 'SecurityError'));
+          ok(children.slice(at, at + 2));
+          at += 2;
+        },
+      };
+    },
+  });
+  const many = Array.from({ length: 1000 }, (_, i) => file(`p${i}.pck`, String(i)));
+  const r = await readEntries([
+    file('a.zrc', ';'),
+    folder('img', [file('b.pck', 'b'), folder('deep', [file('c.i_g', 'c')]), file('gone.pck', '', true), folder('locked', [], true), ...many]),
+  ]);
+  assert.deepEqual(r.picked.slice(0, 3).map((f) => [f.path, new TextDecoder().decode(f.data)]), [['a.zrc', ';'], ['img/b.pck', 'b'], ['img/deep/c.i_g', 'c']]);
+  assert.equal(r.picked.length, 1003);
+  assert.equal(r.picked.at(-1).path, 'img/p999.pck');
+  assert.deepEqual(r.unreadable, [{ path: 'img/locked/', reason: 'SecurityError' }, { path: 'img/gone.pck', reason: 'NotFoundError' }]);
+  assert.ok(most > 1 && most <= 128, `${most} reads at once`);
+  const picked = await readPicked([{ name: 'x.pck', webkitRelativePath: 'f/x.pck', arrayBuffer: async () => Uint8Array.of(7).buffer }]);
+  assert.deepEqual(picked, { picked: [{ path: 'f/x.pck', data: bytes(7) }], unreadable: [] });
 });
 
 test('the images a script names and the set lacks come from zrktool deps, found from the script\'s folder', async () => {
