@@ -16,9 +16,9 @@ const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (a
 const here = dirname(fileURLToPath(import.meta.url));
 const { precacheFiles, writePrecache } = await import(join(here, '..', 'precache.mjs'));
 
-// What the first visit should transfer at most, gzipped, until the offline cache is filled:
-// reported beside the figure, which the WebAssembly's size decides for the most part.
-const firstVisitGoal = 300 * 1000;
+// The most the first visit may transfer, gzipped, until the offline cache is filled (zrktool
+// disk in the WebAssembly and its card brought it from 300 kB to 350 kB).
+const firstVisitLimit = 350 * 1000;
 
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-offline-'));
 // A copy of the site, which the update test changes as a new build would.
@@ -55,7 +55,7 @@ async function untilCached() {
   }, `zrkmake ${server.origin}/deep/site/ ${version(site)}`);
 }
 
-test('the first visit fetches each file once and only what the page uses: the list\'s files and the worker', { skip: noBrowser }, async (t) => {
+test('the first visit fetches each file once, only what the page uses, within the limit', { skip: noBrowser }, async (t) => {
   await page.goto(`${server.origin}/deep/site/`);
   await untilCached();
   const asked = server.served.map((s) => decodeURIComponent(s.url.replace(/^\/deep\/site\//, '')));
@@ -67,7 +67,8 @@ test('the first visit fetches each file once and only what the page uses: the li
   for (const unused of ['zrkmake.js', 'project.js', 'files_panel.js', 'index.html', 'vendor/fflate/browser.js']) assert.ok(!asked.includes(unused), unused);
   const total = server.served.reduce((n, s) => n + s.gzipped, 0);
   const wasm = server.served.find((s) => s.url.endsWith('/zrkcore.wasm')).gzipped;
-  t.diagnostic(`first visit: ${server.served.length} requests, ${total} bytes gzipped (the WebAssembly ${wasm}); the goal is at most ${firstVisitGoal}`);
+  t.diagnostic(`first visit: ${server.served.length} requests, ${total} bytes gzipped (the WebAssembly ${wasm})`);
+  assert.ok(total <= firstVisitLimit, `the first visit transferred ${total} bytes gzipped, more than ${firstVisitLimit}`);
   // What the worker keeps is the bytes of the build, whether it came from the HTTP cache or not.
   const kept = await page.evaluate(async (files) => {
     const cache = await caches.open((await caches.keys()).find((k) => k.startsWith('zrkmake ')));
