@@ -219,11 +219,13 @@ async function refresh() {
     return;
   }
   if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
+    const before = written;
+    written = bytes;
     ownPut = true;
     try {
       project.put(script, bytes);
-      written = bytes;
     } catch (error) {
+      written = before;
       // The set cannot take the script so long: the text stays the draft, and nothing runs.
       project.setDraft(script, text);
       withdraw($('download'));
