@@ -38,8 +38,9 @@ let unsaved = false;
 
 // A page that goes (a reload, a tab closed, a new build taking over) puts the editor's text
 // into the set first, so that the set's own leaving stores it: registered before the set's.
+// The same when another tab has stored a set.
 function keepEditorText(event) {
-  if (event.type !== 'pagehide' && document.visibilityState !== 'hidden') return;
+  if (event.type === 'visibilitychange' && document.visibilityState !== 'hidden') return;
   if (!editor || !unsaved) return;
   unsaved = false;
   const script = project.scriptPath;
@@ -60,6 +61,9 @@ addEventListener('pagehide', keepEditorText);
 document.addEventListener('visibilitychange', keepEditorText);
 
 const project = await Project.open();
+// Before the set another tab stored is taken, the edit here is put, so that it is either
+// stored or offered back.
+project.addEventListener('incoming', keepEditorText);
 
 // How many characters without a code are marked at most (a long paste of one would
 // otherwise mark every one of them).
@@ -215,10 +219,20 @@ async function refresh() {
     return;
   }
   if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
+    const before = written;
     written = bytes;
     ownPut = true;
     try {
       project.put(script, bytes);
+    } catch (error) {
+      written = before;
+      // The set cannot take the script so long: the text stays the draft, and nothing runs.
+      project.setDraft(script, text);
+      withdraw($('download'));
+      currentZrk = null;
+      showFailure($('status'), 'not compiled', error);
+      markPreview(true, 'the script could not be put into the project');
+      return;
     } finally {
       ownPut = false;
     }

@@ -164,6 +164,39 @@ test('an edit the page has not compiled yet outlives a reload that comes at once
   if (!(await page.$eval('#live', (box) => box.checked))) await page.click('#live');
 });
 
+test('an edit in one tab while another starts a new project is offered back, not lost', { skip: noBrowser }, async () => {
+  await newProject('example');
+  const other = await chrome.browser.newPage();
+  other.on('dialog', (d) => d.accept());
+  try {
+    await other.goto(`${server.origin}/site/`);
+    await other.waitForSelector('body[data-ready="true"]');
+    await page.bringToFront();
+    // Typed here with live compiling off: the edit is the editor's alone when the other tab
+    // stores its new project.
+    await page.click('#live');
+    const lines = await page.$$('#editor .cm-line');
+    const texts = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+    await lines[texts.findIndex((l) => l.startsWith('Message ='))].click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('Z');
+    await other.evaluate(() => {
+      const panel = document.getElementById('files-panel');
+      panel.querySelector('select').value = 'template';
+      [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+    });
+    await page.waitForFunction(() => document.querySelector('#files-panel .files-note')?.textContent.startsWith('another tab changed the project'), { polling: 50 });
+    assert.equal(await textOf('#files-panel .files-note'), 'another tab changed the project: this is its set now, and the change made here was not kept');
+    assert.ok((await editorText()).startsWith('; A zrkmake script'));
+    await act(() => page.click('#files-panel .files-undo'));
+    assert.ok((await editorText()).includes('Message = Night-sea-demoZ\n'));
+    await other.waitForFunction(() => [...document.querySelectorAll('#files-panel tbody tr')].some((r) => r.dataset.path === 'demo.zrc'), { polling: 50 });
+  } finally {
+    await other.close();
+    await page.click('#live');
+  }
+});
+
 test('the JIS forms are taken as the code page\'s twins, with a note on their line', { skip: noBrowser }, async () => {
   await newProject('example');
   await edit('Message =', '〜‖—');
