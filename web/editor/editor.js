@@ -4,7 +4,7 @@
 import { history, historyKeymap, standardKeymap } from '@codemirror/commands';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
-import { EditorState, Prec, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
+import { EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
 import { Decoration, EditorView, keymap, lineNumbers } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
 
@@ -31,7 +31,13 @@ const theme = EditorView.theme({
   '&.cm-focused': { outline: '2px solid var(--accent)' },
   '.cm-scroller': { fontFamily: 'var(--mono)', lineHeight: '1.45' },
   '.cm-unencodable': { background: 'var(--unencodable)', outline: '1px dashed var(--bad)' },
-  '.cm-tooltip': { backgroundColor: 'var(--card)', color: 'var(--ink)' },
+  '.cm-tooltip': { backgroundColor: 'var(--card)', color: 'var(--ink)', border: '1px solid var(--line)' },
+  '.cm-diagnostic': { color: 'var(--ink)' },
+  '.cm-cursor, .cm-dropCursor': { borderLeftColor: 'var(--ink)' },
+  '.cm-selectionBackground, ::selection': { backgroundColor: 'var(--code-selection) !important' },
+  '&.cm-focused .cm-selectionBackground': { backgroundColor: 'var(--code-selection) !important' },
+  '.cm-activeLine': { backgroundColor: 'var(--code-active)' },
+  '.cm-gutterElement': { color: 'var(--muted)' },
 });
 
 // The marks of the characters that Shift-JIS has no code for: { from, to, message }.
@@ -66,7 +72,6 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     unencodableField,
     EditorView.lineWrapping,
     EditorView.contentAttributes.of({ 'aria-label': label }),
-    Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onRun(), true) }])),
     // Tab is left to move the focus on, so that the keyboard can leave the editor.
     keymap.of([...standardKeymap, ...historyKeymap]),
     EditorView.updateListener.of((update) => {
@@ -74,6 +79,14 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     }),
   ];
   const view = new EditorView({ parent, state: EditorState.create({ doc, extensions }) });
+  // Ctrl-Enter / Cmd-Enter before CodeMirror sees it: Chrome on Android has CodeMirror hold
+  // an Enter back and replay it later without its modifiers, as a plain line break.
+  view.dom.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+    event.preventDefault();
+    event.stopPropagation();
+    onRun();
+  }, true);
   return {
     view,
     text: () => view.state.doc.toString(),

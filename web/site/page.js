@@ -2,9 +2,9 @@
 // editor, compiled and checked as it is edited with the module's compile() and check(), and
 // the report, the previews and the conversion that the module's zrktool functions give.
 import { createEditor } from '../editor/editor.js';
-import { $, action, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
+import { $, action, drawFirstSteps, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
 import { mountFiles } from './files_panel.js';
-import { showHeaderFields } from './header_fields.js';
+import { firstSteps, showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, Project } from './project.js';
 import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, sameBytes, unpack, zrktool } from './zrkmake.js';
@@ -30,21 +30,32 @@ let ownPut = false;
 let refreshes = 0;
 let lastGood = null;
 
-// The characters of `text` that Shift-JIS has no code for, as editor ranges with a message.
+// The characters of `text` that Shift-JIS has no code for, as editor ranges with a message,
+// and the line (from 1) and the range in it (characters from 0) of each.
 function unencodableMarks(text) {
   const marks = [];
   let at = 0;
+  let line = 1;
+  let lineStart = 0;
   for (const cluster of text.match(/\P{M}\p{M}*|\p{M}+/gu) ?? []) {
-    try {
-      encodeCp932(cluster);
-    } catch {
-      const code = cluster.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
-      marks.push({ from: at, to: at + cluster.length, message: `U+${code} "${cluster}" has no Shift-JIS code: the script cannot hold it` });
+    if (cluster === '\n') {
+      line += 1;
+      lineStart = at + 1;
+    } else {
+      try {
+        encodeCp932(cluster);
+      } catch {
+        const code = cluster.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
+        marks.push({ from: at, to: at + cluster.length, line, column: at - lineStart,
+          message: `U+${code} "${cluster}" has no Shift-JIS code: the script cannot hold it` });
+      }
     }
     at += cluster.length;
   }
   return marks;
 }
+
+const unencodableFix = 'Remove it or type another character: the script is Shift-JIS text.';
 
 // Check's diagnostics (columns are bytes of the line's CP932 form, from 1) as editor ranges
 // (characters of the line, from 0).
@@ -85,15 +96,49 @@ function showDiagnostics(diagnostics) {
     button.textContent = d.line > 0 ? `line ${d.line}` : 'the script';
     button.addEventListener('click', () => editor.goToLine(d.line));
     item.append(`${d.severity}: `, button, ` ${d.message}`);
+    // What to do about it, as check says.
+    if (d.fix) {
+      const fix = document.createElement('span');
+      fix.className = 'fix';
+      fix.textContent = d.fix;
+      item.append(fix);
+    }
     return item;
   }));
 }
 
-// Marks the preview as the last good one or as out of date, with the reason.
+// Marks the preview as the last good one or as out of date, with the reason. While it is out
+// of date the header report (whose check speaks of the last good file) is not shown.
 function markPreview(stale, reason = '') {
+  const old = stale && lastGood !== null && resource === lastGood;
   $('previews').classList.toggle('stale', stale);
+  $('screen-dock').classList.toggle('stale', stale);
   $('stale-note').hidden = !stale || !lastGood;
   $('stale-note').textContent = stale ? `out of date: ${reason}` : '';
+  $('report').hidden = old;
+  $('report-stale').hidden = !old;
+}
+
+// Nothing compiled: no status, no download, no console, no problems, and no screen of an
+// earlier project (a resource file opened by itself stays).
+function clearResult() {
+  refreshes += 1;
+  withdraw($('download'));
+  setStatus('', '');
+  $('warning-count').hidden = true;
+  $('console').textContent = '';
+  $('console').hidden = true;
+  showDiagnostics([]);
+  editor?.setDiagnostics([]);
+  editor?.setUnencodable([]);
+  if (resource === lastGood) {
+    resource = null;
+    $('inspect-result').hidden = true;
+    $('zrk-name').textContent = 'Compile a script or open a .zrk file.';
+  }
+  lastGood = null;
+  $('screen-dock').hidden = true;
+  markPreview(false);
 }
 
 function setStatus(text, kind) {
@@ -116,7 +161,11 @@ async function refresh() {
   clearTimeout(liveTimer);
   liveTimer = null;
   const script = project.scriptPath;
-  if (!script || !editor) return;
+  if (!editor) return;
+  if (!script) {
+    clearResult();
+    return;
+  }
   const started = performance.now();
   const number = ++refreshes;
   const text = editor.text();
@@ -138,6 +187,12 @@ async function refresh() {
     withdraw($('download'));
     setStatus(`not compiled: ${marks.length === 1 ? 'a character has' : `${marks.length} characters have`} no Shift-JIS code (marked in the script)`, 'error');
     $('warning-count').hidden = true;
+    // The console and the problems were of the text before; these are the problems now.
+    $('console').textContent = '';
+    $('console').hidden = true;
+    const problems = marks.map((m) => ({ line: m.line, severity: 'error', message: m.message, fix: unencodableFix }));
+    showDiagnostics(problems);
+    editor.setDiagnostics(marks.map((m) => ({ line: m.line, from: m.column, to: m.column + (m.to - m.from), severity: 'error', message: m.message })));
     markPreview(true, 'the script holds a character that Shift-JIS lacks');
     return;
   }
@@ -299,6 +354,9 @@ function sizeScreen() {
   canvas.classList.toggle('fit', zoom === 'fit');
   canvas.classList.toggle('tall', tall !== 1);
   $('screen-figure').classList.toggle('scroll', zoom !== 'fit');
+  // A box that scrolls is reached by the keyboard.
+  if (zoom === 'fit') $('screen-figure').removeAttribute('tabindex');
+  else $('screen-figure').tabIndex = 0;
   if (zoom === 'fit') {
     canvas.style.width = '';
     canvas.style.height = '';
@@ -321,7 +379,28 @@ async function drawScreen() {
   if (screen.status === 0) {
     paint($('screen'), screen.image, 1);
     sizeScreen();
+    drawMotion(screen.image, firstSteps(await headerLayout(), resource.data));
   }
+  // The copy above the editor shows the script's own compile only.
+  $('screen-dock').hidden = screen.status !== 0 || resource !== lastGood;
+}
+
+// The first steps over the screen view and in the list under it; then the copy of the
+// screen above the editor.
+function drawMotion(image, steps) {
+  const shown = $('motion-shown').checked;
+  $('motion').hidden = !shown;
+  if (shown) drawFirstSteps($('motion'), steps, image);
+  const range = (list) => (list.length === 1 ? `${list[0]}` : `${list[0]}..${list.at(-1)}`);
+  $('first-steps').replaceChildren(...steps.map((c, j) => {
+    const item = document.createElement('li');
+    item.textContent = `Char${j + 1}: first step (${c.velocityX}, ${c.velocityY}), MoveTimer ${c.moveTimer}; `
+      + `its masks allow ${range(c.stepsX)} across and ${range(c.stepsY)} down`;
+    return item;
+  }));
+  const mini = $('screen-mini').getContext('2d');
+  mini.drawImage($('screen'), 0, 0, 640, 400);
+  if (shown) mini.drawImage($('motion'), 0, 0, 640, 400);
 }
 
 async function drawSheet() {
@@ -412,6 +491,7 @@ $('unpack-open').addEventListener('click', () => {
   $('compile-section').scrollIntoView();
 });
 $('screen-zoom').addEventListener('change', sizeScreen);
+$('motion-shown').addEventListener('change', action(drawPreview));
 $('aspect').addEventListener('change', sizeScreen);
 project.addEventListener('change', () => {
   showProject();
@@ -437,6 +517,14 @@ $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 
 mountFiles($('files-panel'), project, { zrktool });
+// The files are open beside a wide screen; on a phone they wait below the editor, closed.
+$('files-box').open = matchMedia('(min-width: 70rem)').matches;
+// The first visit's steps, until they are closed once.
+const startClosed = 'zrkmake.start-closed';
+$('start').open = localStorage.getItem(startClosed) === null;
+$('start').addEventListener('toggle', () => {
+  if (!$('start').open) localStorage.setItem(startClosed, '1');
+});
 await openShared();
 if (project.files.length === 0) await loadExample();
 editor = createEditor({
