@@ -60,8 +60,10 @@ const unencodableField = StateField.define({
 });
 
 // `parent`: the element; `doc`: the text; `onChange(text)` after each edit of the text;
-// `onRun()` on Ctrl-Enter / Cmd-Enter; `label`: the editor's name for screen readers.
-export function createEditor({ parent, doc = '', onChange = () => {}, onRun = () => {}, label = 'Script' }) {
+// `onRun()` on Ctrl-Enter / Cmd-Enter; `label`: the editor's name for screen readers;
+// `topMargin()`: the height of what covers the top of the window (a screen kept in view), so
+// that the cursor is never scrolled under it.
+export function createEditor({ parent, doc = '', onChange = () => {}, onRun = () => {}, label = 'Script', topMargin = () => 0 }) {
   const extensions = [
     lineNumbers(),
     lintGutter(),
@@ -72,6 +74,7 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     unencodableField,
     EditorView.lineWrapping,
     EditorView.contentAttributes.of({ 'aria-label': label }),
+    EditorView.scrollMargins.of(() => ({ top: topMargin() })),
     // Tab is left to move the focus on, so that the keyboard can leave the editor.
     keymap.of([...standardKeymap, ...historyKeymap]),
     EditorView.updateListener.of((update) => {

@@ -533,6 +533,11 @@ editor = createEditor({
   onChange: edited,
   onRun: action(refresh),
   label: 'The script',
+  // The screen above the editor, where it stays in view (a phone).
+  topMargin: () => {
+    const dock = $('screen-dock');
+    return !dock.hidden && getComputedStyle(dock).position === 'sticky' ? dock.getBoundingClientRect().height : 0;
+  },
 });
 written = project.scriptPath ? project.file(project.scriptPath).data : null;
 showProject();
