@@ -73,7 +73,8 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     theme,
     unencodableField,
     EditorView.lineWrapping,
-    EditorView.contentAttributes.of({ 'aria-label': label }),
+    // The text box is in the keyboard's order (and so is the box that scrolls it).
+    EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0' }),
     EditorView.scrollMargins.of(() => ({ top: topMargin() })),
     // Tab is left to move the focus on, so that the keyboard can leave the editor.
     keymap.of([...standardKeymap, ...historyKeymap]),

@@ -366,6 +366,8 @@ function sizeScreen() {
   }
 }
 
+// The header's description, read once.
+let layout = null;
 const notDrawn = (error) => ({ status: -1, error: `not drawn: ${error?.message ?? error}` });
 // The last screen view drawn; the screen is shown with the sheet, so that a file whose sheet
 // cannot be drawn shows neither.
@@ -379,7 +381,8 @@ async function drawScreen() {
   if (screen.status === 0) {
     paint($('screen'), screen.image, 1);
     sizeScreen();
-    drawMotion(screen.image, firstSteps(await headerLayout(), resource.data));
+    layout ??= await headerLayout();
+    drawMotion(screen.image, firstSteps(layout, resource.data));
   }
   // The copy above the editor shows the script's own compile only.
   $('screen-dock').hidden = screen.status !== 0 || resource !== lastGood;
