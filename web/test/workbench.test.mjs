@@ -409,6 +409,28 @@ test('the page fits a phone and a desktop, and every button takes a real click',
   }
 });
 
+test('a first visit shows the steps to start, with the guide and its keys; closed once, they stay closed', { skip: noBrowser }, async () => {
+  const { phone, close } = await phonePage();
+  try {
+    assert.equal(await phone.$eval('#start', (d) => d.open), true);
+    const links = await phone.$$eval('#start a', (as) => as.map((a) => a.getAttribute('href')));
+    assert.deepEqual(links, ['#convert-section', 'guide.html', 'guide.html#every-key']);
+    // The guide's page holds the headings the links name, and the key table.
+    const keys = await phone.evaluate(async () => {
+      const doc = new DOMParser().parseFromString(await (await fetch('guide.html')).text(), 'text/html');
+      const heading = doc.getElementById('every-key');
+      return [heading?.textContent, doc.querySelectorAll('table code').length > 40, doc.getElementById('colours')?.tagName];
+    });
+    assert.deepEqual(keys, ['Every key', true, 'H2']);
+    await phone.$eval('#start summary', (s) => s.click());
+    await phone.reload();
+    await phone.waitForSelector('body[data-ready="true"]');
+    assert.equal(await phone.$eval('#start', (d) => d.open), false);
+  } finally {
+    await close();
+  }
+});
+
 // A page of its own (nothing stored: a first visit) at a phone's size with touch, under
 // `userAgent` when given; its requests and problems join the others'.
 async function phonePage(userAgent) {
