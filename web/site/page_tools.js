@@ -77,17 +77,16 @@ export const action = (fn) => async (event) => {
 
 export const reasonOf = (error) => error?.name || String(error);
 
-// How much longer than the step itself the arrow of a first step is drawn.
-export const stepScale = 8;
-
 // Draws each character's first step over the screen view on `canvas` (transparent, a
 // multiple of the screen's 640 x 400): an arrow from the middle of the character by its
-// (VelocityX, VelocityY), stepScale times as long, a dashed box around the first steps its
+// (VelocityX, VelocityY), as many times as long as the canvas's data-scale says (its caption
+// says the same), a dashed box around the first steps its
 // masks allow (a dot for each, when they are few) and its MoveTimer beside the arrow's tip.
 // Each in the colour of the character's outline in `screen` (the screen view's RGBA).
 export function drawFirstSteps(canvas, steps, screen) {
   const g = canvas.getContext('2d');
   const s = canvas.width / 640;
+  const stepScale = Number(canvas.dataset.scale);
   g.clearRect(0, 0, canvas.width, canvas.height);
   g.lineCap = 'round';
   g.lineJoin = 'round';
@@ -103,7 +102,7 @@ export function drawFirstSteps(canvas, steps, screen) {
     const [x1, y1] = to(c.stepsX.at(-1), c.stepsY.at(-1));
     const [tx, ty] = to(c.velocityX, c.velocityY);
     // A dark edge under each stroke keeps it visible on any pattern.
-    for (const [style, width] of [['rgba(0, 0, 0, 0.75)', 4 * s], [colour, 1.5 * s]]) {
+    for (const [style, width] of [['rgba(0, 0, 0, 0.75)', 4.5 * s], [colour, 2 * s]]) {
       g.strokeStyle = style;
       g.fillStyle = style;
       g.lineWidth = width;
@@ -134,7 +133,7 @@ export function drawFirstSteps(canvas, steps, screen) {
       }
       g.stroke();
     }
-    g.font = `${9 * s}px ${getComputedStyle(document.documentElement).getPropertyValue('--mono')}`;
+    g.font = `bold ${11 * s}px ${getComputedStyle(document.documentElement).getPropertyValue('--mono')}`;
     g.lineWidth = 3 * s;
     g.strokeStyle = 'rgba(0, 0, 0, 0.8)';
     g.fillStyle = colour;
