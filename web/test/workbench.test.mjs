@@ -431,6 +431,34 @@ test('a first visit shows the steps to start, with the guide and its keys; close
   }
 });
 
+test('code and consoles draw Latin text in a Latin monospace, Japanese in a Japanese font', { skip: noBrowser }, async () => {
+  await newExample();
+  await edit('Message =', '夜');
+  // The fonts Chromium drew each box's text with, and how many glyphs each.
+  const cdp = await page.createCDPSession();
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+    const fontsOf = async (selector) => {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      return fonts.map((f) => f.familyName);
+    };
+    const japanese = /IPA|Gothic|Mincho|Droid Sans Fallback|Noto Sans CJK/i;
+    const message = await page.$$eval('#editor .cm-line', (ls) => ls.findIndex((l) => l.textContent.startsWith('Message')) + 1);
+    // The key and the '=' of the line, then the '夜'.
+    const line = await fontsOf(`#editor .cm-line:nth-child(${message}) span`);
+    assert.ok(line.length > 0 && !japanese.test(line[0]), `the key in ${line}`);
+    const consoleFonts = await fontsOf('#console');
+    assert.ok(consoleFonts.length > 0 && consoleFonts.every((f) => !japanese.test(f)), `the console in ${consoleFonts}`);
+    const whole = await page.$eval('#editor .cm-content', (c) => getComputedStyle(c).fontFamily);
+    assert.match(whole, /IPAGothic/, 'a Japanese font stands behind the Latin ones');
+  } finally {
+    await cdp.detach();
+  }
+});
+
 // A page of its own (nothing stored: a first visit) at a phone's size with touch, under
 // `userAgent` when given; its requests and problems join the others'.
 async function phonePage(userAgent) {
@@ -507,6 +535,14 @@ test('on a phone every control is at least 44 x 44 CSS pixels, apart from the ne
     assert.equal(await phone.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
     const states = [
       ['the workbench, the files open', () => phone.$eval('#files-box', (d) => { d.open = true; })],
+      ['a picture converted', async () => {
+        const path = join(scratch, 'phone.png');
+        const data = new Uint8Array(40 * 8 * 3).map((_, i) => (i * 37) % 256);
+        writeFileSync(path, encodePng({ width: 40, height: 8, depth: 8, channels: 3, data }));
+        await phoneAct(phone, async () => (await phone.$('#pick-png')).uploadFile(path));
+        await phoneAct(phone, () => phone.click('#convert'));
+        assert.equal(await phone.$eval('#setpalet-box', (b) => b.hidden), false);
+      }],
       ['a mistake listed', () => phoneAct(phone, async () => {
         const index = await phone.$$eval('#editor .cm-line', (ls) => ls.findIndex((l) => l.textContent.startsWith('Desiner')));
         await (await phone.$$('#editor .cm-line'))[index].click();
