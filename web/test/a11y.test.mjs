@@ -1,6 +1,7 @@
 // The page under axe-core in headless Chromium: no serious or critical violation in any of
 // its main states (the workbench, a mistake in the script, a converted set, the example
-// unpacked), at a desktop's and a phone's size, in the light and the dark scheme.
+// unpacked), at a desktop's and a phone's size, in the light and the dark scheme; and the
+// console boxes and palette swatches set off from their card by an edge that can be seen.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -42,6 +43,34 @@ async function violations(page) {
       .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')} (${v.nodes[0].failureSummary.replace(/\s+/g, ' ')})`);
   });
   return found;
+}
+
+// The edges that set a box off from its card and a swatch off from what is behind it, where
+// their contrast with the card is under 3:1 (what a boundary needs to be seen).
+function faintEdges(page) {
+  return page.evaluate(() => {
+    const rgb = (text) => (text.match(/[\d.]+/g) ?? []).slice(0, 3).map(Number);
+    const luminance = ([r, g, b]) => {
+      const lin = (c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    const contrast = (a, b) => {
+      const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+      return (x + 0.05) / (y + 0.05);
+    };
+    const card = (e) => {
+      for (let p = e.parentElement; p; p = p.parentElement) {
+        const c = getComputedStyle(p).backgroundColor;
+        if (!/rgba\(.*, 0\)$/.test(c) && c !== 'transparent') return rgb(c);
+      }
+      return [255, 255, 255];
+    };
+    return [...document.querySelectorAll('.console, ol.swatch span')]
+      .filter((e) => e.getClientRects().length > 0)
+      .map((e) => [e, contrast(rgb(getComputedStyle(e).borderTopColor), card(e))])
+      .filter(([, c]) => c < 3)
+      .map(([e, c]) => `${e.id || e.parentElement.textContent.trim()} ${c.toFixed(2)}:1`);
+  });
 }
 
 const png = join(scratch, 'wave.png');
@@ -95,6 +124,7 @@ for (const [width, height] of [[1280, 900], [390, 844]]) {
           await t.test(what, async () => {
             await setUp();
             assert.deepEqual(await violations(page), []);
+            assert.deepEqual(await faintEdges(page), []);
           });
         }
       } finally {
