@@ -27,6 +27,12 @@ export function writeGuide(site) {
     },
   });
   const title = /^# (.*)$/m.exec(source)?.[1] ?? 'The guide';
+  // A table or an example wider than a phone scrolls in a box of its own, which the keyboard
+  // reaches.
+  const body = marked.parse(source)
+    .replace(/<table>/g, '<div class="wide" tabindex="0" role="region" aria-label="A table of the guide"><table>')
+    .replace(/<\/table>/g, '</table></div>')
+    .replace(/<pre>/g, '<pre tabindex="0" aria-label="An example of the guide">');
   const html = `<!doctype html>
 <html lang="en">
 <head>
@@ -39,7 +45,7 @@ export function writeGuide(site) {
 <body class="guide">
   <header><p><a href="./">Back to the workbench</a></p></header>
   <main>
-${marked.parse(source)}
+${body}
   </main>
 </body>
 </html>

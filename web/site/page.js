@@ -119,6 +119,9 @@ function markPreview(stale, reason = '') {
   $('report-stale').hidden = !old;
 }
 
+// What the inspect section says while it shows no file (the page's own text).
+const noResource = $('zrk-name').textContent;
+
 // Nothing compiled: no status, no download, no console, no problems, and no screen of an
 // earlier project (a resource file opened by itself stays).
 function clearResult() {
@@ -134,7 +137,7 @@ function clearResult() {
   if (resource === lastGood) {
     resource = null;
     $('inspect-result').hidden = true;
-    $('zrk-name').textContent = 'Compile a script or open a .zrk file.';
+    $('zrk-name').textContent = noResource;
   }
   lastGood = null;
   $('screen-dock').hidden = true;
