@@ -523,13 +523,21 @@ $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 
 mountFiles($('files-panel'), project, { zrktool });
-// The files are open beside a wide screen; on a phone they wait below the editor, closed.
-$('files-box').open = matchMedia('(min-width: 70rem)').matches;
-// The first visit's steps, until they are closed once.
+// The files are open where the script and the screen stand side by side (the style sheet's
+// two columns); on a phone they wait below the editor, closed.
+$('files-box').open = getComputedStyle(document.querySelector('main')).display === 'grid';
+// The first visit's steps, until they are closed once (shown where storage is refused).
 const startClosed = 'zrkmake.start-closed';
-$('start').open = localStorage.getItem(startClosed) === null;
+const remembered = (write) => {
+  try {
+    return write ? localStorage.setItem(startClosed, '1') : localStorage.getItem(startClosed) !== null;
+  } catch {
+    return false;
+  }
+};
+$('start').open = !remembered(false);
 $('start').addEventListener('toggle', () => {
-  if (!$('start').open) localStorage.setItem(startClosed, '1');
+  if (!$('start').open) remembered(true);
 });
 await openShared();
 if (project.files.length === 0) await loadExample();
