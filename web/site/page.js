@@ -281,6 +281,7 @@ function showProject() {
   $('script').replaceChildren(...scripts.map((f) => new Option(f.path, f.path)));
   if (script) $('script').value = script;
   $('compile').disabled = script === null;
+  $('compile-dock').disabled = script === null;
   $('no-script').hidden = script !== null;
   $('editor').hidden = script === null;
   $('seed').value = project.seed;
@@ -470,6 +471,7 @@ $('convert-section').addEventListener('change', (event) => {
 }, true);
 
 $('compile').addEventListener('click', action(refresh));
+$('compile-dock').addEventListener('click', action(refresh));
 $('live').addEventListener('change', () => {
   if ($('live').checked) edited();
 });

@@ -378,6 +378,9 @@ test('the page fits a phone and a desktop, and every button takes a real click',
         const wide = await page.evaluate(() => document.documentElement.scrollWidth);
         assert.ok(wide <= width, `the page is ${wide} wide in ${width}`);
         if (width === 360) return;
+        // (The marks of the size before are taken away first: a button shown only there would
+        // answer for another.)
+        await page.$$eval('[data-probe]', (marked) => marked.forEach((e) => delete e.dataset.probe));
         const buttons = await page.$$eval('button, .button, label.files-button', (all) => all
           .filter((b) => b.getClientRects().length > 0 && !b.disabled)
           .map((b, i) => {
@@ -514,6 +517,16 @@ test('on a phone the screen stays in view above the editor and a speed edit redr
         text: hit?.closest('.cm-line')?.textContent };
     }, await phone.$$eval('#editor .cm-line', (ls) => ls.findIndex((l) => l.textContent.startsWith('Char1Move1AddX'))));
     assert.deepEqual(seen, { dock: true, line: true, text: 'Char1Move1AddX = -8' });
+    // Its Compile button is in view too, and compiles (live compiling off).
+    await phone.$eval('#live', (c) => c.click());
+    const shown = await phone.$eval('#compile-dock', (b) => {
+      const r = b.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= innerHeight && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === b;
+    });
+    assert.equal(shown, true);
+    await phone.evaluate(() => document.body.removeAttribute('data-refresh-ms'));
+    await phoneAct(phone, () => phone.tap('#compile-dock'));
+    assert.ok(await phone.$eval('body', (b) => b.dataset.refreshMs), 'the screen was drawn again');
     assert.equal(await phone.$eval('#status', (e) => e.textContent), 'compiled (exit status 0)');
     assert.notEqual(await pixels('#motion'), motion, 'the first steps are drawn again');
     assert.notEqual(await pixels('#screen-mini'), dock, 'the screen above the editor changed');
