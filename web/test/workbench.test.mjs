@@ -582,7 +582,8 @@ test('on a phone every control is at least 44 x 44 CSS pixels, apart from the ne
             for (let j = i + 1; j < rects.length; j++) {
               const [a, ra] = rects[i];
               const [b, rb] = rects[j];
-              if (a.contains(b) || b.contains(a)) continue;
+              // (The screen kept above the editor lies over the page as it scrolls by.)
+              if (a.contains(b) || b.contains(a) || Boolean(a.closest('.dock')) !== Boolean(b.closest('.dock'))) continue;
               const gapX = Math.max(rb.left - ra.right, ra.left - rb.right);
               const gapY = Math.max(rb.top - ra.bottom, ra.top - rb.bottom);
               if (Math.max(gapX, gapY) < 4) close.push(`${name(a)} / ${name(b)}`);
