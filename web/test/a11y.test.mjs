@@ -74,12 +74,13 @@ function faintEdges(page) {
   });
 }
 
-const png = join(scratch, 'wave.png');
-{
+// A set of two pictures to convert on one palette.
+const pngs = ['wave.png', 'dusk.png'].map((name, k) => {
   const data = new Uint8Array(24 * 16 * 3);
-  for (let i = 0; i < 24 * 16; i++) data.set([(i % 24) * 10, Math.floor(i / 24) * 16, 128], 3 * i);
-  writeFileSync(png, encodePng({ width: 24, height: 16, depth: 8, channels: 3, data }));
-}
+  for (let i = 0; i < 24 * 16; i++) data.set([(i % 24) * 10, Math.floor(i / 24) * 16, 128 - 100 * k], 3 * i);
+  writeFileSync(join(scratch, name), encodePng({ width: 24, height: 16, depth: 8, channels: 3, data }));
+  return join(scratch, name);
+});
 
 for (const [width, height] of [[1280, 900], [390, 844]]) {
   for (const scheme of ['light', 'dark']) {
@@ -105,8 +106,8 @@ for (const [width, height] of [[1280, 900], [390, 844]]) {
             await page.keyboard.press('Home');
             await page.keyboard.type('X');
           })],
-          ['a converted picture', async () => {
-            await act(async () => (await page.$('#pick-png')).uploadFile(png));
+          ['a converted set', async () => {
+            await act(async () => (await page.$('#pick-png')).uploadFile(...pngs));
             await act(() => page.click('#convert'));
           }],
           ['the example unpacked', async () => {
