@@ -405,10 +405,22 @@ function drawMotion(image, steps) {
       + `its masks allow ${range(c.stepsX)} across and ${range(c.stepsY)} down`;
     return item;
   }));
-  const mini = $('screen-mini').getContext('2d');
-  mini.drawImage($('screen'), 0, 0, 640, 400);
-  if (shown) mini.drawImage($('motion'), 0, 0, 640, 400);
+  copyToDock();
 }
+
+// The copy above the editor is made for the next frame, and only where it is shown (one
+// column); a dock that comes into view (a window made narrow) gets its copy then.
+let dockFrame = 0;
+function copyToDock() {
+  cancelAnimationFrame(dockFrame);
+  dockFrame = requestAnimationFrame(() => {
+    if (getComputedStyle($('screen-dock')).display === 'none') return;
+    const mini = $('screen-mini').getContext('2d');
+    mini.drawImage($('screen'), 0, 0, 640, 400);
+    if (!$('motion').hidden) mini.drawImage($('motion'), 0, 0, 640, 400);
+  });
+}
+new ResizeObserver(copyToDock).observe($('screen-dock'));
 
 async function drawSheet() {
   const sheet = await render(resource.data, { palette: $('palette').value, name: resource.name }).catch(notDrawn);

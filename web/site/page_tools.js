@@ -83,6 +83,9 @@ export const reasonOf = (error) => error?.name || String(error);
 // says the same), a dashed box around the first steps its
 // masks allow (a dot for each, when they are few) and its MoveTimer beside the arrow's tip.
 // Each in the colour of the character's outline in `screen` (the screen view's RGBA).
+// The code font of the style sheet, read once.
+let stepFont = null;
+
 export function drawFirstSteps(canvas, steps, screen) {
   const g = canvas.getContext('2d');
   const s = canvas.width / 640;
@@ -110,14 +113,15 @@ export function drawFirstSteps(canvas, steps, screen) {
       g.strokeRect(x0, y0, x1 - x0, y1 - y0);
       g.setLineDash([]);
       if (c.stepsX.length * c.stepsY.length <= 256) {
+        g.beginPath();
         for (const vx of c.stepsX) {
           for (const vy of c.stepsY) {
             const [px, py] = to(vx, vy);
-            g.beginPath();
+            g.moveTo(px + width / 1.5, py);
             g.arc(px, py, width / 1.5, 0, 2 * Math.PI);
-            g.fill();
           }
         }
+        g.fill();
       }
       const length = Math.hypot(tx - cx, ty - cy);
       g.beginPath();
@@ -133,7 +137,8 @@ export function drawFirstSteps(canvas, steps, screen) {
       }
       g.stroke();
     }
-    g.font = `bold ${11 * s}px ${getComputedStyle(document.documentElement).getPropertyValue('--mono')}`;
+    stepFont ??= getComputedStyle(document.documentElement).getPropertyValue('--mono');
+    g.font = `bold ${11 * s}px ${stepFont}`;
     g.lineWidth = 3 * s;
     g.strokeStyle = 'rgba(0, 0, 0, 0.8)';
     g.fillStyle = colour;

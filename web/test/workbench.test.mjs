@@ -528,6 +528,8 @@ test('on a phone the screen stays in view above the editor and a speed edit redr
     await phoneAct(phone, () => phone.tap('#compile-dock'));
     assert.ok(await phone.$eval('body', (b) => b.dataset.refreshMs), 'the screen was drawn again');
     assert.equal(await phone.$eval('#status', (e) => e.textContent), 'compiled (exit status 0)');
+    // (The copy above the editor is made for the next frame.)
+    await phone.evaluate(() => new Promise(requestAnimationFrame));
     assert.notEqual(await pixels('#motion'), motion, 'the first steps are drawn again');
     assert.notEqual(await pixels('#screen-mini'), dock, 'the screen above the editor changed');
     // The list of first steps says what the file holds, as zrktool info reads it.
