@@ -97,6 +97,8 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     // Replaces the whole text (a new script, not an edit: the history starts again).
     setText(text) {
       view.setState(EditorState.create({ doc: text, extensions }));
+      // Shown from its first line, not where the text before was scrolled to.
+      view.scrollDOM.scrollTop = 0;
     },
     // [{ line, from, to (characters in the line, from 0), severity, message }]: shown as
     // markers; line 0 marks the first line.

@@ -502,13 +502,18 @@ test('on a phone the screen stays in view above the editor and a speed edit redr
       window.scrollTo(0, dock.getBoundingClientRect().top + window.scrollY);
       const scroller = document.querySelector('#editor .cm-scroller');
       scroller.scrollTop = scroller.querySelectorAll('.cm-line')[i].offsetTop - 20;
+      // The editor draws the lines now in view at its next frames.
+      return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
     }, index);
-    await (await phone.$$('#editor .cm-line'))[index].click();
+    const target = await phone.evaluateHandle(() => [...document.querySelectorAll('#editor .cm-line')].find((l) => l.textContent.startsWith('Char1Move1AddX')));
+    await target.click();
     await phone.keyboard.press('End');
     await phoneAct(phone, async () => {
       await phone.keyboard.press('Backspace');
       await phone.keyboard.type('8');
     });
+    // (The run waited for may be one that came before the edit's.)
+    await phone.waitForFunction(() => document.getElementById('first-steps').textContent.includes('-8..-5'));
     // The screen above the editor is in view, and so is the line typed into, beside it.
     const seen = await phone.evaluate((i) => {
       const d = document.getElementById('screen-dock').getBoundingClientRect();
