@@ -381,7 +381,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       try {
         result = await missingImages(project, zrktool);
       } catch (error) {
-        result = { error: error?.message ?? String(error) };
+        result = { error: error?.message ?? String(error), thrown: true };
       }
       if (generation !== depsGeneration) return;
       showMissing(result);
@@ -390,9 +390,14 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     }, depsDelay);
   }
 
-  function showMissing({ missing = [], error }) {
+  function showMissing({ missing = [], error, thrown = false }) {
+    // deps fails only where zrkmake cannot read the script, whose problems the page lists
+    // already: no image is known to be missing then.
     missingError.hidden = error === undefined;
-    missingError.textContent = error ? `The images named could not be listed: ${error}` : '';
+    missingError.textContent = error === undefined ? ''
+      : thrown ? `The images named could not be listed: ${error}`
+        : 'The images the script names are listed once zrkmake can read the script (see its problems).';
+    missingBox.querySelector('h3').hidden = missing.length === 0;
     missingList.replaceChildren(...missing.map((path) => {
       const add = pickButton('add', action(async ([file]) => {
         const data = new Uint8Array(await file.arrayBuffer());

@@ -63,6 +63,15 @@ function offered(selector) {
 // Types `keys` at the end of the editor's line that starts with `start` and waits for the
 // live compile.
 async function edit(start, ...keys) {
+  // The editor in view, scrolled until it draws the line (it draws the lines in view).
+  await page.$eval('#editor', (e) => e.scrollIntoView());
+  await page.$eval('#editor .cm-scroller', async (scroller, s) => {
+    for (let top = 0; top <= scroller.scrollHeight; top += 100) {
+      if ([...scroller.querySelectorAll('.cm-line')].some((l) => l.textContent.startsWith(s))) return;
+      scroller.scrollTop = top;
+      await new Promise(requestAnimationFrame);
+    }
+  }, start);
   const lines = await page.$$('#editor .cm-line');
   const texts = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
   const index = texts.findIndex((l) => l.startsWith(start));
@@ -138,7 +147,8 @@ test('text Shift-JIS cannot hold is listed and kept across a reload; a new proje
   await edit('Message =', '😀');
   assert.ok((await editorText()).includes('Message = Night-sea-demo😀'));
   const line = demo.split('\n').findIndex((l) => l.startsWith('Message =')) + 1;
-  assert.deepEqual(await problemList(), [`error: line ${line} U+1F600 "😀" has no Shift-JIS code: the script cannot hold it`]);
+  assert.deepEqual(await problemList(), [`error: line ${line} U+1F600 "😀" has no Shift-JIS code: the script cannot hold it`
+    + 'Remove it or type another character: the script is Shift-JIS text.']);
   await page.reload();
   await page.waitForSelector('body[data-ready="true"]');
   assert.ok((await editorText()).includes('Message = Night-sea-demo😀'), 'the edit outlived the reload');
