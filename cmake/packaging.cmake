@@ -13,6 +13,14 @@ set(ZRK_EXAMPLE_FILES
   examples/star1.i_g
   examples/star2.i_g)
 set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
+# The Japanese pages, where man looks under a Japanese locale (man/ja/man1).
+set(ZRK_MANUALS_JA man/ja/zrkmake.1 man/ja/zrktool.1)
+# Every page under docs/, the developers' too, so that no link of an installed page leads
+# nowhere; the Japanese twins and the translators' page beside them.
+set(ZRK_DOC_PAGES
+  docs/zrk-format.md docs/guide.md docs/guide.ja.md docs/machine.md docs/machine.ja.md docs/zrktool.md
+  docs/translation.md docs/building.md docs/testing.md docs/internals.md docs/windows.md docs/browser.md
+  docs/workbench.md docs/workbench-files.md docs/performance.md docs/check-schema.json)
 # The pictures that the README and the command reference show.
 set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png docs/web-workbench-1280x900.png
     docs/web-workbench-390x844.png)
@@ -45,10 +53,8 @@ if(NOT WIN32 AND CMAKE_OBJCOPY)
 endif()
 # The user's pages keep their place beside the README, under docs/, so that the README's links
 # to them hold in the installed copy too.
-install(FILES README.md DESTINATION ${ZRK_INSTALL_DOC})
-install(FILES docs/zrk-format.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
-              ${ZRK_DOC_PICTURES}
-  DESTINATION ${ZRK_INSTALL_DOC}/docs)
+install(FILES README.md README.ja.md DESTINATION ${ZRK_INSTALL_DOC})
+install(FILES ${ZRK_DOC_PAGES} ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
 
 if(WIN32)
@@ -59,12 +65,17 @@ if(WIN32)
     install(FILES ${ZRK_MANUALS} DESTINATION ${ZRK_INSTALL_DOC})
   else()
     set(ZRK_MANUAL_HTML)
-    foreach(page ${ZRK_MANUALS})
+    foreach(page ${ZRK_MANUALS} ${ZRK_MANUALS_JA})
       get_filename_component(name ${page} NAME_WE)
-      set(html ${PROJECT_BINARY_DIR}/man/${name}.html)
+      # The Japanese pages as zrkmake.ja.html, linking to each other.
+      set(suffix "")
+      if(page MATCHES "^man/ja/")
+        set(suffix ".ja")
+      endif()
+      set(html ${PROJECT_BINARY_DIR}/man/${name}${suffix}.html)
       add_custom_command(OUTPUT ${html}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-        COMMAND ${ZRK_MANDOC} -T html -O man=%N.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
+        COMMAND ${ZRK_MANDOC} -K utf-8 -T html -O man=%N${suffix}.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
         DEPENDS ${PROJECT_SOURCE_DIR}/${page}
         VERBATIM)
       list(APPEND ZRK_MANUAL_HTML ${html})
@@ -92,14 +103,16 @@ elseif(ZRK_DEBIAN_PACKAGE)
   # the findings that lintian reports on purpose.
   find_program(ZRK_GZIP gzip REQUIRED)
   set(ZRK_GZIPPED)
-  foreach(source ${ZRK_MANUALS} packaging/debian/changelog)
-    get_filename_component(name ${source} NAME)
-    if(name STREQUAL "changelog")
+  foreach(source ${ZRK_MANUALS} ${ZRK_MANUALS_JA} packaging/debian/changelog)
+    # man/ja/zrkmake.1 becomes gz/ja/zrkmake.1.gz.
+    string(REGEX REPLACE "^man/" "" name ${source})
+    if(name STREQUAL "packaging/debian/changelog")
       set(name changelog.Debian)
     endif()
     set(gz ${PROJECT_BINARY_DIR}/gz/${name}.gz)
+    get_filename_component(gz_dir ${gz} DIRECTORY)
     add_custom_command(OUTPUT ${gz}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
       COMMAND ${ZRK_GZIP} -n -9 -c ${PROJECT_SOURCE_DIR}/${source} > ${gz}
       DEPENDS ${PROJECT_SOURCE_DIR}/${source}
       VERBATIM)
@@ -107,13 +120,16 @@ elseif(ZRK_DEBIAN_PACKAGE)
   endforeach()
   add_custom_target(zrk_gzipped ALL DEPENDS ${ZRK_GZIPPED})
   list(TRANSFORM ZRK_MANUALS REPLACE "^man/(.*)$" "${PROJECT_BINARY_DIR}/gz/\\1.gz" OUTPUT_VARIABLE ZRK_MANUALS_GZ)
+  list(TRANSFORM ZRK_MANUALS_JA REPLACE "^man/(.*)$" "${PROJECT_BINARY_DIR}/gz/\\1.gz" OUTPUT_VARIABLE ZRK_MANUALS_JA_GZ)
   install(FILES ${ZRK_MANUALS_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZRK_MANUALS_JA_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES ${PROJECT_BINARY_DIR}/gz/changelog.Debian.gz packaging/debian/copyright
     DESTINATION ${ZRK_INSTALL_DOC})
   install(FILES packaging/debian/zrkmake.lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME zrkmake)
 else()
   install(FILES ${ZRK_MANUALS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZRK_MANUALS_JA} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 endif()
 if(NOT WIN32)
   install(FILES completion/zrktool.bash
