@@ -241,7 +241,7 @@ std::optional<std::int32_t> NumericDefault(const ScriptKey& k) {
 
 // The lines of a text for roff: English one sentence a line. Japanese has no blanks for the
 // formatter to break a line at, only the line ends of the source: a line ends after each
-// "。", and after a "、" once the line holds 24 characters or more.
+// "。", and after a "、" once the line holds 12 characters or more.
 std::string SentenceLines(std::string text, Lang lang) {
   if (lang == Lang::kEnglish) {
     for (std::size_t at; (at = text.find(". ")) != std::string::npos;) text.replace(at, 2, ".\n");
@@ -257,8 +257,11 @@ std::string SentenceLines(std::string text, Lang lang) {
     out += c;
     ++characters;
     i += n;
-    if (i < text.size() && (c == full_stop || (c == comma && characters >= 24))) {
+    if (i < text.size() && (c == full_stop || (c == comma && characters >= 12))) {
       out += "\n";
+      // A line that begins with a dot or a quote would be a request: the rest of
+      // ".i_g、.pck" is text.
+      if (text[i] == '.' || text[i] == '\'') out += "\\&";
       characters = 0;
     }
   }
