@@ -15,15 +15,12 @@ set(ZRK_EXAMPLE_FILES
 set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
 # The Japanese pages, where man looks under a Japanese locale (man/ja/man1).
 set(ZRK_MANUALS_JA man/ja/zrkmake.1 man/ja/zrktool.1)
-# Every page under docs/, the developers' too, so that no link of an installed page leads
-# nowhere; the Japanese twins and the translators' page beside them.
-set(ZRK_DOC_PAGES
-  docs/zrk-format.md docs/guide.md docs/guide.ja.md docs/machine.md docs/machine.ja.md docs/zrktool.md
-  docs/translation.md docs/building.md docs/testing.md docs/internals.md docs/windows.md docs/browser.md
-  docs/workbench.md docs/workbench-files.md docs/performance.md docs/check-schema.json)
-# The pictures that the README and the command reference show.
-set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png docs/web-workbench-1280x900.png
-    docs/web-workbench-390x844.png)
+# Every page under docs/, the developers' and the Japanese ones too, with the pictures they
+# show and the schema, so that no link of an installed page leads nowhere (a test follows
+# them all).
+file(GLOB ZRK_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(APPEND ZRK_DOC_PAGES docs/check-schema.json docs/demo-render.png docs/demo-screen.png
+     docs/web-workbench-1280x900.png docs/web-workbench-390x844.png)
 
 if(WIN32)
   # The Windows edition is one folder: the two programs, the manuals as HTML and the README,
@@ -54,7 +51,7 @@ endif()
 # The user's pages keep their place beside the README, under docs/, so that the README's links
 # to them hold in the installed copy too.
 install(FILES README.md README.ja.md DESTINATION ${ZRK_INSTALL_DOC})
-install(FILES ${ZRK_DOC_PAGES} ${ZRK_DOC_PICTURES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
+install(FILES ${ZRK_DOC_PAGES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
 
 if(WIN32)
