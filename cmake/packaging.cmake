@@ -48,8 +48,8 @@ if(NOT WIN32 AND CMAKE_OBJCOPY)
       endif()
     endforeach()")
 endif()
-# The user's pages keep their place beside the README, under docs/, so that the README's links
-# to them hold in the installed copy too.
+# The pages keep their place beside the README, under docs/, so that the README's links to
+# them hold in the installed copy too.
 install(FILES README.md README.ja.md DESTINATION ${ZRK_INSTALL_DOC})
 install(FILES ${ZRK_DOC_PAGES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)

@@ -45,6 +45,7 @@ void ExpectLayout(const Install& install) {
       "share/doc/zrkmake/README.md",
       "share/doc/zrkmake/README.ja.md",
       "share/doc/zrkmake/docs/zrk-format.md",
+      "share/doc/zrkmake/docs/disk-images.md",
       "share/doc/zrkmake/docs/guide.md",
       "share/doc/zrkmake/docs/guide.ja.md",
       "share/doc/zrkmake/docs/machine.md",

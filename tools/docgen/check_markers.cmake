@@ -1,7 +1,6 @@
 # Runs the document generator on copies of a document that lack one of its markers, or have
 # one twice, and fails unless the generator refuses each of them while it takes the
 # document as it stands.
-file(STRINGS ${DOCUMENT} lines ENCODING UTF-8)
 file(READ ${DOCUMENT} text)
 file(MAKE_DIRECTORY ${SCRATCH})
 
@@ -16,18 +15,22 @@ endfunction()
 
 generate(${DOCUMENT} TRUE)
 set(markers 0)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^<!-- layout: .* -->$" OR line MATCHES "^\\.\\\\\" (The keys|End of the keys|The messages|End of the messages)")
-    math(EXPR markers "${markers} + 1")
-    string(REPLACE "${line}\n" "" without "${text}")
-    file(WRITE ${SCRATCH}/without.txt "${without}")
-    set(how "lacks the marker '${line}'")
-    generate(${SCRATCH}/without.txt FALSE)
-    string(REPLACE "${line}\n" "${line}\n\n${line}\n" twice "${text}")
-    file(WRITE ${SCRATCH}/twice.txt "${twice}")
-    set(how "has the marker '${line}' twice")
-    generate(${SCRATCH}/twice.txt FALSE)
-  endif()
+# The marker lines, found in the text itself: a list of the document's lines would be cut
+# wrongly at the brackets and semicolons a document holds.
+string(REGEX MATCHALL
+  "\n(<!-- layout: [^\n]* -->|\\.\\\\\" (The keys|End of the keys|The messages|End of the messages|The problems check|End of the problems)[^\n]*)"
+  found "\n${text}")
+foreach(match IN LISTS found)
+  string(SUBSTRING "${match}" 1 -1 line)
+  math(EXPR markers "${markers} + 1")
+  string(REPLACE "${line}\n" "" without "${text}")
+  file(WRITE ${SCRATCH}/without.txt "${without}")
+  set(how "lacks the marker '${line}'")
+  generate(${SCRATCH}/without.txt FALSE)
+  string(REPLACE "${line}\n" "${line}\n\n${line}\n" twice "${text}")
+  file(WRITE ${SCRATCH}/twice.txt "${twice}")
+  set(how "has the marker '${line}' twice")
+  generate(${SCRATCH}/twice.txt FALSE)
 endforeach()
 if(markers LESS 2)
   message(FATAL_ERROR "${DOCUMENT} has ${markers} markers, fewer than every document here")

@@ -8,6 +8,7 @@
 //   zrk_layout_docs format IN.md OUT.md
 //   zrk_layout_docs guide|guide-ja IN.md OUT.md
 //   zrk_layout_docs manual|manual-ja IN.1 OUT.1
+//   zrk_layout_docs toolmanual|toolmanual-ja IN.1 OUT.1   (zrktool(1): check's own problems)
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "base/message_catalogue.h"
 #include "base/utf8.h"
 #include "base/version.h"
+#include "zrktool/text/tool_messages.h"
 
 namespace zrk {
 namespace {
@@ -337,9 +339,43 @@ std::string GuideKeyTable(Lang lang) {
   return t;
 }
 
+// A severity of check's own problems, as the document's language names it.
+std::string CheckSeverity(std::string_view severity, Lang lang) {
+  if (lang == Lang::kEnglish) return std::string(severity);
+  if (severity == "error") return "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";  // エラー
+  if (severity == "warning") return "\xE8\xAD\xA6\xE5\x91\x8A";              // 警告
+  return "\xE6\xB3\xA8\xE8\xA8\x98";                                           // 注記
+}
+
+// The problems check finds on its own: code, severity, what it finds.
+std::string CheckCodeTable(Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
+  std::string t = ja ? "| コード | 種類 | check が見つけるもの |\n|---|---|---|\n"
+                     : "| Code | Severity | What check finds |\n|---|---|---|\n";
+  for (const tool::msg::CheckCodeText& c : tool::msg::CheckCodeTexts()) {
+    t += "| `" + std::string(c.code) + "` | " + CheckSeverity(c.severity, lang) + " | " +
+         std::string(ja ? c.what_ja : c.what) + " |\n";
+  }
+  return t;
+}
+
 bool RewriteGuide(const std::string& in, Lang lang, std::string& out) {
-  return RewriteTables(in, {{"script-keys", GuideKeyTable(lang)}, {"default-palette", PaletteTable(lang)}},
+  return RewriteTables(in,
+                       {{"script-keys", GuideKeyTable(lang)},
+                        {"default-palette", PaletteTable(lang)},
+                        {"check-codes", CheckCodeTable(lang)}},
                        out);
+}
+
+// The same for zrktool's manual page, a tagged item each.
+std::string CheckCodeList(Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
+  std::string t = ".Bl -tag -width Ds\n";
+  for (const tool::msg::CheckCodeText& c : tool::msg::CheckCodeTexts()) {
+    t += ".It Cm " + std::string(c.code) + " Pq " + CheckSeverity(c.severity, lang) + (ja ? "\\&" : "") + "\n" +
+         SentenceLines(std::string(ja ? c.what_ja : c.what), lang) + "\n";
+  }
+  return t + ".El\n";
 }
 
 // The compiler's messages, a tagged item each: code and severity, the message as printed
@@ -398,6 +434,8 @@ constexpr char kManualBegin[] = ".\\\" The keys, written from the key table of t
 constexpr char kManualEnd[] = ".\\\" End of the keys.";
 constexpr char kMessagesBegin[] = ".\\\" The messages, written from the message catalogue of the code.";
 constexpr char kMessagesEnd[] = ".\\\" End of the messages.";
+constexpr char kCodesBegin[] = ".\\\" The problems check finds on its own, written from the code.";
+constexpr char kCodesEnd[] = ".\\\" End of the problems.";
 
 // Text lines (not macro lines) of more than 80 bytes broken at a blank, where the rest does
 // not begin like a request; the formatter fills them back into the same paragraph.
@@ -445,27 +483,50 @@ std::string MarkLongJapaneseLines(const std::string& text) {
   return out;
 }
 
-// Replaces the lines between each pair of marker comments; each marker must stand once, a
-// beginning before its end.
-bool RewriteManual(const std::string& in, Lang lang, std::string& out) {
+// Replaces the lines between each pair of marker comments with what `part` gives for the
+// pair's first marker; each marker must stand once, the pairs in their order, a beginning
+// before its end.
+bool RewriteBetween(const std::string& in, const std::vector<std::string>& markers, Lang lang,
+                    std::string (*part)(const std::string& begin, Lang lang), std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  const std::string markers[] = {kManualBegin, kManualEnd, kMessagesBegin, kMessagesEnd};
-  std::vector<int> seen;
+  std::vector<std::size_t> seen;
   bool skipping = false;
   while (std::getline(lines, line)) {
-    const auto marker = std::find(std::begin(markers), std::end(markers), line);
-    if (marker != std::end(markers)) seen.push_back(static_cast<int>(marker - std::begin(markers)));
-    if (line == kManualEnd || line == kMessagesEnd) skipping = false;
+    const auto marker = std::find(markers.begin(), markers.end(), line);
+    const bool is_marker = marker != markers.end();
+    const std::size_t index = static_cast<std::size_t>(marker - markers.begin());
+    if (is_marker) seen.push_back(index);
+    if (is_marker && index % 2 == 1) skipping = false;
     if (skipping) continue;
     out += line + "\n";
-    if (line == kManualBegin || line == kMessagesBegin) {
-      const std::string list = line == kManualBegin ? KeyList(lang) : MessageList(lang);
+    if (is_marker && index % 2 == 0) {
+      const std::string list = part(line, lang);
       out += lang == Lang::kJapanese ? MarkLongJapaneseLines(list) : WrapTextLines(list);
       skipping = true;
     }
   }
-  return seen == std::vector<int>{0, 1, 2, 3};
+  if (seen.size() != markers.size()) return false;
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    if (seen[i] != i) return false;
+  }
+  return true;
+}
+
+std::string ManualPart(const std::string& begin, Lang lang) {
+  return begin == kManualBegin ? KeyList(lang) : MessageList(lang);
+}
+
+std::string ToolManualPart(const std::string&, Lang lang) { return CheckCodeList(lang); }
+
+// zrkmake's manual page: the keys and the messages between their markers.
+bool RewriteManual(const std::string& in, Lang lang, std::string& out) {
+  return RewriteBetween(in, {kManualBegin, kManualEnd, kMessagesBegin, kMessagesEnd}, lang, ManualPart, out);
+}
+
+// zrktool's manual page: the list of check's own problems between its two markers.
+bool RewriteToolManual(const std::string& in, Lang lang, std::string& out) {
+  return RewriteBetween(in, {kCodesBegin, kCodesEnd}, lang, ToolManualPart, out);
 }
 
 }  // namespace
@@ -473,7 +534,7 @@ bool RewriteManual(const std::string& in, Lang lang, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: zrk_layout_docs format|guide|guide-ja|manual|manual-ja IN OUT\n";
+    std::cerr << "usage: zrk_layout_docs format|guide|guide-ja|manual|manual-ja|toolmanual|toolmanual-ja IN OUT\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -492,6 +553,8 @@ int main(int argc, char** argv) {
     ok = zrk::RewriteGuide(text.str(), what == "guide" ? zrk::Lang::kEnglish : zrk::Lang::kJapanese, out);
   } else if (what == "manual" || what == "manual-ja") {
     ok = zrk::RewriteManual(text.str(), what == "manual" ? zrk::Lang::kEnglish : zrk::Lang::kJapanese, out);
+  } else if (what == "toolmanual" || what == "toolmanual-ja") {
+    ok = zrk::RewriteToolManual(text.str(), what == "toolmanual" ? zrk::Lang::kEnglish : zrk::Lang::kJapanese, out);
   } else {
     std::cerr << "zrk_layout_docs: unknown document kind " << what << "\n";
     return 2;

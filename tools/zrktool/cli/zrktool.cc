@@ -6,6 +6,7 @@
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/commands/deps_command.h"
 #include "zrktool/commands/diff_command.h"
+#include "zrktool/commands/disk_command.h"
 #include "zrktool/commands/info_command.h"
 #include "zrktool/commands/new_command.h"
 #include "zrktool/commands/palette_command.h"
@@ -33,6 +34,7 @@ int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& co
   if (command == "deps") return RunDeps(rest, fs, console);
   if (command == "check") return RunCheck(rest, fs, console);
   if (command == "new") return RunNew(rest, fs, console);
+  if (command == "disk") return RunDisk(rest, fs, console);
   if (command == "--version") {
     console.Out(msg::Version());
     return kExitOk;
