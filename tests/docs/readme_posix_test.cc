@@ -182,7 +182,7 @@ TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
   if (const std::string missing = DiskToolsMissing(); !missing.empty()) GTEST_SKIP() << missing;
   for (const char* document : {"README.md", "README.ja.md"}) {
     SCOPED_TRACE(document);
-    RunDocumentExamples(document, 10);
+    RunDocumentExamples(document, 9);
   }
 }
 
