@@ -279,6 +279,8 @@ TEST(Check, OneMistakeEach) {
        "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
        "this line",
        ""},
+      {"a carriage return alone in a comment", "; set\rCharNo=1\n" + base, "cr-line-end", Severity::kWarning, 1, 6,
+       "", "end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc"},
       {"0x1A in a comment", "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n", "end-mark",
        Severity::kWarning, 3, 6,
        "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
