@@ -810,5 +810,19 @@ TEST(Check, PlacementThatFailsForSomeSeeds) {
   }
 }
 
+
+// A placement that fails whatever the seed (a given position outside its band) is the
+// compile's error alone: no word of seeds that fail "now and then".
+TEST(Check, PlacementThatFailsForEverySeed) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(
+      "CharNo=2\nFileName1=fish1.pck\nFileName2=orb.mag\nChar1Pattern1=FileName1\n"
+      "Char2Pattern1=FileName2\nChar2DispX=300\nChar2DispY=390\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_FALSE(report.diagnostics.empty());
+  EXPECT_EQ(report.diagnostics.front().code, "disp-y-out-of-range");
+  for (const Diagnostic& d : report.diagnostics) EXPECT_NE(d.code, "seeds-fail") << d.message;
+}
+
 }  // namespace
 }  // namespace zrk::tool

@@ -233,7 +233,8 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
   RecordingConsole quiet;
   if (ProbePatternFiles(probed, c.fs, quiet) != 0) return;
   const SeedReplay replay = FailingSeeds(probed);
-  if (replay.failed == 0) return;
+  // A placement that fails for every seed tried is the compile's error, told already.
+  if (replay.failed == 0 || replay.failed == replay.tried) return;
   c.AddLine(replay.worst > 0 ? c.LineOf(KeyId::kPattern1, replay.worst) : nullptr, Severity::kWarning,
             "seeds-fail", msg::CheckSeedsFail(replay.worst, replay.failed, replay.tried, kSeeds), "",
             msg::kCheckFixSeedsFail);
