@@ -811,6 +811,36 @@ TEST(Check, PlacementThatFailsForSomeSeeds) {
 }
 
 
+// A key-again or key-case diagnostic marks the key as written: a file's number included,
+// the blanks and '=' after it left out.
+TEST(Check, KeyMarkedAsWritten) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string code;
+    int line, column, end_column;
+  };
+  const std::string base = kBase;
+  const Case cases[] = {
+      {"a file named twice", base + "FileName1 = fish2.pck\n", "key-again", 7, 1, 10},
+      {"a palette given twice", base + "SetPalet=0,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F\nSetPalet = ghost1.mag\n",
+       "key-again", 8, 1, 9},
+      {"a key in other case", base + "  time  = 300\n", "key-case", 7, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(c.script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const auto it = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+                                 [&](const Diagnostic& d) { return d.code == c.code; });
+    ASSERT_NE(it, report.diagnostics.end()) << CheckText("s.zrc", report, false);
+    EXPECT_EQ(it->line, c.line);
+    EXPECT_EQ(it->column, c.column);
+    EXPECT_EQ(it->end_column, c.end_column);
+  }
+}
+
 // A placement that fails whatever the seed (a given position outside its band) is the
 // compile's error alone: no word of seeds that fail "now and then".
 TEST(Check, PlacementThatFailsForEverySeed) {
