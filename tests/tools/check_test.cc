@@ -841,6 +841,22 @@ TEST(Check, KeyMarkedAsWritten) {
   }
 }
 
+// Without a CharNo (misspelt, or left out) the one error is told: the files the characters
+// name are not called unused.
+TEST(Check, NoCharNoCallsNoFileUnused) {
+  const std::string rest = std::string(kBase).substr(std::string("CharNo=1\n").size());
+  for (const std::string& script : {"CharNum=1\n" + rest, rest}) {
+    SCOPED_TRACE(script);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    ASSERT_TRUE(std::any_of(report.diagnostics.begin(), report.diagnostics.end(),
+                            [](const Diagnostic& d) { return d.code == "char-no-missing"; }))
+        << CheckText("s.zrc", report, false);
+    for (const Diagnostic& d : report.diagnostics) EXPECT_NE(d.code, "unused-file") << d.message;
+  }
+}
+
 // A placement that fails whatever the seed (a given position outside its band) is the
 // compile's error alone: no word of seeds that fail "now and then".
 TEST(Check, PlacementThatFailsForEverySeed) {

@@ -127,7 +127,9 @@ void FilePitfalls(Context& c, const ResourceSet& applied, const ResourceSet& bui
     const std::string_view name = FileNameText(applied.PatternFile[f]);
     if (!line || name.empty()) continue;
     LookForImage(c, *line, name);
-    if (!used.count(f)) {
+    // Without a CharNo the compile refuses the script, and every file would look unused.
+    const bool char_no_given = applied.Header.CharNo >= 1 && applied.Header.CharNo <= kMaxChars;
+    if (char_no_given && !used.count(f)) {
       c.AddLine(line, Severity::kWarning, "unused-file", msg::CheckUnusedFile(f + 1, name), "",
                 msg::kCheckFixUnusedFile);
     }
