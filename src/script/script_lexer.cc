@@ -108,4 +108,13 @@ std::optional<std::string_view> AppliedText(const LexedLine& line) {
   return text.substr(0, text.find('\0'));
 }
 
+std::vector<std::uint8_t> EveryLineExposed(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  for (std::uint8_t& c : out) {
+    if (c == '\r' || c == 0x1A) c = '\n';
+  }
+  out.push_back('\n');
+  return out;
+}
+
 }  // namespace zrk

@@ -87,4 +87,9 @@ class ScriptLexer {
 // left of it, else its text up to a zero byte, as a zero-terminated line would end.
 std::optional<std::string_view> AppliedText(const LexedLine& line);
 
+// The bytes with every carriage return and every 0x1A made a line feed, and a line feed put at
+// the end: lexed, its lines are every line the script holds, those the compile applies and
+// those it would apply once its line ends are mended and its 0x1A removed.
+std::vector<std::uint8_t> EveryLineExposed(std::span<const std::uint8_t> bytes);
+
 }  // namespace zrk

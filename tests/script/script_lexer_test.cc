@@ -130,6 +130,32 @@ TEST(ScriptLexer, AppliedTextIsWhatTheCompileHandsOn) {
   }
 }
 
+// Every line the script holds comes out applied: those after a 0x1A, those a lone carriage
+// return joins to another, and a last line without a line feed.
+TEST(ScriptLexer, EveryLineExposedHidesNoLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"lines as they are", "a=1\r\nb=2\n", {"a=1", "b=2"}},
+      {"after a mark, mid-line or not", "a=1\x1A" "b=2\n\x1A" "c=3\n", {"a=1", "b=2", "c=3"}},
+      {"joined by a lone CR", ";x\ra=1\rb=2\n", {"a=1", "b=2"}},
+      {"a last line without a line feed", "a=1\nb=2", {"a=1", "b=2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> exposed = EveryLineExposed(test::Bytes(c.bytes));
+    ScriptLexer lexer(exposed);
+    std::vector<std::string> texts;
+    for (LexedLine l; lexer.Next(l, false);) {
+      if (const std::optional<std::string_view> text = AppliedText(l)) texts.emplace_back(*text);
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
 TEST(ScriptLexer, KeepsTheBytesAsWrittenWhenAsked) {
   const std::vector<LexedLine> got = Lex("a = 1 ; c\r\nb\n");
   ASSERT_EQ(got.size(), 2u);

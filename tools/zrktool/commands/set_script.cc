@@ -151,12 +151,23 @@ std::optional<int> ReadSetScript(std::string_view command, const std::string& na
     const LineKey key = FindLineKey(line.text);
     if (key.key == nullptr) continue;
     if (key.key->id == KeyId::kFileName) {
-      const int k = FileNumberOf(line.text, fs);
-      if (k > 0) out.used[k - 1] = true;
       last_file = &line;
     } else if (key.key->id == KeyId::kSetPalet) {
       last_palette = &line;
     }
+  }
+  // The numbers the FileName lines use, those the compile applies and those it does not: a
+  // number a line hides from the compile (after a 0x1A, or joined to another by a lone
+  // carriage return) is taken too, for once the script is mended that line is applied.
+  const std::vector<std::uint8_t> exposed = EveryLineExposed(out.bytes);
+  ScriptLexer every(exposed);
+  for (LexedLine line; every.Next(line, false);) {
+    const std::optional<std::string_view> text = AppliedText(line);
+    if (!text) continue;
+    const LineKey key = FindLineKey(*text);
+    if (key.key == nullptr || key.key->id != KeyId::kFileName) continue;
+    const int k = FileNumberOf(std::string(*text), fs);
+    if (k > 0) out.used[k - 1] = true;
   }
   if (last_file != nullptr) {
     out.insert_at = last_file->after;
