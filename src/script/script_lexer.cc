@@ -28,11 +28,13 @@ bool ScriptLexer::Fill() {
 int ScriptLexer::Get() {
   if (end_ != LexEnd::kNotYet) return -1;
   if (next_ == chunk_.size() && !Fill()) return -1;
+  ++consumed_;
   return chunk_[next_++];
 }
 
 bool ScriptLexer::Next(LexedLine& line, bool stop_when_too_long) {
   line.number = lines_ + 1;
+  line.begin = consumed_ - (pending_ >= 0 ? 1 : 0);
   line.text.clear();
   line.columns.clear();
   line.length = 0;
@@ -98,6 +100,21 @@ long long ScriptLexer::LinesAfterMark() {
     }
   }
   return lines + content;
+}
+
+std::optional<std::string_view> AppliedText(const LexedLine& line) {
+  if (!line.ended || line.text.empty()) return std::nullopt;
+  const std::string_view text(line.text);
+  return text.substr(0, text.find('\0'));
+}
+
+std::vector<std::uint8_t> EveryLineExposed(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  for (std::uint8_t& c : out) {
+    if (c == '\r' || c == 0x1A) c = '\n';
+  }
+  out.push_back('\n');
+  return out;
 }
 
 }  // namespace zrk

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_system.h"
@@ -21,6 +23,7 @@ constexpr std::size_t kMaxLineLength = 255;
 // One line as the reader cuts it.
 struct LexedLine {
   long long number = 0;      // 1-based, counting every line of the input
+  std::size_t begin = 0;     // the byte offset of the line's first byte in the input
   std::string text;          // blanks, comment and carriage returns removed; at most kMaxLineLength
   std::vector<int> columns;  // the 1-based column of each byte of `text` in the line as written
   int length = 0;            // the bytes of the line before its line feed, carriage returns included
@@ -72,11 +75,21 @@ class ScriptLexer {
   std::span<const std::uint8_t> chunk_;
   std::size_t next_ = 0;
   long long lines_ = 0;  // line feeds read
+  std::size_t consumed_ = 0;
   LexEnd end_ = LexEnd::kNotYet;
   long long mark_line_ = 0;
   int mark_column_ = 0;
   int pending_ = -2;  // a byte read ahead (after a carriage return), -2 when none
   std::size_t keep_raw_ = 0;
 };
+
+// The text the compile hands on of a line: nothing when no line feed ends it or nothing is
+// left of it, else its text up to a zero byte, as a zero-terminated line would end.
+std::optional<std::string_view> AppliedText(const LexedLine& line);
+
+// The bytes with every carriage return and every 0x1A made a line feed, and a line feed put at
+// the end: lexed, its lines are every line the script holds, those the compile applies and
+// those it would apply once its line ends are mended and its 0x1A removed.
+std::vector<std::uint8_t> EveryLineExposed(std::span<const std::uint8_t> bytes);
 
 }  // namespace zrk

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,12 +28,10 @@ std::int16_t ReadScript(ResourceSet& set, const std::string& script, FileSystem&
       console.Out(msg::LineTooLong(script, line.number));
       return -1;
     }
-    // A last line without a line feed is never applied.
-    if (!line.ended || line.text.empty()) continue;
-    // The text ends at a zero byte, as a zero-terminated line would.
-    std::string_view text(line.text);
-    text = text.substr(0, text.find('\0'));
-    const std::int16_t result = ApplyScriptLine(set, text, fs, console);
+    // A last line without a line feed is never applied; its text ends at a zero byte.
+    const std::optional<std::string_view> text = AppliedText(line);
+    if (!text) continue;
+    const std::int16_t result = ApplyScriptLine(set, *text, fs, console);
     if (result == -1) {
       console.Out(msg::SyntaxError(script, line.number));
       return -1;

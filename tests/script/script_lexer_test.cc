@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/memory_file_system.h"
@@ -61,6 +63,96 @@ TEST(ScriptLexer, KeepsTheTextAndTheColumnsOfEachLine) {
       EXPECT_EQ(got[i].comment_column, c.want[i].comment_column);
       EXPECT_EQ(got[i].lone_cr_column, c.want[i].lone_cr_column);
     }
+  }
+}
+
+// The byte offset each line begins at, whatever ended the line before it.
+TEST(ScriptLexer, EachLineKnowsWhereItBegins) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::size_t> begins;
+  };
+  const std::vector<Case> cases = {
+      {"line feeds", "a=1\nbb=2\n\nc", {0, 4, 9, 10}},
+      {"CR LF", "a=1\r\nb=2\r\n", {0, 5}},
+      {"a CR alone, read ahead", "a\rb=2\nc\n", {0, 6}},
+      {"several CRs before the line feed", "a\r\r\nb\n", {0, 4}},
+      {"a comment", "; x\nk=v\n", {0, 4}},
+      {"up to the end mark", "a=1\nb\x1A\nc\n", {0, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::size_t> begins;
+    for (const LexedLine& l : Lex(c.bytes)) begins.push_back(l.begin);
+    EXPECT_EQ(begins, c.begins);
+  }
+  // From a file, across the chunks it is read in.
+  MemoryFileSystem fs;
+  const std::string line = "Time=12\r\n";
+  std::string big;
+  while (big.size() < 3 * ScriptLexer::kChunk) big += line;
+  fs.files["s.zrc"] = test::Bytes(big);
+  std::unique_ptr<InputFile> file = fs.OpenRead("s.zrc");
+  ScriptLexer lexer(*file);
+  std::size_t at = 0;
+  for (LexedLine l; lexer.Next(l, true); at += line.size()) {
+    ASSERT_EQ(l.begin, at);
+  }
+  EXPECT_EQ(at, big.size());
+}
+
+// What the compile hands on of each line: nothing of an empty line or of one no line feed
+// ends, and the text up to a zero byte.
+TEST(ScriptLexer, AppliedTextIsWhatTheCompileHandsOn) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"a line", " a = 1 ;c\r\n", "a=1"},
+      {"no line feed", "a=1", std::nullopt},
+      {"an empty line", " \t\r\n", std::nullopt},
+      {"a comment", ";a=1\n", std::nullopt},
+      {"a zero byte ends the text", std::string("a\0b\n", 4), "a"},
+      {"a zero byte first leaves an empty text that is still handed on", std::string("\0b\n", 3), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<LexedLine> got = Lex(c.bytes);
+    ASSERT_EQ(got.size(), 1u);
+    const std::optional<std::string_view> text = AppliedText(got[0]);
+    ASSERT_EQ(text.has_value(), c.want.has_value());
+    if (text) {
+      EXPECT_EQ(std::string(*text), *c.want);
+    }
+  }
+}
+
+// Every line the script holds comes out applied: those after a 0x1A, those a lone carriage
+// return joins to another, and a last line without a line feed.
+TEST(ScriptLexer, EveryLineExposedHidesNoLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"lines as they are", "a=1\r\nb=2\n", {"a=1", "b=2"}},
+      {"after a mark, mid-line or not", "a=1\x1A" "b=2\n\x1A" "c=3\n", {"a=1", "b=2", "c=3"}},
+      {"joined by a lone CR", ";x\ra=1\rb=2\n", {"a=1", "b=2"}},
+      {"a last line without a line feed", "a=1\nb=2", {"a=1", "b=2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> exposed = EveryLineExposed(test::Bytes(c.bytes));
+    ScriptLexer lexer(exposed);
+    std::vector<std::string> texts;
+    for (LexedLine l; lexer.Next(l, false);) {
+      if (const std::optional<std::string_view> text = AppliedText(l)) texts.emplace_back(*text);
+    }
+    EXPECT_EQ(texts, c.texts);
   }
 }
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "base/file_names.h"
 #include "script/script_keywords.h"
+#include "script/script_lexer.h"
 #include "script/script_reader.h"
 #include "zrktool/commands/palette_source.h"
 #include "zrktool/io/exit_status.h"
@@ -56,38 +58,29 @@ class HeldScript final : public FileSystem {
 // One line the reader applies: where it lies in the file and its stripped text.
 struct AppliedLine {
   std::size_t begin = 0;
-  std::size_t end = 0;   // the line feed (and a CR before it) not included
-  std::size_t after = 0; // just past the line feed
+  std::size_t end = 0;    // the line feed (and a CR before it) not included
+  std::size_t after = 0;  // just past the line feed
   std::string text;
 };
 
-// The lines that end in a line feed before the end of the input (0x1A or the file's end), as
-// the reader strips them: carriage returns, blanks and comments dropped, the text ending at a
-// zero byte. Only such lines are ever applied.
-std::vector<AppliedLine> AppliedLines(const std::vector<std::uint8_t>& bytes) {
+// The lines the reader applies, with where they lie in `bytes`; `after_last` is set just past
+// the last line feed before the end of the input.
+std::vector<AppliedLine> AppliedLines(const std::vector<std::uint8_t>& bytes, std::size_t& after_last) {
   std::vector<AppliedLine> lines;
-  AppliedLine cur;
-  bool comment = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint8_t c = bytes[i];
-    if (c == 0x1A) break;
-    if (c == '\n') {
-      cur.end = i;
-      while (cur.end > cur.begin && bytes[cur.end - 1] == '\r') --cur.end;
-      cur.after = i + 1;
-      cur.text = cur.text.substr(0, cur.text.find('\0'));
-      if (!cur.text.empty()) lines.push_back(cur);
-      cur = AppliedLine{};
-      cur.begin = i + 1;
-      comment = false;
-      continue;
-    }
-    if (comment || c == '\r' || c == ' ' || c == '\t') continue;
-    if (c == ';') {
-      comment = true;
-      continue;
-    }
-    cur.text += static_cast<char>(c);
+  ScriptLexer lexer(bytes);
+  LexedLine line;
+  after_last = 0;
+  while (lexer.Next(line, false)) {
+    if (line.ended) after_last = line.begin + static_cast<std::size_t>(line.length) + 1;
+    const std::optional<std::string_view> text = AppliedText(line);
+    if (!text) continue;
+    AppliedLine applied;
+    applied.begin = line.begin;
+    applied.end = line.begin + static_cast<std::size_t>(line.length);
+    while (applied.end > applied.begin && bytes[applied.end - 1] == '\r') --applied.end;
+    applied.after = after_last;
+    applied.text = std::string(*text);
+    lines.push_back(std::move(applied));
   }
   return lines;
 }
@@ -151,23 +144,30 @@ std::optional<int> ReadSetScript(std::string_view command, const std::string& na
     }
   }
 
-  const std::vector<AppliedLine> lines = AppliedLines(out.bytes);
+  const std::vector<AppliedLine> lines = AppliedLines(out.bytes, out.insert_at);
   const AppliedLine* last_file = nullptr;
   const AppliedLine* last_palette = nullptr;
   for (const AppliedLine& line : lines) {
     const LineKey key = FindLineKey(line.text);
     if (key.key == nullptr) continue;
     if (key.key->id == KeyId::kFileName) {
-      const int k = FileNumberOf(line.text, fs);
-      if (k > 0) out.used[k - 1] = true;
       last_file = &line;
     } else if (key.key->id == KeyId::kSetPalet) {
       last_palette = &line;
     }
   }
-  // After the last line the reader reads to its line feed (comments included).
-  for (std::size_t i = 0; i < out.bytes.size() && out.bytes[i] != 0x1A; ++i) {
-    if (out.bytes[i] == '\n') out.insert_at = i + 1;
+  // The numbers the FileName lines use, those the compile applies and those it does not: a
+  // number a line hides from the compile (after a 0x1A, or joined to another by a lone
+  // carriage return) is taken too, for once the script is mended that line is applied.
+  const std::vector<std::uint8_t> exposed = EveryLineExposed(out.bytes);
+  ScriptLexer every(exposed);
+  for (LexedLine line; every.Next(line, false);) {
+    const std::optional<std::string_view> text = AppliedText(line);
+    if (!text) continue;
+    const LineKey key = FindLineKey(*text);
+    if (key.key == nullptr || key.key->id != KeyId::kFileName) continue;
+    const int k = FileNumberOf(std::string(*text), fs);
+    if (k > 0) out.used[k - 1] = true;
   }
   if (last_file != nullptr) {
     out.insert_at = last_file->after;
