@@ -241,11 +241,11 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
   // A message of the reader's own (a palette, a MAG file) says most.
   if (!printed.empty()) {
     if (std::optional<MessageMatch> m = MatchMessage(printed.front())) {
-      std::string what = std::string(m->entry->english);
+      std::string what = msg::CheckMeaning(m->entry->english);
       if (m->entry->code == std::string_view("palette-count")) {
         const std::size_t at = k.key ? k.key->text.size() : 0;
         Add(n, ValueColumn(l, at), static_cast<int>(l.raw.size()) + 1, Severity::kError, "palette-count",
-            msg::CheckPaletteCount(k.key ? KeyName(*k.key) : ""), zrkmake, std::string(m->entry->todo));
+            msg::CheckPaletteCount(k.key ? KeyName(*k.key) : ""), zrkmake, msg::CheckMeaning(m->entry->todo));
         return;
       }
       if (m->entry->code == std::string_view("cant-open") && !m->args.empty()) {
@@ -253,7 +253,7 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
       } else if (!m->args.empty()) {
         what = msg::CheckAbout(what, m->args.front());
       }
-      AddLine(n, Severity::kError, std::string(m->entry->code), what, zrkmake, std::string(m->entry->todo));
+      AddLine(n, Severity::kError, std::string(m->entry->code), what, zrkmake, msg::CheckMeaning(m->entry->todo));
       return;
     }
   }
@@ -349,8 +349,8 @@ void Checker::ExplainPrinted(const std::vector<std::string>& printed, const Reso
     const Severity s = e.severity == MessageSeverity::kWarning ? Severity::kWarning : Severity::kError;
     auto number = [&](std::size_t i) { return i < m->args.size() ? std::atoi(m->args[i].c_str()) : 0; };
     int line = 0;
-    std::string message(e.english);
-    std::string fix(e.todo);
+    std::string message = msg::CheckMeaning(e.english);
+    std::string fix = msg::CheckMeaning(e.todo);
     if (code == "bad-extension" || code == "file-name-failed") {
       line = LineOf(KeyId::kFileName, 0, number(0));
       message = msg::CheckOfFile(m->args[0], m->args[1], message);

@@ -145,7 +145,7 @@ Layout LayoutOf(const WICPixelFormatGUID& format, int& bits) {
 // Decodes the first frame into `out`; false with `reason` when WIC refuses the file.
 bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, int max_side, PngPicture& out,
             bool& too_large, std::string& reason) {
-  reason = msg::kPngUndecodable;
+  reason = msg::kPngUndecodable.c_str();
   Com<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))))
@@ -177,7 +177,7 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
   if (layout == Layout::kIndexed) {
     Com<IWICPalette> palette;
     if (FAILED(factory->CreatePalette(palette.out())) || FAILED(frame->CopyPalette(palette.get()))) {
-      reason = msg::kPngNoPalette;
+      reason = msg::kPngNoPalette.c_str();
       return false;
     }
     UINT entries = 0;
@@ -301,7 +301,7 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
   // order the libpng form meets them: WIC would inflate all the image data however much
   // there is, and tells no fault from another.
   if (EndsEarly(bytes, true)) {
-    reason = msg::kPngEndsEarly;
+    reason = msg::kPngEndsEarly.c_str();
     return PngStatus::kBroken;
   }
   PngHeader header;
@@ -316,19 +316,19 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
       return PngStatus::kBroken;
     }
     if (EndsEarly(bytes)) {
-      reason = msg::kPngEndsEarly;
+      reason = msg::kPngEndsEarly.c_str();
       return PngStatus::kBroken;
     }
   }
   ComScope com;
   Com<IWICImagingFactory> factory;
   if (!MakeFactory(factory)) {
-    reason = msg::kPngNoCodec;
+    reason = msg::kPngNoCodec.c_str();
     return PngStatus::kBroken;
   }
   bool too_large = false;
   if (!Decode(factory.get(), WithoutTextChunks(bytes), max_side, out, too_large, reason)) {
-    if (EndsEarly(bytes)) reason = msg::kPngEndsEarly;
+    if (EndsEarly(bytes)) reason = msg::kPngEndsEarly.c_str();
     const int width = out.width;
     const int height = out.height;
     out = PngPicture{};
