@@ -28,8 +28,11 @@ std::optional<Language> LanguageNamed(std::string_view name);
 // LANGUAGE that names a language of ours (ja or en, with or without territory, code set or
 // modifier) decides, then the locale's own language. English when nothing matches.
 struct LanguageEnvironment {
-  std::string_view language, lc_all, lc_messages, lang;
-  std::string_view system_locale;
+  std::string_view language = {};
+  std::string_view lc_all = {};
+  std::string_view lc_messages = {};
+  std::string_view lang = {};
+  std::string_view system_locale = {};
 };
 Language ChooseLanguage(const LanguageEnvironment& environment);
 
