@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -119,10 +120,14 @@ TEST_F(ZrktoolLanguage, TextAndJsonFormsKeepTheirShapeAndCodes) {
 }
 
 // Without any locale variable the system's UI language decides (on Windows; elsewhere there
-// is none, and the texts are English).
+// is none, and the texts are English). CI runs it once more under wine with a Japanese UI
+// language, and says so with ZRK_TEST_JAPANESE_UI=1.
 TEST_F(ZrktoolLanguage, WithoutVariablesTheUiLanguageDecides) {
   const test::RunResult r = Zrktool(dir_, {"nope"}, {});
   const bool japanese = SystemUiLanguage().rfind("ja", 0) == 0;
+  if (std::getenv("ZRK_TEST_JAPANESE_UI") != nullptr) {
+    ASSERT_TRUE(japanese) << SystemUiLanguage();
+  }
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(HasNonAscii(r.err), japanese) << r.err;
 }
