@@ -213,8 +213,26 @@ bool ExtractTable(std::string_view s, const std::string& place, Ids& ids) {
   return found > 0;
 }
 
+// The script without its comment lines (// after the indentation), so that an example in a
+// comment is no text.
+std::string WithoutComments(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t end = std::min(s.find('\n', i), s.size());
+    std::string_view line = s.substr(i, end - i);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line.substr(first, 2) == "//") line = {};
+    out += line;
+    out += '\n';
+    i = end + 1;
+  }
+  return out;
+}
+
 // t("..."), t('...') and t(`...`) in a page script: one literal, no expression.
-bool ExtractJs(std::string_view s, const std::string& place, Ids& ids, std::string& error) {
+bool ExtractJs(std::string_view code, const std::string& place, Ids& ids, std::string& error) {
+  const std::string text_of_code = WithoutComments(code);
+  const std::string_view s = text_of_code;
   for (std::size_t at = s.find("t("); at != std::string_view::npos; at = s.find("t(", at + 2)) {
     if (at > 0 && (IsIdentChar(s[at - 1]) || s[at - 1] == '.' || s[at - 1] == '$')) continue;
     std::size_t i = at + 2;
@@ -299,6 +317,32 @@ bool Attribute(std::string_view tag, std::string_view name, std::string& value) 
   return false;
 }
 
+// The first run of text, not blank, that belongs to the element itself (not to an element
+// inside it), from `from` (just after its opening tag) to its closing tag.
+std::string_view OwnText(std::string_view s, std::size_t from) {
+  static const std::string_view kVoid[] = {"input", "br", "img", "wbr", "hr", "meta", "link", "source"};
+  int depth = 0;
+  for (std::size_t i = from; i < s.size();) {
+    const std::size_t open = s.find('<', i);
+    const std::string_view text = s.substr(i, (open == std::string_view::npos ? s.size() : open) - i);
+    if (depth == 0 && text.find_first_not_of(" \t\r\n") != std::string_view::npos) return text;
+    if (open == std::string_view::npos) break;
+    const std::size_t close = s.find('>', open);
+    if (close == std::string_view::npos) break;
+    std::string_view tag = s.substr(open + 1, close - open - 1);
+    if (!tag.empty() && tag[0] == '/') {
+      if (--depth < 0) break;
+    } else {
+      const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+      bool is_void = tag.back() == '/';
+      for (std::string_view v : kVoid) is_void = is_void || name == v;
+      if (!is_void) ++depth;
+    }
+    i = close + 1;
+  }
+  return {};
+}
+
 bool ExtractHtml(std::string_view s, const std::string& place, Ids& ids, std::string& error) {
   for (std::size_t at = s.find('<'); at != std::string_view::npos; at = s.find('<', at + 1)) {
     const std::size_t end = s.find('>', at);
@@ -306,8 +350,7 @@ bool ExtractHtml(std::string_view s, const std::string& place, Ids& ids, std::st
     const std::string_view tag = s.substr(at, end - at);
     std::string value;
     if (Attribute(tag, "data-i18n", value)) {
-      const std::size_t next = s.find('<', end);
-      const std::string text = Collapse(DecodeEntities(s.substr(end + 1, next - end - 1)));
+      const std::string text = Collapse(DecodeEntities(OwnText(s, end + 1)));
       if (text.empty()) {
         error = place + ": an element marked data-i18n without text of its own";
         return false;

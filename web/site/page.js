@@ -7,7 +7,8 @@ import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, Project } from './project.js';
-import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, sameBytes, unpack, zrktool } from './zrkmake.js';
+import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, sameBytes, setToolLanguage, unpack, zrktool } from './zrkmake.js';
+import { onLanguageChange, startLanguage, t } from './i18n.js';
 
 
 // The resource file shown in the inspect section: { name, data }; what its unpacking gave.
@@ -74,6 +75,9 @@ function editorDiagnostics(text, diagnostics) {
   });
 }
 
+// The severities as the list shows them.
+const severityText = { error: () => t('error'), warning: () => t('warning'), note: () => t('note') };
+
 // The list under the editor: one button per problem, which puts the cursor on its line.
 function showDiagnostics(diagnostics) {
   $('diagnostics').replaceChildren(...diagnostics.map((d) => {
@@ -82,9 +86,9 @@ function showDiagnostics(diagnostics) {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'link';
-    button.textContent = d.line > 0 ? `line ${d.line}` : 'the script';
+    button.textContent = d.line > 0 ? t('line {line}', { line: d.line }) : t('the script');
     button.addEventListener('click', () => editor.goToLine(d.line));
-    item.append(`${d.severity}: `, button, ` ${d.message}`);
+    item.append(`${severityText[d.severity]?.() ?? d.severity}: `, button, ` ${d.message}`);
     return item;
   }));
 }
@@ -93,7 +97,7 @@ function showDiagnostics(diagnostics) {
 function markPreview(stale, reason = '') {
   $('previews').classList.toggle('stale', stale);
   $('stale-note').hidden = !stale || !lastGood;
-  $('stale-note').textContent = stale ? `out of date: ${reason}` : '';
+  $('stale-note').textContent = stale ? t('out of date: {reason}', { reason }) : '';
 }
 
 function setStatus(text, kind) {
@@ -136,9 +140,11 @@ async function refresh() {
   editor.setUnencodable(marks);
   if (bytes === undefined) {
     withdraw($('download'));
-    setStatus(`not compiled: ${marks.length === 1 ? 'a character has' : `${marks.length} characters have`} no Shift-JIS code (marked in the script)`, 'error');
+    setStatus(marks.length === 1
+      ? t('not compiled: a character has no Shift-JIS code (marked in the script)')
+      : t('not compiled: {count} characters have no Shift-JIS code (marked in the script)', { count: marks.length }), 'error');
     $('warning-count').hidden = true;
-    markPreview(true, 'the script holds a character that Shift-JIS lacks');
+    markPreview(true, t('the script holds a character that Shift-JIS lacks'));
     return;
   }
   if (!sameBytes(bytes, stored)) {
@@ -157,14 +163,14 @@ async function refresh() {
   } catch (error) {
     if (number !== refreshes) return;
     withdraw($('download'));
-    showFailure($('status'), 'not compiled', error);
+    showFailure($('status'), t('not compiled'), error);
     $('console').textContent = '';
     $('console').hidden = true;
     $('warning-count').hidden = true;
     // The problems listed were another run's.
     editor.setDiagnostics([]);
     showDiagnostics([]);
-    markPreview(true, 'the compile did not run');
+    markPreview(true, t('the compile did not run'));
     return;
   }
   if (number !== refreshes) return;
@@ -194,15 +200,15 @@ async function refresh() {
   showDiagnostics(diagnostics);
   const warnings = diagnostics.filter((d) => d.severity === 'warning').length + (output ? compileWarnings(consoleText).length : 0);
   $('warning-count').hidden = warnings === 0;
-  $('warning-count').textContent = `${warnings} ${warnings === 1 ? 'warning' : 'warnings'}`;
+  $('warning-count').textContent = warnings === 1 ? t('1 warning') : t('{count} warnings', { count: warnings });
   $('console').hidden = false;
   $('console').textContent = legible(consoleText);
   $('console').className = output ? (warnings > 0 ? 'console warn' : 'console') : 'console error';
   if (!output) {
-    setStatus(`not compiled (exit status ${r.status}): the script has an error`, 'error');
-    markPreview(true, 'the script has an error');
+    setStatus(t('not compiled (exit status {status}): the script has an error', { status: r.status }), 'error');
+    markPreview(true, t('the script has an error'));
   } else {
-    setStatus(`compiled (exit status ${r.status})`, warnings > 0 ? 'warn' : 'ok');
+    setStatus(t('compiled (exit status {status})', { status: r.status }), warnings > 0 ? 'warn' : 'ok');
     await showResource(lastGood, { screenDrawn: true });
   }
   if (number === refreshes) document.body.dataset.settledMs = (performance.now() - started).toFixed(2);
@@ -244,10 +250,10 @@ async function shareProject() {
     history.replaceState(null, '', fragment);
     navigator.clipboard?.writeText(location.href).catch(() => {});
     $('share-note').textContent = missing.length === 0
-      ? 'The address now holds the project: copy it to share it.'
-      : `The address now holds the script; too large for a link, these stay out: ${missing.join(', ')}`;
+      ? t('The address now holds the project: copy it to share it.')
+      : t('The address now holds the script; too large for a link, these stay out: {names}', { names: missing.join(', ') });
   } catch (error) {
-    $('share-note').textContent = `no link: ${error?.message ?? error}`;
+    $('share-note').textContent = t('no link: {reason}', { reason: error?.message ?? error });
   }
   $('share-note').hidden = false;
 }
@@ -260,9 +266,9 @@ async function openShared() {
     const { readShareFragment } = await import('./share_link.js');
     const { files, scriptPath, seed, missing } = readShareFragment(location.hash);
     project.replace({ files, scriptPath, seed });
-    $('share-note').textContent = missing.length === 0 ? 'opened the linked project' : `opened the linked project; add its images: ${missing.join(', ')}`;
+    $('share-note').textContent = missing.length === 0 ? t('opened the linked project') : t('opened the linked project; add its images: {names}', { names: missing.join(', ') });
   } catch (error) {
-    $('share-note').textContent = `the link was not opened: ${error?.message ?? error}`;
+    $('share-note').textContent = t('the link was not opened: {reason}', { reason: error?.message ?? error });
   }
   $('share-note').hidden = false;
   history.replaceState(null, '', location.pathname + location.search);
@@ -350,10 +356,10 @@ async function runUnpack() {
   try {
     r = await unpack(resource.data, { name: resource.name });
   } catch (error) {
-    showFailure($('unpack-status'), 'not unpacked', error);
+    showFailure($('unpack-status'), t('not unpacked'), error);
     return;
   }
-  $('unpack-status').textContent = r.status === 0 ? `unpacked into ${r.files.length} files` : `refused (exit status ${r.status})`;
+  $('unpack-status').textContent = r.status === 0 ? t('unpacked into {count} files', { count: r.files.length }) : t('refused (exit status {status})', { status: r.status });
   $('unpack-status').className = r.status === 0 ? 'ok' : 'error';
   $('unpack-report').textContent = legible(r.text + r.error);
   listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
@@ -427,7 +433,7 @@ $('open-zrk').addEventListener('change', action(async (e) => {
   } catch (error) {
     resource = null;
     $('inspect-result').hidden = true;
-    $('zrk-name').textContent = `${file.name} could not be read (${reasonOf(error)})`;
+    $('zrk-name').textContent = t('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) });
     return;
   }
   await showResource({ name: file.name, data });
@@ -436,6 +442,12 @@ $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 
+// The language: the page's texts, and zrktool's (check's diagnostics, the reports) with them.
+onLanguageChange((lang) => {
+  setToolLanguage(lang);
+  if (editor) action(refresh)();
+});
+startLanguage($('language'));
 mountFiles($('files-panel'), project, { zrktool });
 await openShared();
 if (project.files.length === 0) await loadExample();
