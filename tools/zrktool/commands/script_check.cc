@@ -291,7 +291,10 @@ void Checker::ExplainLineError(int n, std::int16_t result, const std::vector<std
           std::string(character ? text.substr(0, from) : "") + std::string(KeyName(*near));
       if (near->id == KeyId::kFileName) suggestion += std::string(written.substr(bare.size()));
       message = msg::CheckUnknownKeyNear(shown, suggestion);
-      fix = msg::CheckFixWrite(suggestion);
+      // Desiner and SetPalet look like typing mistakes and are not: say so.
+      const bool own_spelling = near->id == KeyId::kDesiner || near->id == KeyId::kSetPalet ||
+                                near->id == KeyId::kRetPalet;
+      fix = own_spelling ? msg::CheckFixWriteOwnSpelling(suggestion) : msg::CheckFixWrite(suggestion);
     }
     Add(n, l.columns.empty() ? 1 : l.columns.front(),
         ValueColumn(l, std::max<std::size_t>(shown.size(), 1) - 1) + 1, Severity::kError, "unknown-key",

@@ -893,6 +893,10 @@ std::string CheckUnknownKeyNear(std::string_view shown, std::string_view suggest
 
 std::string CheckFixWrite(std::string_view text) { return Tr("write {text}", Quoted(text)); }
 
+std::string CheckFixWriteOwnSpelling(std::string_view text) {
+  return Tr("write {text}: that is the key's own spelling, not a typing mistake", Quoted(text));
+}
+
 std::string CheckNonZeroByteRange() { return Tr("a number whose low byte is not 0 (1 to 255)"); }
 
 std::string CheckCappedRange(std::int32_t low) { return Tr("{low} or more", low); }

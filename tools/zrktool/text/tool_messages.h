@@ -230,8 +230,9 @@ inline constexpr Text kCheckFixCharNumber{"write the keys of character n as Char
 std::string CheckUnknownKey(std::string_view shown);
 std::string CheckUnknownKeyNear(std::string_view shown, std::string_view suggestion);
 inline constexpr Text kCheckFixListedKey{"use one of the keys of the key list (zrkmake(1))"};
-// "write 'TEXT'".
+// "write 'TEXT'"; for a key spelt as the format spells it (Desiner), with a word on that.
 std::string CheckFixWrite(std::string_view text);
+std::string CheckFixWriteOwnSpelling(std::string_view text);
 // What a value of a key must be: the wording of its range, and of its form.
 std::string CheckNonZeroByteRange();
 std::string CheckCappedRange(std::int32_t low);
