@@ -31,6 +31,7 @@ namespace {
 
 struct Id {
   std::set<std::string> places;  // source files, relative to the root
+  std::set<std::string> notes;   // the comments for translators ("// Translators: ...")
   bool native = false;           // in zrktool's table
   bool web = false;              // in the page's table
 };
@@ -62,12 +63,24 @@ bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void SkipBlanksAndComments(std::string_view s, std::size_t& i) {
+// Skips blanks and comments; a "// Translators: ..." comment goes to `note` (its lines
+// joined), for the text that follows it.
+void SkipBlanksAndComments(std::string_view s, std::size_t& i, std::string* note = nullptr) {
   while (i < s.size()) {
     if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r') {
       ++i;
     } else if (s.substr(i, 2) == "//") {
+      const std::size_t start = i + 2;
       while (i < s.size() && s[i] != '\n') ++i;
+      if (note != nullptr) {
+        std::string_view line = s.substr(start, i - start);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.rfind("Translators:", 0) == 0) {
+          *note = std::string(line);
+        } else if (!note->empty()) {
+          *note += " " + std::string(line);
+        }
+      }
     } else if (s.substr(i, 2) == "/*") {
       const std::size_t end = s.find("*/", i + 2);
       i = end == std::string_view::npos ? s.size() : end + 2;
@@ -147,17 +160,20 @@ void SkipLiteral(std::string_view s, std::size_t& i) {
 
 using Ids = std::map<std::string, Id>;
 
-void AddId(Ids& ids, const std::string& text, const std::string& place, bool web) {
+void AddId(Ids& ids, const std::string& text, const std::string& place, bool web, const std::string& note = {}) {
   Id& id = ids[text];
   id.places.insert(place);
+  if (!note.empty()) id.notes.insert(note);
   (web ? id.web : id.native) = true;
 }
 
 // Tr("...") and Text name{"..."} (or Text("...")) in a C++ source.
 void ExtractCxx(std::string_view s, const std::string& place, Ids& ids) {
   std::size_t i = 0;
+  // A note for translators holds until the statement it stands before ends.
+  std::string note;
   while (i < s.size()) {
-    SkipBlanksAndComments(s, i);
+    SkipBlanksAndComments(s, i, &note);
     if (i >= s.size()) break;
     const char c = s[i];
     if (c == '"' || c == '\'') {
@@ -165,6 +181,7 @@ void ExtractCxx(std::string_view s, const std::string& place, Ids& ids) {
       continue;
     }
     if (!IsIdentChar(c)) {
+      if (c == ';' || c == '}') note.clear();
       ++i;
       continue;
     }
@@ -184,7 +201,7 @@ void ExtractCxx(std::string_view s, const std::string& place, Ids& ids) {
     SkipBlanksAndComments(s, j);
     std::string text;
     if (j < s.size() && s[j] == '"' && ReadLiteralGroup(s, j, text)) {
-      AddId(ids, text, place, false);
+      AddId(ids, text, place, false, note);
       i = j;
     }
   }
@@ -496,6 +513,7 @@ std::string PotText(const Ids& ids, const std::string& header) {
   std::string out = header;
   for (const auto& [text, id] : ids) {
     out += "\n";
+    for (const std::string& note : id.notes) out += "#. " + note + "\n";
     for (const std::string& place : id.places) out += "#: " + place + "\n";
     if (!Placeholders(text).empty()) out += "#, python-brace-format\n";
     out += PoString("msgid", text);

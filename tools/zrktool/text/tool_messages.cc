@@ -33,6 +33,7 @@ std::string About(std::string_view command, std::string_view name, std::string_v
 }
 
 std::string SeeHelp(std::string_view command) {
+  // Translators: {help} is the command to run, as "zrktool check --help".
   return " (" + Tr("see {help}", "zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help") + ")\n";
 }
 
@@ -290,11 +291,13 @@ std::string MissingValue(std::string_view command, std::string_view option) {
 
 std::string BadOptionValue(std::string_view command, std::string_view option, std::string_view value,
                            std::string_view allowed) {
+  // Translators: {allowed} is what the option takes, as "a whole number 1..8".
   return Prefix(command) + Tr("{option} '{value}': must be {allowed}", Name(option), Name(value), allowed) +
          SeeHelp(command);
 }
 
 std::string WrongArguments(std::string_view command, std::string_view expected) {
+  // Translators: {expected} is what the command takes, as "one script" or "two resource files".
   return Prefix(command) + Tr("expects {expected}", expected) + SeeHelp(command);
 }
 
@@ -542,6 +545,8 @@ std::string ColourTakes(std::string_view command, int colour, std::uint16_t word
   }
   const std::string shown =
       sources.size() == 1 ? Tr("1 source colour") : Tr("{count} source colours", sources.size());
+  // Translators: {sources} as "3 source colours", {pixels} as "120 pixels", {list} the words
+  // with their pixel counts, each after a blank.
   return Prefix(command) +
          Tr("colour {colour} ({word}) shows {sources}, {pixels}:{list}", colour, Word(word), shown, Pixels(total),
             list) +
@@ -627,6 +632,7 @@ std::string DiffSummary(std::string_view a, std::string_view b, std::size_t fiel
                         std::size_t other) {
   const std::string f = fields == 1 ? Tr("1 header field") : Tr("{count} header fields", fields);
   const std::string p = blocks == 1 ? Tr("1 pattern") : Tr("{count} patterns", blocks);
+  // Translators: {fields} and {patterns} are counted, as "3 header fields", "1 pattern".
   return Tr("{a} and {b} differ: {fields}, {patterns}, {other} other", Name(a), Name(b), f, p, other) + "\n";
 }
 
@@ -759,6 +765,7 @@ std::string UnpackExact(std::span<const std::pair<std::string, std::string>> com
   if (commands.size() == 1 && commands[0].first.empty()) return s + ":  " + commands[0].second + "\n";
   std::string out = s + ":\n";
   for (const auto& [shell, line] : commands) {
+    // Translators: before the command line for that shell, as "in cmd:".
     const std::string in = Tr("in {shell}:", shell);
     // The lines line up when the label is as wide as in English.
     const std::size_t width = in.size() - 4;
@@ -864,6 +871,7 @@ std::string CheckSummary(int errors, int warnings, int notes) {
   const std::string e = errors == 1 ? Tr("1 error") : Tr("{count} errors", errors);
   const std::string w = warnings == 1 ? Tr("1 warning") : Tr("{count} warnings", warnings);
   const std::string n = notes == 1 ? Tr("1 note") : Tr("{count} notes", notes);
+  // Translators: the counts, as "2 errors", "1 warning" and "0 notes".
   return Tr("{errors}, {warnings}, {notes}", e, w, n) + "\n";
 }
 
