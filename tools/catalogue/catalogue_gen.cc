@@ -424,7 +424,6 @@ bool ReadPo(const std::string& text, PoFile& po, std::string& error) {
       continue;
     }
     std::size_t i = 0;
-    std::string_view rest;
     if (line.rfind("msgid ", 0) == 0) {
       if (have_str) finish();
       have_id = true;

@@ -45,10 +45,14 @@ export function translatePage(root = document) {
   for (const element of root.querySelectorAll('[data-i18n]')) {
     const node = ownText(element);
     if (!node) continue;
-    element.dataset.i18nEnglish ??= collapse(node.nodeValue);
+    const now = collapse(node.nodeValue);
+    element.dataset.i18nEnglish ??= now;
+    // A text that a script has since replaced (a file's name, say) stays.
+    if (now !== element.dataset.i18nEnglish && now !== element.dataset.i18nShown) continue;
     const lead = /^\s*/.exec(node.nodeValue)[0];
     const tail = /\s*$/.exec(node.nodeValue)[0];
-    node.nodeValue = lead + t(element.dataset.i18nEnglish) + tail;
+    element.dataset.i18nShown = t(element.dataset.i18nEnglish);
+    node.nodeValue = lead + element.dataset.i18nShown + tail;
   }
   for (const element of root.querySelectorAll('[data-i18n-attr]')) {
     const kept = JSON.parse(element.dataset.i18nAttrEnglish ?? '{}');
