@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,9 +44,26 @@ bool HasNonAscii(const std::string& s) {
 
 // A gnu line without its message: "FILE:LINE:COLUMN: SEVERITY: [CODE]".
 std::string Frame(const std::string& line) {
-  static const std::regex shape(R"(^([^:]*(?::\d+:\d+)?: (?:error|warning|note): ).* (\[[a-z0-9-]+\])$)");
-  std::smatch m;
-  return std::regex_match(line, m, shape) ? m[1].str() + m[2].str() : "no diagnostic: " + line;
+  for (const char* severity : {": error: ", ": warning: ", ": note: "}) {
+    const std::size_t at = line.find(severity);
+    const std::size_t code = line.rfind(" [");
+    if (at != std::string::npos && code != std::string::npos && code > at && line.back() == ']') {
+      return line.substr(0, at + std::string(severity).size()) + line.substr(code + 1);
+    }
+  }
+  return "no diagnostic: " + line;
+}
+
+// The values of every "code" member of a JSON document, in order.
+std::vector<std::string> Codes(const std::string& json) {
+  std::vector<std::string> found;
+  const std::string key = "\"code\":";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    const std::size_t open = json.find('"', at + key.size());
+    const std::size_t close = open == std::string::npos ? open : json.find('"', open + 1);
+    if (close != std::string::npos) found.push_back(json.substr(open + 1, close - open - 1));
+  }
+  return found;
 }
 
 class ZrktoolLanguage : public ::testing::Test {
@@ -105,16 +121,8 @@ TEST_F(ZrktoolLanguage, TextAndJsonFormsKeepTheirShapeAndCodes) {
 
   const test::RunResult en_json = Zrktool(dir_, {"check", "s.zrc", "--format", "json"}, {"LANG=C"});
   const test::RunResult ja_json = Zrktool(dir_, {"check", "s.zrc", "--format", "json"}, {"LC_ALL=ja_JP.UTF-8"});
-  const std::regex code(R"re("code": ?"([a-z0-9-]+)")re");
-  auto codes = [&](const std::string& json) {
-    std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), code); it != std::sregex_iterator(); ++it) {
-      found.push_back((*it)[1].str());
-    }
-    return found;
-  };
-  EXPECT_FALSE(codes(en_json.out).empty());
-  EXPECT_EQ(codes(ja_json.out), codes(en_json.out));
+  EXPECT_FALSE(Codes(en_json.out).empty());
+  EXPECT_EQ(Codes(ja_json.out), Codes(en_json.out));
   EXPECT_NE(ja_json.out, en_json.out);
   EXPECT_TRUE(HasNonAscii(ja_json.out));
 }
