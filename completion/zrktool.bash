@@ -51,6 +51,8 @@ _zrktool() {
     new) options="-o --force --chars --help" valued="-o --chars" inputs=() output="zrc" ;;
     *) return 0 ;;
   esac
+  # Every command takes the language of its messages.
+  options+=" --lang" valued+=" --lang"
 
   # The value of an option.
   case $prev in
@@ -75,6 +77,10 @@ _zrktool() {
       ;;
     --dither)
       mapfile -t COMPREPLY < <(compgen -W "none bayer2 bayer4 bayer8 fs" -- "$cur")
+      return 0
+      ;;
+    --lang)
+      mapfile -t COMPREPLY < <(compgen -W "ja en" -- "$cur")
       return 0
       ;;
     --colors)
