@@ -17,12 +17,13 @@ if(CMAKE_CROSSCOMPILING)
   set(ZRK_CATALOGUE_GEN ${ZRK_CATALOGUE_DIR}/catalogue_gen)
   add_custom_command(OUTPUT ${ZRK_CATALOGUE_GEN}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZRK_CATALOGUE_DIR}
-    COMMAND ${ZRK_HOST_CXX} -std=c++20 -O1 -o ${ZRK_CATALOGUE_GEN} ${ZRK_CATALOGUE_GEN_SOURCE}
-    DEPENDS ${ZRK_CATALOGUE_GEN_SOURCE}
+    COMMAND ${ZRK_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}/tools -o ${ZRK_CATALOGUE_GEN} ${ZRK_CATALOGUE_GEN_SOURCE}
+    DEPENDS ${ZRK_CATALOGUE_GEN_SOURCE} ${PROJECT_SOURCE_DIR}/tools/zrktool/text/help_blocks.h
     COMMENT "Building catalogue_gen for this machine")
   add_custom_target(zrk_catalogue_gen DEPENDS ${ZRK_CATALOGUE_GEN})
 else()
   add_executable(zrk_catalogue_gen ${ZRK_CATALOGUE_GEN_SOURCE})
+  target_include_directories(zrk_catalogue_gen PRIVATE ${PROJECT_SOURCE_DIR}/tools)
   target_link_libraries(zrk_catalogue_gen PRIVATE zrk_warnings)
   set(ZRK_CATALOGUE_GEN $<TARGET_FILE:zrk_catalogue_gen>)
 endif()

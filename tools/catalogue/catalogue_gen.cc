@@ -2,7 +2,8 @@
 // and collects the English texts of the sources into the template (zrktool.pot).
 //
 // A text of zrktool is the English string literal handed to Tr(...) or held by a Text
-// constant (Text kName{"..."}); the compiler's message catalogue adds the meaning and the
+// constant (Text kName{"..."}), and each piece of a help text handed to TrHelp(...) (as
+// help_blocks.h cuts it); the compiler's message catalogue adds the meaning and the
 // advice of each of its entries. A text of the page is the literal of t("...") in its
 // scripts, and in index.html the text of an element marked data-i18n and the attributes
 // that data-i18n-attr names. The English is the message id; "{name}" in it stands for a
@@ -14,8 +15,8 @@
 // --cxx: a C++ source of zrktool; --table: the compiler's message catalogue source; --web: a
 // page script or index.html. --check reports every id without a translation in every PO file,
 // every translation whose placeholders differ and every translation of an id no source has,
-// and fails when there is one. Only the standard library is used, so that a cross build can
-// build it for the host.
+// and fails when there is one. Only the standard library (and help_blocks.h) is used, so that
+// a cross build can build it for the host.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "zrktool/text/help_blocks.h"
 
 namespace {
 
@@ -189,7 +192,7 @@ void ExtractCxx(std::string_view s, const std::string& place, Ids& ids) {
     while (i < s.size() && IsIdentChar(s[i])) ++i;
     const std::string_view word = s.substr(start, i - start);
     if (start > 0 && (IsIdentChar(s[start - 1]))) continue;
-    if (word != "Tr" && word != "Text") continue;
+    if (word != "Tr" && word != "Text" && word != "TrHelp") continue;
     std::size_t j = i;
     SkipBlanksAndComments(s, j);
     if (word == "Text" && j < s.size() && IsIdentChar(s[j])) {
@@ -201,7 +204,13 @@ void ExtractCxx(std::string_view s, const std::string& place, Ids& ids) {
     SkipBlanksAndComments(s, j);
     std::string text;
     if (j < s.size() && s[j] == '"' && ReadLiteralGroup(s, j, text)) {
-      AddId(ids, text, place, false, note);
+      if (word == "TrHelp") {
+        for (const zrk::tool::msg::HelpPiece& piece : zrk::tool::msg::HelpPieces(text)) {
+          if (piece.translated) AddId(ids, std::string(piece.text), place, false, note);
+        }
+      } else {
+        AddId(ids, text, place, false, note);
+      }
       i = j;
     }
   }

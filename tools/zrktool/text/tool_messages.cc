@@ -48,7 +48,7 @@ std::string FileNamed(std::string_view file_no, std::string_view name) {
 }  // namespace
 
 std::string MainHelp() {
-  return Tr("Usage: zrktool COMMAND [ARGUMENTS]\n"
+  return TrHelp("Usage: zrktool COMMAND [ARGUMENTS]\n"
          "\n"
          "Inspects, renders and authors the files of zrkmake.\n"
          "\n"
@@ -77,7 +77,7 @@ std::string MainHelp() {
 std::string Version() { return "zrktool (zrkmake) " + std::string(kVersion) + "\n"; }
 
 std::string InfoHelp() {
-  return Tr("Usage: zrktool info FILE.zrk [--json]\n"
+  return TrHelp("Usage: zrktool info FILE.zrk [--json]\n"
          "\n"
          "Prints the header of a resource file in readable form: the signature, the message and\n"
          "designer texts, the character count, the time, the plane table, both palettes as 0xGRB,\n"
@@ -94,7 +94,7 @@ std::string InfoHelp() {
 }
 
 std::string RenderHelp() {
-  return Tr("Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret] [--scale N]\n"
+  return TrHelp("Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret] [--scale N]\n"
          "\n"
          "Writes a PNG sheet with one row per character: its first and its second pattern side\n"
          "by side, with a one-pixel grid between the cells. Colours come from the chosen palette\n"
@@ -118,7 +118,7 @@ std::string RenderHelp() {
 }
 
 std::string ShowHelp() {
-  return Tr("Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"
+  return TrHelp("Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"
          "\n"
          "Writes one source image as zrkmake sees it: the pattern block it builds from the image,\n"
          "at the image's own size or at W x H, as a palette PNG whose indexes are the block's\n"
@@ -135,7 +135,7 @@ std::string ShowHelp() {
 }
 
 std::string ConvertHelp() {
-  return Tr("Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"
+  return TrHelp("Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"
          "       zrktool convert IN.png OUT.{i_g,pck,mag} [OPTIONS]\n"
          "\n"
          "Converts a set of PNG pictures against ONE palette, so that a colour gets the same colour\n"
@@ -186,7 +186,7 @@ std::string ConvertHelp() {
 }
 
 std::string PaletteHelp() {
-  return Tr("Usage: zrktool palette SOURCE [-o SWATCH.png]\n"
+  return TrHelp("Usage: zrktool palette SOURCE [-o SWATCH.png]\n"
          "\n"
          "Prints a palette as the SetPalet= line and one line per entry (number, 0xGRB word and\n"
          "the #RRGGBB colour it shows, each channel v as 17 x v). SOURCE is what convert --palette\n"
@@ -201,7 +201,7 @@ std::string PaletteHelp() {
 }
 
 std::string UnpackHelp() {
-  return Tr("Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"
+  return TrHelp("Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"
          "\n"
          "Writes DIR/NAME.zrc and one image file per distinct pattern block (c1p1.pck for the\n"
          "block character 1 shows first, and so on), such that zrkmake NAME.zrc, run in DIR,\n"
@@ -234,7 +234,7 @@ std::string UnpackHelp() {
 }
 
 std::string NewHelp() {
-  return Tr("Usage: zrktool new [-o FILE.zrc] [--force] [--chars N]\n"
+  return TrHelp("Usage: zrktool new [-o FILE.zrc] [--force] [--chars N]\n"
          "\n"
          "Prints a script to start from: N characters, each with two patterns read from images\n"
          "named char1a.pck, char1b.pck, char2a.pck and so on. It compiles as soon as those images\n"
@@ -253,7 +253,7 @@ std::string NewHelp() {
 }
 
 std::string DiffHelp() {
-  return Tr("Usage: zrktool diff A.zrk B.zrk [--json]\n"
+  return TrHelp("Usage: zrktool diff A.zrk B.zrk [--json]\n"
          "\n"
          "Compares two resource files: every header field whose bytes differ (in the names that\n"
          "info uses, with both values), then for each character's pattern the pixels that differ\n"
@@ -785,7 +785,7 @@ std::string UnpackInexact() {
 // deps.
 
 std::string DepsHelp() {
-  return Tr("Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME] [--prefix DIR]\n"
+  return TrHelp("Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME] [--prefix DIR]\n"
          "\n"
          "Writes a depfile for make and ninja: the resource file that zrkmake SCRIPT writes\n"
          "depends on the script, on a MAG file whose palette SetPalet takes, and on every image\n"
@@ -827,7 +827,7 @@ std::string DepfileCharacter(char c) {
 }
 
 std::string CheckHelp() {
-  return Tr("Usage: zrktool check SCRIPT [--format text|gnu|json]\n"
+  return TrHelp("Usage: zrktool check SCRIPT [--format text|gnu|json]\n"
          "\n"
          "Runs what zrkmake SCRIPT runs (reading, probing the images, placement and layout) in\n"
          "memory, writing nothing, and reports every problem it finds in one run, each with its\n"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "zrktool/text/help_blocks.h"
 #include "zrktool/text/translation_table.h"
 
 namespace zrk::tool::msg {
@@ -80,6 +81,12 @@ std::string_view Translate(std::string_view english) {
   if (current == Language::kEnglish) return english;
   const TranslationEntry* entry = Find(current, english);
   return entry != nullptr ? entry->translated : english;
+}
+
+std::string TrHelp(std::string_view english) {
+  std::string out;
+  for (const HelpPiece& piece : HelpPieces(english)) out += piece.translated ? Translate(piece.text) : piece.text;
+  return out;
 }
 
 bool HasTranslation(Language language, std::string_view english) {

@@ -67,6 +67,10 @@ std::string Tr(std::string_view english, const Values&... values) {
   }
 }
 
+// A help text translated piece by piece (its paragraphs, list entries and headings, as
+// help_blocks.h cuts it), so that a change to one option's lines leaves the others' translations.
+std::string TrHelp(std::string_view english);
+
 // A fixed text: its English in the source, its translation wherever it is read.
 struct Text {
   const char* english;
