@@ -11,6 +11,7 @@
 #include "platform/memory_file_system.h"
 #include "zrktool/cli/zrktool.h"
 #include "zrktool/io/exit_status.h"
+#include "zrktool/text/help_blocks.h"
 #include "zrktool/text/tool_messages.h"
 #include "zrktool/text/translation.h"
 
@@ -62,6 +63,31 @@ TEST(Translation, PlaceholdersAreFilledByName) {
             "'DispX'='9999'? 0 to 640 'DispX' {x,y}");
   // A name the English does not have stays as written.
   EXPECT_EQ(msg::FillPlaceholders("{a}", "{b} {a}", values, 1), "{b} '9999'");
+}
+
+TEST(Translation, HelpTextsAreCutIntoParagraphsEntriesAndHeadings) {
+  const std::string help =
+      "Usage: zrktool x A\n"
+      "       zrktool x B\n"
+      "\n"
+      "Does x, in two\n"
+      "lines.\n"
+      "\n"
+      "Options:\n"
+      "  -o OUT    where, written\n"
+      "            on two lines\n"
+      "  --json    as JSON\n"
+      "Exit status: 0 done; 1\n"
+      "otherwise.\n";
+  std::vector<std::string> got;
+  for (const msg::HelpPiece& p : msg::HelpPieces(help)) got.push_back((p.translated ? "T:" : "-:") + std::string(p.text));
+  const std::vector<std::string> want = {
+      "T:Usage: zrktool x A\n       zrktool x B\n", "-:\n", "T:Does x, in two\nlines.\n", "-:\n", "T:Options:\n",
+      "T:  -o OUT    where, written\n            on two lines\n", "T:  --json    as JSON\n",
+      "T:Exit status: 0 done; 1\notherwise.\n"};
+  EXPECT_EQ(got, want);
+  // Pieces translated one by one give the whole text back where there is no translation.
+  EXPECT_EQ(msg::TrHelp(help), help);
 }
 
 TEST(Translation, EveryMeaningOfTheCompilersMessagesIsTranslated) {
