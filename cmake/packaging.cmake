@@ -46,7 +46,7 @@ endif()
 # The user's pages keep their place beside the README, under docs/, so that the README's links
 # to them hold in the installed copy too.
 install(FILES README.md DESTINATION ${ZRK_INSTALL_DOC})
-install(FILES docs/zrk-format.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
+install(FILES docs/zrk-format.md docs/disk-images.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
               ${ZRK_DOC_PICTURES}
   DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)

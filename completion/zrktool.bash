@@ -26,7 +26,7 @@ _zrktool() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps check new --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info render show convert palette unpack diff deps check new disk --help --version" -- "$cur")
     return 0
   fi
 
@@ -39,8 +39,8 @@ _zrktool() {
       ;;
     show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
     convert)
-      options="--format -o --palette --colors --keep --dither --preview --x1 --help"
-      valued="--format -o --palette --colors --keep --dither --preview --x1"
+      options="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1 --help"
+      valued="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1"
       inputs=("png" "png|i_g|pck|mag" "png" "png" "png" "png" "png" "png") output=""
       ;;
     palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;
@@ -49,6 +49,16 @@ _zrktool() {
     deps) options="-o --target --prefix --help" valued="-o --target --prefix" inputs=("zrc") output="d" ;;
     check) options="--format --help" valued="--format" inputs=("zrc") ;;
     new) options="-o --force --chars --help" valued="-o --chars" inputs=() output="zrc" ;;
+    disk)
+      # The action first; then the image, and for put the files to put (of any kind).
+      if ((COMP_CWORD == 2)) && [[ $cur != -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "new ls put get rm mkdir check" -- "$cur")
+        return 0
+      fi
+      options="--format --size --partition --to -o --force --help" valued="--format --size --partition --to -o"
+      inputs=("" "hdm|img|ima|fdi|d88|88d|hdi|nhd") output=""
+      [[ ${COMP_WORDS[2]} == put ]] && inputs+=(".*" ".*" ".*" ".*" ".*" ".*" ".*" ".*")
+      ;;
     *) return 0 ;;
   esac
   # Every command takes the language of its messages.
@@ -88,7 +98,9 @@ _zrktool() {
       return 0
       ;;
     --format)
-      if [[ $command == check ]]; then
+      if [[ $command == disk ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "hdm fdi d88 hdi nhd" -- "$cur")
+      elif [[ $command == check ]]; then
         mapfile -t COMPREPLY < <(compgen -W "text gnu json" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -W "i_g pck mag" -- "$cur")
@@ -113,7 +125,11 @@ _zrktool() {
       compopt -o filenames 2>/dev/null
       return 0
       ;;
-    --width | --height | --x1 | --keep)
+    --size)
+      [[ $command == disk ]] && mapfile -t COMPREPLY < <(compgen -W "1232k 1440k 640k 720k" -- "$cur")
+      return 0
+      ;;
+    --width | --height | --x1 | --keep | --partition | --to)
       return 0
       ;;
   esac

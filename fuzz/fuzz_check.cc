@@ -1,13 +1,15 @@
 // Fuzz target: zrktool check over the whole compiler's input (a script and four images cut
 // from the input, as the pipeline target has them). Check never writes, never crashes, is
 // never clean when the compile fails, and reports what the compile printed first, in its
-// order.
+// order; its texts are UTF-8 without control characters, its diagnostics capped, and each
+// line it names is a line it shows.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "base/console_text.h"
 #include "fuzz_support.h"
 #include "pipeline/driver.h"
 #include "platform/memory_file_system.h"
@@ -37,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(fs.files == inputs, "check writes nothing");
   // Every form of the report can be made.
   Require(!zrk::tool::CheckJson("s.zrc", report).empty(), "a JSON document");
-  (void)zrk::tool::CheckText("s.zrc", report, true);
 
   zrk::DriverInput run;
   run.args = {"s.zrc"};
@@ -55,5 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string printed = console.all.substr(console.all.find('\n') + 1);  // after the banner
   if (status == 0) printed.resize(printed.size() - std::string("Compleate\n").size());
   Require(said.compare(0, printed.size(), printed) == 0, "the compile's messages come first, in its order");
+  Require(report.diagnostics.size() <= 200 + 8, "diagnostics are capped");
+  for (const zrk::tool::Diagnostic& d : report.diagnostics) {
+    for (const std::string* text : {&d.message, &d.fix}) {
+      Require(zrk::IsUtf8(*text), "texts are UTF-8");
+      Require(zrk::EscapeControls(*text, false) == *text, "texts hold no control character");
+    }
+    Require(d.line == 0 || report.lines.count(d.line) == 1, "a line named is a line shown");
+    Require(d.line > 0 || (d.column == 0 && d.end_column == 0), "the whole script has no column");
+  }
+  const std::string text = zrk::tool::CheckText("s.zrc", report, true);
+  Require(zrk::IsUtf8(text), "the text form is UTF-8");
+  Require(zrk::EscapeControls(text, true) == text, "the text form holds no control character but line ends");
   return 0;
 }

@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       h.transparent_first = std::min<std::uint64_t>(h.transparent_first, data[at + 4]);
       continue;
     }
-    h.pixels[word] += static_cast<std::uint64_t>(data[at + 2]) << (data[at + 4] % 24);
+    const std::uint64_t count = static_cast<std::uint64_t>(data[at + 2]) << (data[at + 4] % 24);
+    h.pixels[word] += count;
+    // The pixels' true colours: the grid colour itself, each channel v as 17 x v.
+    for (int c = 0; c < 3; ++c) h.sums[word][c] += count * 17 * ((word >> (c == 0 ? 4 : c == 1 ? 8 : 0)) & 15);
     h.border[word] += data[at + 3];
     h.first[word] = std::min<std::uint64_t>(h.first[word], data[at + 4]);
   }

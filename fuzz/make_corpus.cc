@@ -21,6 +21,7 @@
 #include "platform/memory_file_system.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/png/png_io.h"
+#include "fuzz_disk_images.h"
 #endif
 
 namespace {
@@ -192,6 +193,7 @@ void AddToolSeeds(CorpusWriter& w, const std::string (&images)[4], const char* c
     for (int kind = 0; kind < 3; ++kind) w.Add("tool_png", std::string(name) + "-" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + png);
     if (colours == 3) w.Add("tool_png", "rgb-cut", std::string(1, '\1') + png.substr(0, png.size() - 20));
   }
+  for (const auto& [name, input] : zrk::fuzz::DiskSeeds()) w.Add("disk", name, input);
 }
 #endif
 

@@ -16,7 +16,7 @@ shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(script_line script ig pck mag mag_palette pipeline quantizer ig_reference pck_reference mag_reference unpack diff
-           tool_resource tool_png check)
+           tool_resource tool_png check disk)
 fi
 
 build=build/fuzz
@@ -29,7 +29,7 @@ cmake --build --preset fuzz -- -j"${FUZZ_BUILD_JOBS:-8}" >/dev/null
 declare -A max_len=([script_line]=512 [script]=4096 [ig]=8192 [pck]=8192 [mag]=16384 [mag_palette]=4096
                     [pipeline]=32768 [quantizer]=8192 [ig_reference]=8192 [pck_reference]=8192 [mag_reference]=16384
                     [unpack]=16384 [diff]=16384 [tool_resource]=34000 [tool_png]=16384
-                    [check]=32768)
+                    [check]=32768 [disk]=65536)
 # The differential targets read the seeds of the image targets.
 declare -A seeds=([ig_reference]=ig [pck_reference]=pck [mag_reference]=mag [check]=pipeline)
 

@@ -22,7 +22,7 @@ if (!existsSync(join(modules, 'fast-png'))) {
 
 mkdirSync(site, { recursive: true });
 // The page's own modules go into the bundle; the rest of site/ is copied as it is.
-const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js']);
+const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js', 'disk_card.js']);
 for (const name of readdirSync(join(here, 'site'))) {
   if (!pageSources.has(name)) copyFileSync(join(here, 'site', name), join(site, name));
 }
@@ -71,8 +71,13 @@ writeFileSync(join(example, 'files.json'), JSON.stringify(files) + '\n');
 // and a chunk for each part it loads when first used (the Convert card). The WebAssembly's
 // loader and the PNG codec stay files of their own, loaded as the module asks for them.
 for (const name of readdirSync(site)) if (name.startsWith('chunk-')) rmSync(join(site, name));
-// fflate, which the page's modules import statically from vendor/, is bundled (minified, what
-// they use of it) from the package; dynamic imports of vendor/ stay files.
+// What the page's modules import from vendor/ (fflate, and fast-png with iobuffer for the
+// PNG codec) is bundled (minified, what they use of it) from the packages, the codec in a
+// chunk of its own, so that the page loads no file of vendor/: those are the module's.
+const vendorEntries = {
+  'fflate/browser.js': join(modules, 'fflate', 'esm', 'browser.js'),
+  'fast-png/index.js': join(modules, 'fast-png', 'lib', 'index.js'),
+};
 const vendorInBundle = {
   name: 'vendor-in-bundle',
   setup(b) {
@@ -81,9 +86,10 @@ const vendorInBundle = {
     b.onResolve({ filter: /^\.\/zrkcore\.js$/ }, () => ({ path: join(site, 'zrkcore.js') }));
     // So does the catalogue of translations, which the build wrote.
     b.onResolve({ filter: /^\.\/catalogue\.js$/ }, () => ({ path: join(site, 'catalogue.js') }));
-    b.onResolve({ filter: /\/vendor\/fflate\/browser\.js$/ }, (args) => (args.kind === 'import-statement'
-      ? { path: join(modules, 'fflate', 'esm', 'browser.js') }
-      : undefined));
+    b.onResolve({ filter: /\/vendor\/(fflate\/browser|fast-png\/index)\.js$/ }, (args) => {
+      const entry = /\/vendor\/(.*)$/.exec(args.path)[1];
+      return { path: vendorEntries[entry] };
+    });
   },
 };
 const bundled = await build({
@@ -101,7 +107,7 @@ const bundled = await build({
   // The Japanese texts as UTF-8 (a module script is always read as UTF-8), not as \u escapes.
   charset: 'utf8',
   // The module's node-only branch (reading the WebAssembly from a file) is never taken here.
-  external: ['./vendor/*', 'node:*'],
+  external: ['node:*'],
   plugins: [vendorInBundle],
   metafile: true,
   logLevel: 'warning',

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "zrktool/png/png_chunks.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/text/tool_messages.h"
 
@@ -30,10 +31,12 @@ EM_JS(int, zrk_png_decode, (const std::uint8_t* bytes, std::size_t size, int* in
   return 0;
 });
 
-// Copies the kept result: the palette (3 bytes per entry) and the pixels.
-EM_JS(void, zrk_png_take, (std::uint8_t* palette, std::uint8_t* pixels), {
+// Copies the kept result: the palette (3 bytes per entry), its alpha (1 byte per entry) and
+// the pixels.
+EM_JS(void, zrk_png_take, (std::uint8_t* palette, std::uint8_t* alpha, std::uint8_t* pixels), {
   const result = Module['zrkPngResult'];
   if (result.palette) HEAPU8.set(result.palette, palette);
+  if (result.alpha) HEAPU8.set(result.alpha, alpha);
   HEAPU8.set(result.pixels, pixels);
   Module['zrkPngResult'] = undefined;
 });
@@ -91,6 +94,10 @@ bool HasPngSignature(std::span<const std::uint8_t> bytes) {
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
   if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
+  if (auto fault = CheckPngChunks(bytes)) {
+    reason = *fault;
+    return PngStatus::kBroken;
+  }
   // The size is in the header chunk, which comes first: a picture too large is not decoded.
   if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
     const std::uint32_t width = BigEndian32(bytes.data() + 16);
@@ -122,11 +129,13 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
   constexpr std::uint8_t kPaletteColourType = 3;
   const bool palette_type = bytes.size() > 25 && bytes[25] == kPaletteColourType;
   std::vector<std::uint8_t> palette(out.indexed ? 3 * static_cast<std::size_t>(info[2]) : 0);
+  std::vector<std::uint8_t> alpha(palette.size() / 3, 255);
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * (out.indexed ? 1 : 4));
-  zrk_png_take(palette.data(), out.pixels.data());
+  zrk_png_take(palette.data(), alpha.data(), out.pixels.data());
   for (std::size_t i = 0; i + 2 < palette.size(); i += 3) {
     out.palette.push_back({palette[i], palette[i + 1], palette[i + 2]});
   }
+  if (out.indexed) out.alpha = std::move(alpha);
   if (palette_type && out.palette.empty()) {
     reason = msg::kPngNoPalette;
     return PngStatus::kBroken;

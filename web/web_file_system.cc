@@ -90,6 +90,10 @@ bool WebFileSystem::MakeFolder(const std::string& name) {
   return memory_.files.count(path) == 0 && !InsideAFile(path);
 }
 
+std::vector<std::string> WebFileSystem::ListFolder(const std::string& name) {
+  return memory_.ListFolder(ResolvePath(cwd_, name));
+}
+
 WebFileSystem::PutResult WebFileSystem::Put(std::string_view name, std::vector<std::uint8_t> data) {
   std::string path = ResolvePath("", name);
   if (path.empty()) return PutResult::kTopFolder;

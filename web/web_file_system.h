@@ -30,6 +30,7 @@ class WebFileSystem final : public FileSystem {
   // Folders here are the paths of the files they hold: any name but a file's (and the top)
   // can be one.
   bool MakeFolder(const std::string& name) override;
+  std::vector<std::string> ListFolder(const std::string& name) override;
 
   // Why a file given to a run was not taken.
   enum class PutResult { kOk, kTopFolder, kTwice, kFileAndFolder };

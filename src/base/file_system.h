@@ -59,6 +59,12 @@ class FileSystem {
   // Makes the folder `name` and any missing folders above it; true when it exists as a
   // folder afterwards. A file system without folders refuses.
   virtual bool MakeFolder(const std::string& /*name*/) { return false; }
+  // The names of the files in the folder `name` ("." for the current one), without the
+  // folder; empty when it cannot be read. Only for suggestions: nothing is opened.
+  virtual std::vector<std::string> ListFolder(const std::string& /*name*/) { return {}; }
+  // Whether `name` exists, without opening it (a pipe or a device is not read); this
+  // default opens it.
+  virtual bool Exists(const std::string& name) { return OpenRead(name) != nullptr; }
 };
 
 // How reading a file from its start came out.

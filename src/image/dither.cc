@@ -1,10 +1,14 @@
-// Pictures to colour numbers. Every pixel is looked up on the grid (4096 entries of the
-// nearest colour number); dithering first moves the pixel's 8-bit colour, by the threshold of
-// a Bayer matrix or by the error carried from its neighbours, in whole numbers only.
+// Pictures to colour numbers. A pixel whose grid colour is an entry takes that entry, never
+// dithered; any other takes the entry nearest to its true colour in OKLab. Ordered dithering
+// chooses between that entry and the one beyond the pixel by the threshold of a Bayer matrix;
+// Floyd-Steinberg moves the pixel's 8-bit colour by the error carried from its neighbours,
+// which stops at pixels that take their own colour.
 #include "image/dither.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zrk {
@@ -13,11 +17,66 @@ namespace {
 
 int Level(std::uint16_t word, int shift) { return ((word >> shift) & 15) * 17; }
 
-// The colour number for an 8-bit colour given as R, G, B.
-std::uint8_t Lookup(const SetPalette& palette, int r, int g, int b) {
-  const auto c = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-  return palette.nearest[SnapToGrid(c(r), c(g), c(b))];
-}
+// The entries a picture is mapped to, with the answers for the colours met so far.
+class Mapper {
+ public:
+  explicit Mapper(const SetPalette& palette) : palette_(palette), cache_(kCacheSize, 0) {
+    exact_.fill(-1);
+    for (int i = palette.colours - 1; i >= 0; --i) {
+      if (!palette.active[i]) continue;
+      entries_.push_back(i);
+      labs_.push_back(GridOklab(palette.words[i]));
+      exact_[palette.words[i] & 0xFFF] = static_cast<std::int8_t>(i);
+    }
+    std::reverse(entries_.begin(), entries_.end());
+    std::reverse(labs_.begin(), labs_.end());
+    if (entries_.empty()) entries_.push_back(0), labs_.push_back(GridOklab(palette.words[0]));
+  }
+
+  // The entry whose colour is that of (r, g, b) within the grid step, or -1.
+  int Exact(int r, int g, int b) const { return exact_[SnapToGrid(Clamp(r), Clamp(g), Clamp(b))]; }
+
+  // The entry nearest to (r, g, b) in OKLab; the lowest number wins a tie.
+  std::uint8_t Nearest(int r, int g, int b) {
+    const std::uint32_t key = (std::uint32_t{Clamp(r)} << 16) | (std::uint32_t{Clamp(g)} << 8) | Clamp(b);
+    std::uint64_t& slot = cache_[(key * 2654435761u) >> (32 - kCacheBits)];
+    if (slot != 0 && (slot >> 8) == key + 1) return static_cast<std::uint8_t>(slot & 0xFF);
+    const std::array<double, 3> lab = Oklab(Clamp(r), Clamp(g), Clamp(b));
+    double best = std::numeric_limits<double>::infinity();
+    std::uint8_t who = 0;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const double d0 = lab[0] - labs_[k][0], d1 = lab[1] - labs_[k][1], d2 = lab[2] - labs_[k][2];
+      const double d = d0 * d0 + d1 * d1 + d2 * d2;
+      if (d < best) {
+        best = d;
+        who = static_cast<std::uint8_t>(entries_[k]);
+      }
+    }
+    slot = (std::uint64_t{key + 1} << 8) | who;
+    return who;
+  }
+
+  // The colour number of a pixel without dithering.
+  std::uint8_t Plain(int r, int g, int b) {
+    const int exact = Exact(r, g, b);
+    return exact >= 0 ? static_cast<std::uint8_t>(exact) : Nearest(r, g, b);
+  }
+
+  const std::vector<int>& entries() const { return entries_; }
+  const SetPalette& palette() const { return palette_; }
+
+ private:
+  static constexpr int kCacheBits = 16;
+  static constexpr std::size_t kCacheSize = std::size_t{1} << kCacheBits;
+  static std::uint8_t Clamp(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+  const SetPalette& palette_;
+  std::vector<int> entries_;
+  std::vector<std::array<double, 3>> labs_;
+  std::array<std::int8_t, kGridColours> exact_{};
+  // Colour + 1 in the high 24 bits (0: empty), its entry in the low 8.
+  std::vector<std::uint64_t> cache_;
+};
 
 // The threshold matrix of side n (2, 4 or 8): the values 0 .. n * n - 1, each cell of the
 // next size 4 * cell + the cell of the 2 x 2 matrix it lies in.
@@ -64,26 +123,60 @@ int Spread(const SetPalette& palette) {
   return static_cast<int>(total / static_cast<long long>(used.size()));
 }
 
-void MapOrdered(const RgbaView& picture, const SetPalette& palette, int n, IndexedImage& out) {
+// Ordered dithering: a pixel lies between its nearest entry A and the entry B for which the
+// segment A-B passes nearest to it, at the fraction f of the way from A to B (in 8-bit RGB,
+// the values the error diffusion keeps too); it takes B where the matrix's threshold,
+// (t + 1/2) / cells, lies below f. So a flat area keeps its mean colour over every tile.
+void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& out) {
   const std::vector<int> matrix = BayerMatrix(n);
-  const int spread = Spread(palette);
   const int cells = n * n;
+  const SetPalette& palette = mapper.palette();
   const std::uint8_t* p = picture.rgba.data();
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x, p += 4) {
       if (p[3] == 0) continue;
+      const std::size_t at = static_cast<std::size_t>(y) * picture.width + x;
+      const int exact = mapper.Exact(p[0], p[1], p[2]);
+      if (exact >= 0) {
+        out.pixels[at] = static_cast<std::uint8_t>(exact);
+        continue;
+      }
+      const std::uint8_t a = mapper.Nearest(p[0], p[1], p[2]);
+      const std::uint16_t wa = palette.words[a];
+      const double from[3] = {double(Level(wa, 4)), double(Level(wa, 8)), double(Level(wa, 0))};
+      const double to_pixel[3] = {p[0] - from[0], p[1] - from[1], p[2] - from[2]};
+      double best_miss = std::numeric_limits<double>::infinity();
+      double best_f = 0;
+      int b = -1;
+      for (int e : mapper.entries()) {
+        if (e == a) continue;
+        const std::uint16_t wb = palette.words[e];
+        const double dir[3] = {Level(wb, 4) - from[0], Level(wb, 8) - from[1], Level(wb, 0) - from[2]};
+        const double length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+        const double along = to_pixel[0] * dir[0] + to_pixel[1] * dir[1] + to_pixel[2] * dir[2];
+        if (length2 == 0 || along <= 0) continue;
+        const double f = std::min(along / length2, 1.0);
+        double miss = 0;
+        for (int c = 0; c < 3; ++c) {
+          const double d = to_pixel[c] - f * dir[c];
+          miss += d * d;
+        }
+        if (miss < best_miss) {
+          best_miss = miss;
+          best_f = f;
+          b = e;
+        }
+      }
       const int t = matrix[static_cast<std::size_t>((y % n) * n + x % n)];
-      // The threshold lies evenly in -spread / 2 .. spread / 2.
-      const int offset = (2 * t + 1 - cells) * spread / (2 * cells);
-      out.pixels[static_cast<std::size_t>(y) * picture.width + x] =
-          Lookup(palette, p[0] + offset, p[1] + offset, p[2] + offset);
+      out.pixels[at] = b >= 0 && (2 * t + 1) < 2 * cells * best_f ? static_cast<std::uint8_t>(b) : a;
     }
   }
 }
 
 // Floyd-Steinberg in serpentine order (even rows left to right, odd rows back), the error
 // kept in sixteenths of an 8-bit step and passed on as 7, 3, 5 and 1 sixteenths.
-void MapDiffused(const RgbaView& picture, const SetPalette& palette, int strength, IndexedImage& out) {
+void MapDiffused(const RgbaView& picture, Mapper& mapper, int strength, IndexedImage& out) {
+  const SetPalette& palette = mapper.palette();
   const int w = picture.width;
   // An error larger than 3/8 of the distance between neighbouring colours is an edge or a
   // colour the palette lacks, not a shade between two entries: passing all of it on only
@@ -101,12 +194,18 @@ void MapDiffused(const RgbaView& picture, const SetPalette& palette, int strengt
       const std::size_t at = static_cast<std::size_t>(y) * w + x;
       const std::uint8_t* p = picture.rgba.data() + 4 * at;
       if (p[3] == 0) continue;  // colour 0, and the error stops here
+      // A pixel whose colour is an entry shows it as it is: the error stops here too, so
+      // that no area of an exact colour is speckled or haloed.
+      if (const int exact = mapper.Exact(p[0], p[1], p[2]); exact >= 0) {
+        out.pixels[at] = static_cast<std::uint8_t>(exact);
+        continue;
+      }
       int value[3];
       for (int c = 0; c < 3; ++c) {
         value[c] = std::clamp(p[c] * 16 + here[static_cast<std::size_t>(3 * (x + 1) + c)], 0, 255 * 16);
       }
       const std::uint8_t colour =
-          Lookup(palette, (value[0] + 8) / 16, (value[1] + 8) / 16, (value[2] + 8) / 16);
+          mapper.Nearest((value[0] + 8) / 16, (value[1] + 8) / 16, (value[2] + 8) / 16);
       out.pixels[at] = colour;
       const std::uint16_t word = palette.words[colour];
       const int shown[3] = {Level(word, 4) * 16, Level(word, 8) * 16, Level(word, 0) * 16};
@@ -134,25 +233,26 @@ IndexedImage MapPicture(const RgbaView& picture, const SetPalette& palette, cons
   out.height = std::max(picture.height, 0);
   out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
   const Dither dither = palette.exact ? Dither::kNone : options.dither;
+  Mapper mapper(palette);
   switch (dither) {
     case Dither::kBayer2:
-      MapOrdered(picture, palette, 2, out);
+      MapOrdered(picture, mapper, 2, out);
       return out;
     case Dither::kBayer4:
-      MapOrdered(picture, palette, 4, out);
+      MapOrdered(picture, mapper, 4, out);
       return out;
     case Dither::kBayer8:
-      MapOrdered(picture, palette, 8, out);
+      MapOrdered(picture, mapper, 8, out);
       return out;
     case Dither::kFloydSteinberg:
-      MapDiffused(picture, palette, std::clamp(options.strength, 0, 1000), out);
+      MapDiffused(picture, mapper, std::clamp(options.strength, 0, 1000), out);
       return out;
     case Dither::kNone:
       break;
   }
   const std::uint8_t* p = picture.rgba.data();
   for (std::size_t i = 0; i < out.pixels.size(); ++i, p += 4) {
-    if (p[3] != 0) out.pixels[i] = palette.nearest[SnapToGrid(p[0], p[1], p[2])];
+    if (p[3] != 0) out.pixels[i] = mapper.Plain(p[0], p[1], p[2]);
   }
   return out;
 }

@@ -15,9 +15,11 @@ namespace zrk {
 namespace {
 
 // Reads the head of `name` (at least `head` bytes), then the block ranges of `kind` unless
-// that is kUnknown.
+// that is kUnknown, or unless `signed_only` and the head is no MAG file's: the probe refuses
+// such a file by its head, and its header's offsets are not followed into a file that may be
+// endless.
 ReadStatus ReadHeadAndRanges(FileSystem& fs, const std::string& name, ImageKind kind, std::uint64_t head,
-                             FileBytes& out) {
+                             FileBytes& out, bool signed_only = false) {
   std::unique_ptr<InputFile> file = fs.OpenRead(name);
   if (!file) return ReadStatus::kCannotOpen;
   out = FileBytes();
@@ -25,6 +27,7 @@ ReadStatus ReadHeadAndRanges(FileSystem& fs, const std::string& name, ImageKind 
   const ByteRange first{0, head};
   if (!reader.Read({&first, 1}, out)) return ReadStatus::kReadError;
   if (kind == ImageKind::kUnknown) return ReadStatus::kOk;
+  if (signed_only && kind == ImageKind::kMag && !HasMagSignature(out.From(0))) return ReadStatus::kOk;
   const std::vector<ByteRange> rest = kind == ImageKind::kIg    ? IgRanges(out)
                                       : kind == ImageKind::kPck ? PckRanges(out)
                                                                 : MagRanges(out);
@@ -60,7 +63,7 @@ std::shared_ptr<const FileBytes> HoldImageFile(ResourceSet& set, FileSystem& fs,
   const std::uint64_t head = kind == ImageKind::kUnknown || mag_head ? std::max(HeadBytes(kind), kMagHeadBytes)
                                                                      : HeadBytes(kind);
   auto bytes = std::make_shared<FileBytes>();
-  status = ReadHeadAndRanges(fs, name, kind, head, *bytes);
+  status = ReadHeadAndRanges(fs, name, kind, head, *bytes, true);
   if (status != ReadStatus::kOk) return nullptr;
   set.HeldFiles.push_back({name, kind, head >= kMagHeadBytes, bytes});
   return bytes;

@@ -19,7 +19,6 @@ struct CopySource {
 constexpr CopySource kSources[16] = {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2},
                                      {2, 2}, {0, 4}, {1, 4}, {2, 4}, {0, 8}, {1, 8}, {2, 8}, {0, 16}};
 
-constexpr char kSignature[] = "MAKI02  ";
 constexpr char kMachine[] = "ZRK ";             // 4 bytes
 constexpr char kUser[] = "zrkmake           ";  // 18 bytes
 constexpr int kCommentStart = 8 + 4 + 18;
@@ -101,7 +100,7 @@ std::vector<std::uint8_t> EncodeMag(const IndexedImage& image, const std::array<
 
   std::vector<std::uint8_t> out;
   out.reserve(kMagCommentLimit + 80 + flag_a.size() + flag_b.size() + pixels.size());
-  AppendText(out, std::string_view(kSignature, 8));
+  AppendText(out, std::string_view(kMagSignature, 8));
   AppendText(out, std::string_view(kMachine, 4));
   AppendText(out, std::string_view(kUser, 18));
   // The comment may not hold the 0x1A that ends it, and that 0x1A has to lie within the

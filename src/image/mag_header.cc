@@ -13,8 +13,12 @@
 
 namespace zrk {
 
+bool HasMagSignature(std::span<const std::uint8_t> head) {
+  return head.size() >= 8 && std::equal(head.begin(), head.begin() + 8, kMagSignature);
+}
+
 bool ReadMagSignature(ByteStream& in) {
-  static constexpr char kSignature[] = "MAKI02  ";
+  const char* kSignature = kMagSignature;
   for (int i = 0; i < 8; ++i) {
     int c = in.Get();
     if (c == '\n') {

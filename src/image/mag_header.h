@@ -36,6 +36,12 @@ struct MagHeader {
   std::array<std::uint8_t, 48> Palette{};  // 16 entries of G, R, B
 };
 
+// The 8 bytes a MAG file begins with.
+inline constexpr char kMagSignature[] = "MAKI02  ";
+
+// Whether `head` (the first bytes of a file) begins with the signature.
+bool HasMagSignature(std::span<const std::uint8_t> head);
+
 // Reads the 8-character signature from the current position (stopping early before a
 // line feed) and tells whether it is exactly "MAKI02  ".
 bool ReadMagSignature(ByteStream& in);

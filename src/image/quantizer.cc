@@ -5,57 +5,84 @@
 #include "image/quantizer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zrk {
 
 namespace {
 
-// The sRGB transfer function at the sixteen intensities v * 17 / 255: linear light.
-constexpr double kLinear[16] = {
-    0.0,
-    0.005605391624202723,
-    0.01599629336550963,
-    0.033104766570885055,
-    0.05780543019106723,
-    0.09084171118340768,
-    0.13286832155381798,
-    0.184474994500441,
-    0.24620132670783548,
-    0.31854677812509186,
-    0.4019777798321958,
-    0.4969329950608704,
-    0.6038273388553378,
-    0.7230551289219693,
-    0.8549926081242338,
-    1.0,
-};
-
-// A cube root by Newton's method from above (0 < x <= 1), which falls with every step until
-// rounding stops it; the library's cbrt may round differently from system to system.
-double CubeRoot(double x) {
+// A root by Newton's method from above, which falls with every step until rounding stops
+// it; the library's cbrt and pow may round differently from system to system. The start is
+// a power of two above the root, from the exponent alone.
+double RootFromAbove(double x, int n) {
   if (x <= 0) return 0;
-  double y = 1;
+  int exponent = 0;
+  std::frexp(x, &exponent);  // x < 2^exponent
+  double y = std::ldexp(1.0, (exponent + (exponent > 0 ? n - 1 : 0)) / n);
   for (int i = 0; i < 200; ++i) {
-    const double next = (2 * y + x / (y * y)) / 3;
+    double power = 1;
+    for (int k = 1; k < n; ++k) power *= y;
+    const double next = ((n - 1) * y + x / power) / n;
     if (!(next < y)) break;
     y = next;
   }
   return y;
 }
 
+// The cube root, from a start within a few percent (the exponent divided by three in the
+// bits of the number, by whole-number arithmetic), by a fixed number of steps: two of
+// Halley's method (each triples the correct digits) and one of Newton's, which leave it
+// within the last bits. A fixed sequence of +, -, * and / rounds alike on every system; the
+// library's cbrt may not.
+double CubeRoot(double x) {
+  if (x <= 0) return 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = bits / 3 + 0x2A9F7893782DA1CEull;
+  double y = 0;
+  std::memcpy(&y, &bits, sizeof y);
+  for (int i = 0; i < 2; ++i) {
+    const double cube = y * y * y;
+    y = y * (cube + 2 * x) / (2 * cube + x);
+  }
+  return (2 * y + x / (y * y)) / 3;
+}
+
+// The sRGB transfer function of an 8-bit component value 0..255: linear light.
+double Linear(double v) {
+  const double x = v / 255;
+  if (x <= 0.04045) return x / 12.92;
+  const double y = (x + 0.055) / 1.055;
+  return y * y * RootFromAbove(y * y, 5);  // y^2.4
+}
+
 using Lab = std::array<double, 3>;
 
-Lab ComputeOklab(std::uint16_t word) {
-  const double r = kLinear[(word >> 4) & 15];
-  const double g = kLinear[(word >> 8) & 15];
-  const double b = kLinear[word & 15];
+Lab OklabOfLinear(double r, double g, double b) {
   const double l = CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
   const double m = CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
   const double s = CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
   return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
           1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
           0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+// Linear light of the 256 8-bit values.
+const std::array<double, 256>& LinearTable() {
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) t[v] = Linear(v);
+    return t;
+  }();
+  return table;
+}
+
+Lab ComputeOklab(std::uint16_t word) {
+  const auto& linear = LinearTable();
+  return OklabOfLinear(linear[((word >> 4) & 15) * 17], linear[((word >> 8) & 15) * 17],
+                       linear[(word & 15) * 17]);
 }
 
 const std::array<Lab, kGridColours>& OklabTable() {
@@ -74,25 +101,46 @@ double Distance2(const Lab& a, const Lab& b) {
   return d0 * d0 + d1 * d1 + d2 * d2;
 }
 
-// The grid colour nearest to `lab` that is not in `taken`; the lowest word wins a tie.
+// A centre whose chroma is below this is neutral: half the chroma of the least coloured grid
+// colour that is not grey (about 0.018), so that a mean of greys, which is grey up to
+// rounding, is never taken for a tint.
+constexpr double kNeutralChroma = 0.009;
+
+double Chroma(const Lab& lab) { return std::sqrt(lab[1] * lab[1] + lab[2] * lab[2]); }
+
+// The grid colour nearest to `lab` that is not in `taken`, a grey one (R = G = B) when `lab`
+// is neutral; the lowest word wins a tie.
 std::uint16_t NearestGridColour(const Lab& lab, const std::array<bool, kGridColours>& taken) {
   const auto& table = OklabTable();
+  const bool neutral = Chroma(lab) < kNeutralChroma;
   double best = std::numeric_limits<double>::infinity();
   std::uint16_t word = 0;
   for (int w = 0; w < kGridColours; ++w) {
     if (taken[w]) continue;
+    if (neutral && !((w & 15) == ((w >> 4) & 15) && (w & 15) == ((w >> 8) & 15))) continue;
     const double d = Distance2(lab, table[w]);
     if (d < best) {
       best = d;
       word = static_cast<std::uint16_t>(w);
     }
   }
+  // Every grey taken: the nearest of all.
+  if (neutral && best == std::numeric_limits<double>::infinity()) {
+    for (int w = 0; w < kGridColours; ++w) {
+      if (taken[w]) continue;
+      const double d = Distance2(lab, table[w]);
+      if (d < best) {
+        best = d;
+        word = static_cast<std::uint16_t>(w);
+      }
+    }
+  }
   return word;
 }
 
-// The background: the most common edge colour, the one seen first on a tie; black when
-// transparency is more common on the edges than any colour.
-std::uint16_t Background(const ColourHistogram& h) {
+}  // namespace
+
+std::uint16_t BackgroundColour(const ColourHistogram& h) {
   std::uint64_t best_count = h.transparent_border;
   std::uint64_t best_first = h.transparent_first;
   std::uint16_t best = 0;
@@ -108,11 +156,20 @@ std::uint16_t Background(const ColourHistogram& h) {
   return best;
 }
 
-// One occupied grid colour.
+namespace {
+
+// The true mean colour of the pixels of grid colour `w`.
+Lab MeanOklab(const ColourHistogram& h, int w) {
+  const double n = static_cast<double>(h.pixels[w]);
+  return Oklab(h.sums[w][0] / n, h.sums[w][1] / n, h.sums[w][2] / n);
+}
+
+// One occupied grid colour: its word, its importance and its true mean colour.
 struct Point {
   std::uint16_t word;
   double weight;
   Lab lab;
+  double pixels;
 };
 
 // Weighted k-means of `points` into `count` centres on the grid, beside the fixed centres
@@ -193,12 +250,83 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
     means();
     snap();
   }
+  // A centre half or more of whose pixels are of one grid colour takes that colour: a flat area
+  // (a shadow, a skin tone, a background) then shows its own colour, exactly, and is
+  // neither dithered nor carries error, while the few other pixels lose little.
+  assign();
+  std::vector<double> total(count, 0);
+  std::vector<double> heaviest(count, 0);
+  std::vector<std::uint16_t> main_word(count, 0);
+  std::vector<Lab> at(count);
+  for (int k = 0; k < count; ++k) at[k] = OklabTable()[words[k]];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (owner[i] < 0) continue;
+    const int k = owner[i];
+    const double pixels = points[i].pixels;
+    total[k] += pixels;
+    // Of cells of equal count, the one nearer the centre.
+    if (pixels > heaviest[k] || (pixels == heaviest[k] && Distance2(points[i].lab, at[k]) <
+                                                              Distance2(OklabTable()[main_word[k]], at[k]))) {
+      heaviest[k] = pixels;
+      main_word[k] = points[i].word;
+    }
+  }
+  std::array<bool, kGridColours> held = taken;
+  for (int k = 0; k < count; ++k) held[words[k]] = true;
+  for (int k = 0; k < count; ++k) {
+    if (total[k] == 0 || 2 * heaviest[k] < total[k] || main_word[k] == words[k] || held[main_word[k]])
+      continue;
+    held[words[k]] = false;
+    words[k] = main_word[k];
+    held[words[k]] = true;
+  }
   return words;
 }
 
 }  // namespace
 
 std::array<double, 3> GridOklab(std::uint16_t word) { return OklabTable()[word & 0xFFF]; }
+
+std::array<double, 3> Oklab(double r, double g, double b) {
+  const auto& linear = LinearTable();
+  const auto lin = [&](double v) {
+    const double whole = std::floor(v);
+    return v == whole && v >= 0 && v <= 255 ? linear[static_cast<std::size_t>(whole)] : Linear(v);
+  };
+  return OklabOfLinear(lin(r), lin(g), lin(b));
+}
+
+double CellImportance(std::uint64_t pixels, const std::array<double, 3>& lab) {
+  const double n = static_cast<double>(pixels);
+  return std::sqrt(n * std::sqrt(n)) * (1 + 7 * Chroma(lab));
+}
+
+int OpaqueAlpha(int threshold_percent) {
+  const int t = std::clamp(threshold_percent, 0, 100);
+  return std::max(1, (t * 255 + 99) / 100);
+}
+
+std::uint64_t CutAlpha(std::span<std::uint8_t> rgba, int opaque_alpha) {
+  std::uint64_t partly = 0;
+  for (std::size_t i = 3; i < rgba.size(); i += 4) {
+    if (rgba[i] == 0 || rgba[i] == 255) continue;
+    ++partly;
+    if (rgba[i] < opaque_alpha) rgba[i] = 0;
+  }
+  return partly;
+}
+
+void LayOverBackground(std::span<std::uint8_t> rgba, std::uint16_t background) {
+  const int under[3] = {((background >> 4) & 15) * 17, ((background >> 8) & 15) * 17, (background & 15) * 17};
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const int a = rgba[i + 3];
+    if (a == 0 || a == 255) continue;
+    // Rounded half up.
+    for (int c = 0; c < 3; ++c)
+      rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + under[c] * (255 - a) + 127) / 255);
+    rgba[i + 3] = 255;
+  }
+}
 
 std::uint16_t SnapToGrid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   const auto level = [](std::uint8_t v) { return (v + 8) / 17; };
@@ -220,6 +348,7 @@ void AddToHistogram(const RgbaView& picture, ColourHistogram& h) {
       }
       const std::uint16_t w = SnapToGrid(p[0], p[1], p[2]);
       ++h.pixels[w];
+      for (int c = 0; c < 3; ++c) h.sums[w][c] += p[c];
       if (edge) ++h.border[w];
       h.first[w] = std::min(h.first[w], h.seen);
     }
@@ -241,7 +370,7 @@ SetPalette ChoosePalette(const ColourHistogram& h, const QuantizeOptions& option
       fixed[i] = (*options.given)[i] & 0xFFF;
     }
   }
-  if (!fixed[0]) fixed[0] = Background(h);
+  if (!fixed[0]) fixed[0] = BackgroundColour(h);
 
   std::array<bool, kBlockColours> active{};
   std::array<bool, kGridColours> taken{};
@@ -262,7 +391,9 @@ SetPalette ChoosePalette(const ColourHistogram& h, const QuantizeOptions& option
     std::vector<Point> points;
     for (int w = 0; w < kGridColours; ++w) {
       if (h.pixels[w] > 0 && !taken[w]) {
-        points.push_back({static_cast<std::uint16_t>(w), static_cast<double>(h.pixels[w]), table[w]});
+        const Lab lab = MeanOklab(h, w);
+        points.push_back({static_cast<std::uint16_t>(w), CellImportance(h.pixels[w], lab), lab,
+                          static_cast<double>(h.pixels[w])});
       }
     }
     std::vector<std::uint16_t> chosen;
@@ -300,21 +431,30 @@ SetPalette ChoosePalette(const ColourHistogram& h, const QuantizeOptions& option
   for (int i = 0; i < n; ++i) {
     if (active[i]) out.colours = i + 1;
   }
+  for (int i = 0; i < out.colours; ++i) out.active[i] = active[i];
 
+  // Each grid colour's entry as the pictures are mapped: its own where it is one, else the
+  // nearest to the true mean colour of its pixels (or to the grid colour, where it has none).
   out.exact = true;
   for (int w = 0; w < kGridColours; ++w) {
-    double best = std::numeric_limits<double>::infinity();
-    int who = 0;
-    for (int i = 0; i < out.colours; ++i) {
-      if (!active[i]) continue;
-      const double d = Distance2(table[w], table[out.words[i]]);
-      if (d < best) {
-        best = d;
-        who = i;
+    const Lab at = h.pixels[w] > 0 ? MeanOklab(h, w) : table[w];
+    int who = -1;
+    for (int i = 0; i < out.colours && who < 0; ++i) {
+      if (active[i] && out.words[i] == w) who = i;
+    }
+    if (who < 0) {
+      double best = std::numeric_limits<double>::infinity();
+      for (int i = 0; i < out.colours; ++i) {
+        if (!active[i]) continue;
+        const double d = Distance2(at, table[out.words[i]]);
+        if (d < best) {
+          best = d;
+          who = i;
+        }
       }
     }
-    out.nearest[w] = static_cast<std::uint8_t>(who);
-    if (h.pixels[w] > 0 && out.words[who] != w) out.exact = false;
+    out.nearest[w] = static_cast<std::uint8_t>(std::max(who, 0));
+    if (h.pixels[w] > 0 && out.words[out.nearest[w]] != w) out.exact = false;
   }
   return out;
 }

@@ -1,4 +1,5 @@
 // Making folders on POSIX systems.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -26,6 +27,23 @@ bool RealFileSystem::MakeFolder(const std::string& name) {
   }
   if (::mkdir(name.c_str(), 0777) != 0 && errno != EEXIST) return false;
   return IsFolder(name);
+}
+
+bool RealFileSystem::Exists(const std::string& name) {
+  struct stat st {};
+  return !name.empty() && ::stat(name.c_str(), &st) == 0;
+}
+
+std::vector<std::string> RealFileSystem::ListFolder(const std::string& name) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(name.empty() ? "." : name.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string n = entry->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace zrk

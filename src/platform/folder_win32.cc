@@ -42,4 +42,27 @@ bool RealFileSystem::MakeFolder(const std::string& name) {
   return IsFolder(*wide);
 }
 
+bool RealFileSystem::Exists(const std::string& name) {
+  // A device name is no file: FileName refuses it.
+  const std::optional<std::wstring> wide = win::FileName(name, names_);
+  return wide && ::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> RealFileSystem::ListFolder(const std::string& name) {
+  std::vector<std::string> names;
+  std::optional<std::wstring> wide = win::FileName(name.empty() ? "." : name, names_);
+  if (!wide) return names;
+  WIN32_FIND_DATAW found;
+  const HANDLE find = ::FindFirstFileW((*wide + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring n = found.cFileName;
+    if (n == L"." || n == L"..") continue;
+    // Spelt as the other names of this file system are.
+    names.push_back(names_ == NameText::kUtf8 ? win::WideToUtf8(n) : win::WideToCp932(n));
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  return names;
+}
+
 }  // namespace zrk

@@ -81,6 +81,18 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateNoFollow(const std::string& 
   return std::make_unique<MemoryOutputFile>(*this, name, replace);
 }
 
+std::vector<std::string> MemoryFileSystem::ListFolder(const std::string& name) {
+  // Names are held whole: a folder's files are the names that begin with it and a '/'.
+  const std::string prefix = name.empty() || name == "." ? "" : (name.back() == '/' ? name : name + "/");
+  std::vector<std::string> names;
+  for (const auto& [file, bytes] : files) {
+    if (file.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = file.substr(prefix.size());
+    if (!rest.empty() && rest.find('/') == std::string::npos) names.push_back(rest);
+  }
+  return names;
+}
+
 bool MemoryFileSystem::MakeFolder(const std::string& name) {
   if (name.empty() || files.count(name) != 0) return false;
   folders.insert(name);

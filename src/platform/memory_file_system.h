@@ -24,6 +24,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string LastError() const override { return "refused by the in-memory file system"; }
   // Records the folder; folders hold no files of their own here.
   bool MakeFolder(const std::string& name) override;
+  std::vector<std::string> ListFolder(const std::string& name) override;
+  bool Exists(const std::string& name) override { return files.count(name) != 0; }
 
   // The files by name; tests put inputs here and read outputs back.
   std::map<std::string, std::vector<std::uint8_t>> files;

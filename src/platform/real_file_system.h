@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/file_system.h"
 #include "platform/name_text.h"
@@ -25,6 +26,8 @@ class RealFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateNoFollow(const std::string& name, bool replace) override;
   bool MakeFolder(const std::string& name) override;  // folder_*.cc
+  std::vector<std::string> ListFolder(const std::string& name) override;  // folder_*.cc
+  bool Exists(const std::string& name) override;                          // folder_*.cc
   bool SameFile(const std::string& a, const std::string& b) override;
   std::string LastError() const override;
 

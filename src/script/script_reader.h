@@ -7,11 +7,9 @@
 #include "base/console.h"
 #include "base/file_system.h"
 #include "base/resource_set.h"
+#include "script/script_lexer.h"
 
 namespace zrk {
-
-// Longest stripped line that is applied.
-constexpr std::size_t kMaxLineLength = 255;
 
 // Returns 0 when the whole script was read and applied, -1 after printing why not.
 std::int16_t ReadScript(ResourceSet& set, const std::string& script, FileSystem& fs, Console& console);

@@ -54,7 +54,7 @@ class Completion : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kBash)) GTEST_SKIP() << "no " << kBash;
-    for (const char* name : {"a.zrk", "B.ZRK", "pic.png", "fish.pck", "Ghost.MAG", "star.i_g", "notes.txt", "demo.zrc", "demo.d"}) {
+    for (const char* name : {"a.zrk", "B.ZRK", "pic.png", "fish.pck", "Ghost.MAG", "star.i_g", "notes.txt", "demo.zrc", "demo.d", "d.FDI"}) {
       dir_.Write(name, std::string());
     }
     std::filesystem::create_directory(dir_.path() / "sub");
@@ -74,7 +74,7 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
   const Case cases[] = {
       {"commands",
        {"zrktool", ""},
-       {"--help", "--version", "check", "convert", "deps", "diff", "info", "new", "palette", "render", "show", "unpack"}},
+       {"--help", "--version", "check", "convert", "deps", "diff", "disk", "info", "new", "palette", "render", "show", "unpack"}},
       {"command prefix", {"zrktool", "re"}, {"render"}},
       {"info takes resource files", {"zrktool", "info", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json", "--lang"}},
@@ -123,6 +123,10 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
       {"check options", {"zrktool", "check", "demo.zrc", "-"}, {"--format", "--help", "--lang"}},
       {"languages", {"zrktool", "check", "demo.zrc", "--lang", ""}, {"en", "ja"}},
       {"check takes one script", {"zrktool", "check", "demo.zrc", ""}, {}},
+      {"disk actions", {"zrktool", "disk", ""}, {"check", "get", "ls", "mkdir", "new", "put", "rm"}},
+      {"disk images", {"zrktool", "disk", "put", ""}, {"d.FDI", "sub"}},
+      {"disk puts any file", {"zrktool", "disk", "put", "d.FDI", ""}, {"B.ZRK", "Ghost.MAG", "a.zrk", "d.FDI", "demo.d", "demo.zrc", "fish.pck", "notes.txt", "pic.png", "star.i_g", "sub"}},
+      {"disk formats", {"zrktool", "disk", "new", "--format", ""}, {"d88", "fdi", "hdi", "hdm", "nhd"}},
       {"unknown command", {"zrktool", "frobnicate", ""}, {}},
   };
   for (const Case& c : cases) {

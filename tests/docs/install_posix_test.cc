@@ -42,6 +42,7 @@ void ExpectLayout(const Install& install) {
       "share/man/man1/zrktool.1",
       "share/doc/zrkmake/README.md",
       "share/doc/zrkmake/docs/zrk-format.md",
+      "share/doc/zrkmake/docs/disk-images.md",
       "share/doc/zrkmake/docs/guide.md",
       "share/doc/zrkmake/docs/machine.md",
       "share/doc/zrkmake/docs/zrktool.md",

@@ -104,7 +104,7 @@ std::string ProgramOf(const std::string& line) {
 }
 
 bool IsExampleCommand(const std::string& line) {
-  static const std::set<std::string> programs = {"zrkmake", "zrktool", "iconv", "mkfs.fat", "mcopy"};
+  static const std::set<std::string> programs = {"zrkmake", "zrktool", "iconv", "mkfs.fat", "/usr/sbin/mkfs.fat", "mcopy"};
   return programs.count(ProgramOf(line)) > 0 && !IsSynopsis(line);
 }
 

@@ -424,6 +424,16 @@ TEST_F(WindowsEdition, DeviceNamesAreRefusedAsScriptImageOrOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "zrktool render: cannot write " + name + ": a device name, not a file (nothing was written)\n");
   }
+  // A device given as the script to check is named as one, and never read.
+  for (const std::string name : {"NUL", "COM1:", "aux.zrc"}) {
+    SCOPED_TRACE(name);
+    test::RunOptions options;
+    options.cwd = dir_.path();
+    r = test::Run(ZRKTOOL_PATH, {"check", name, "--format", "gnu"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, name + ": error: The script file could not be opened. (" + name +
+                         ": a device name, not a file) [script-cant-open]\n");
+  }
   EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"a.pck", "demo.zrc", "demo.zrk", "img.zrc"}));
 #endif
 }

@@ -13,6 +13,7 @@
 #include "image/mag_encoder.h"
 #include "image/pck_image.h"
 #include "support/fixtures.h"
+#include "support/json_reader.h"
 #include "support/test_support.h"
 
 namespace zrk {
@@ -126,6 +127,23 @@ TEST_F(ZrkmakeRun, FailuresBeforeWritingLeaveTheResourceFileUntouched) {
     EXPECT_EQ(dir_.Read("s.zrk"), previous);
     std::vector<std::string> files = dir_.List();
     EXPECT_EQ(files.size(), c.script.empty() ? 1u : 2u);
+#if defined(ZRKTOOL_PATH)
+    // Check agrees: an error, and the compile's own message first (the usage line aside).
+    test::RunOptions options;
+    options.cwd = dir_.path();
+    const test::RunResult check = test::Run(ZRKTOOL_PATH, {"check", "s.zrc", "--format", "json"}, options);
+    EXPECT_EQ(check.status, 1);
+    const std::optional<test::JsonValue> doc = test::ParseJson(check.out);
+    ASSERT_TRUE(doc.has_value()) << check.out;
+    const std::string said = (*doc)["diagnostics"][0]["zrkmake_cp932"].String();
+    std::string want;  // as the JSON form writes bytes: lower-case hexadecimal
+    for (const unsigned char b : c.want.substr(0, c.want.find("Usage"))) {
+      want += "0123456789abcdef"[b >> 4];
+      want += "0123456789abcdef"[b & 15];
+    }
+    EXPECT_EQ(said.substr(0, want.size()), want);
+    EXPECT_EQ(dir_.Read("s.zrk"), previous);
+#endif
   }
 }
 

@@ -104,6 +104,24 @@ TEST(ImageFile, AHugeFileCostsOnlyWhatTheBlockCanUse) {
   }
 }
 
+// A pipe named *.mag whose head is no MAG file: as the run holds it, its header's offsets are
+// not followed, so only the head is read before the probe refuses it.
+TEST(ImageFile, ANonMagHeadIsNotFollowed) {
+  GeneratedFileSystem fs;
+  fs.head = FarMag(0);
+  fs.head.resize(118);
+  fs.head[0] = 'X';
+  for (int field : {12, 16, 24}) PutU32Le(fs.head.data() + 38 + field, 3000000u);
+  fs.length = 3200000;
+  fs.seekable = false;
+  ResourceSet set;
+  InitResourceSet(set);
+  ReadStatus status = ReadStatus::kCannotOpen;
+  ASSERT_NE(HoldImageFile(set, fs, "x.mag", ImageKind::kMag, false, status), nullptr);
+  EXPECT_EQ(status, ReadStatus::kOk);
+  EXPECT_LE(fs.bytes_read, RangeReader::kChunk);
+}
+
 TEST(ImageFile, StreamsFarIntoTheFileDecodeAsNearOnes) {
   const IndexedImage image = test::RandomImage(16, 8, 5);
   for (std::uint32_t distance : {0u, 70000u, 300000u}) {

@@ -1,11 +1,15 @@
 // The quantiser and the ditherers: one palette for a set, a given palette, kept entries,
-// transparency, reduction, the order of the entries, determinism and the dither patterns.
+// transparency and soft edges, reduction, neutral greys, small distinct colours, the order
+// of the entries, determinism and the dither patterns.
 #include "image/quantizer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
+#include <string>
 
 #include "base/resource_set.h"
 #include "image/dither.h"
@@ -97,12 +101,13 @@ TEST(Quantizer, SetsShareOnePaletteInTheOrderOfFirstPixels) {
        given,
        {{2, 1, 5, 0, 3}},
        {0x000, 0xFFF, 0x0F0, 0x00F, 0xF00, 0x888, 0x444, 0xCCC}},
-      // Two numbers: the background and the one colour that serves the rest best.
+      // Two numbers: the background and one colour for the rest: where a cluster's pixels
+      // are half or more of one colour, that colour, so that a flat area keeps its own.
       {"reduced to two",
        {Of(4, 1, {0x000, 0xF00, 0xE00, 0x000})},
        two,
        {{0, 1, 1, 0}},
-       {0x000, 0xE20}},  // nearer both in OKLab than either of them
+       {0x000, 0xF00}},  // of the two, the one nearer their mean (weighted to the more saturated)
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +192,70 @@ TEST(Quantizer, ReductionIsDeterministicOnTheGridAndBetterThanThePlainOrder) {
   EXPECT_LT(ours * 4, error(first_eight));
 }
 
+TEST(Quantizer, TheBottomRowIsAnEdgeForTheBackground) {
+  // Top row white (seen first), bottom row and the middle rows' ends black: black holds 11
+  // of the 18 edge pixels, and only 6 without the bottom row's inner five.
+  const Pic p = Of(7, 4, {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF,  //
+                          0x000, 0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x000,  //
+                          0x000, 0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF, 0x000,  //
+                          0x000, 0x000, 0x000, 0x000, 0x000, 0x000, 0x000});
+  ColourHistogram h;
+  AddToHistogram({p.width, p.height, p.rgba}, h);
+  EXPECT_EQ(BackgroundColour(h), 0x000);
+  EXPECT_EQ(Quantize({p}, {}).palette.words[0], 0x000);
+}
+
+TEST(Quantizer, MergedGreysStayGreyAndSmallSaturatedDetailsKeepAColour) {
+  // Sixteen grey stripes and a 3 x 3 yellow spot on them, reduced to eight colours.
+  Pic p{64, 32, {}};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const bool spot = x >= 30 && x < 33 && y >= 14 && y < 17;
+      Put(p.rgba, spot ? 0xFF2 : static_cast<std::uint16_t>((x / 4) * 0x111));
+    }
+  }
+  const Result r = Quantize({p}, {});
+  ASSERT_EQ(r.palette.colours, 8);
+  int yellow = -1;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint16_t w = r.palette.words[i];
+    const auto lab = GridOklab(w);
+    if (std::hypot(lab[1], lab[2]) > 0.1) {
+      yellow = i;
+      continue;
+    }
+    SCOPED_TRACE(i);
+    EXPECT_TRUE((w & 15) == ((w >> 4) & 15) && (w & 15) == ((w >> 8) & 15)) << std::hex << w;
+  }
+  ASSERT_GE(yellow, 0) << "the yellow spot has a colour";
+  EXPECT_EQ(r.pixels[0][15 * 64 + 31], yellow);
+}
+
+TEST(Quantizer, SoftEdgesAreDecidedByTheThresholdAndLaidOverTheBackground) {
+  struct Case {
+    int percent;
+    std::uint8_t alpha;
+    std::array<std::uint8_t, 4> want;  // R, G, B, A over a background of 0x0F0 (red 255)
+  };
+  const Case cases[] = {
+      {50, 0, {200, 100, 0, 0}},       {50, 127, {200, 100, 0, 0}},      {50, 128, {227, 50, 0, 255}},
+      {50, 255, {200, 100, 0, 255}},   {0, 1, {255, 0, 0, 255}},         {0, 0, {200, 100, 0, 0}},
+      {100, 254, {200, 100, 0, 0}},    {100, 255, {200, 100, 0, 255}},   {45, 115, {230, 45, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + "% alpha " + std::to_string(c.alpha));
+    std::vector<std::uint8_t> rgba = {200, 100, 0, c.alpha};
+    const std::uint64_t partly = CutAlpha(rgba, OpaqueAlpha(c.percent));
+    LayOverBackground(rgba, 0x0F0);
+    EXPECT_EQ(partly, c.alpha != 0 && c.alpha != 255 ? 1u : 0u);
+    if (c.want[3] == 0) {
+      EXPECT_EQ(rgba[3], 0);
+    } else {
+      EXPECT_EQ(rgba, std::vector<std::uint8_t>(c.want.begin(), c.want.end()));
+    }
+  }
+}
+
 TEST(Quantizer, SnapAndOklabFollowTheSeventeenScale) {
   EXPECT_EQ(SnapToGrid(0, 0, 0), 0x000);
   EXPECT_EQ(SnapToGrid(255, 255, 255), 0xFFF);
@@ -242,6 +311,70 @@ TEST(Dither, PatternsOfAFlatGrey) {
                        std::count(grey.begin() + 32, grey.begin() + 32 + n, 1);
     EXPECT_GT(white, 0);
     EXPECT_LT(white, 2 * n);
+  }
+}
+
+TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAndKeepTheMean) {
+  // The 4 x 4 Bayer matrix, rows top first.
+  constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int k = 1; k < 15; ++k) {
+    SCOPED_TRACE(k);
+    const std::uint8_t level = static_cast<std::uint8_t>(17 * k);
+    const std::vector<std::uint8_t> grey = FlatGrey(4, level, Dither::kBayer4);
+    const auto white = std::count(grey.begin(), grey.end(), 1);
+    // The colour beyond the nearest one takes the cells of the lowest thresholds, the top
+    // left first.
+    const std::uint8_t beyond = grey[0];
+    const auto taken = beyond == 1 ? white : 16 - white;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(grey[static_cast<std::size_t>(y * 4 + x)] == beyond, kMatrix[y][x] < taken) << x << "," << y;
+      }
+    }
+    // The tile's mean is the grey's, to half a cell.
+    EXPECT_NEAR(static_cast<double>(white) * 255 / 16, level, 255.0 / 32 + 1e-9);
+  }
+}
+
+TEST(Dither, AreasOfAnExactColourAreNeitherDitheredNorHaloed) {
+  // Between two ramps the palette does not hold (dark purples on the left, pale pinks on the
+  // right): a black shadow, a white background and a flat skin tone, the last two a little
+  // off the grid (within the step), each with a palette colour one step away.
+  const std::uint16_t skin = 0xBEA;  // G 11, R 14, B 10
+  Pic p{60, 16, {}};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      const auto v = static_cast<std::uint8_t>((x % 12) * 5 + y);
+      if (x < 12) {
+        p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(v + 20), 0, static_cast<std::uint8_t>(v + 30), 255});
+      } else if (x < 24) {
+        Put(p.rgba, 0x000);
+      } else if (x < 36) {
+        p.rgba.insert(p.rgba.end(), {250, 252, 247, 255});
+      } else if (x < 48) {
+        p.rgba.insert(p.rgba.end(), {14 * 17 + 6, 11 * 17 - 3, 10 * 17 + 2, 255});
+      } else {
+        p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(250 - v), static_cast<std::uint8_t>(200 - v), 200, 255});
+      }
+    }
+  }
+  QuantizeOptions options;
+  options.given = std::array<std::uint16_t, 16>{0x033, 0x000, 0xFFF, skin, 0xEEE, 0xBFA, 0xCFC, 0x022};
+  options.colours = 8;
+  for (Dither d : {Dither::kFloydSteinberg, Dither::kBayer2, Dither::kBayer4, Dither::kBayer8}) {
+    SCOPED_TRACE(static_cast<int>(d));
+    options.dither = d;
+    const Result r = Quantize({p}, options);
+    ASSERT_FALSE(r.palette.exact);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 12; x < 48; ++x) {
+        ASSERT_EQ(r.pixels[0][static_cast<std::size_t>(y * 60 + x)], x / 12) << x << "," << y;
+      }
+    }
+    // The ramps are dithered: not as without dithering.
+    QuantizeOptions plain = options;
+    plain.dither = Dither::kNone;
+    EXPECT_NE(r.pixels[0], Quantize({p}, plain).pixels[0]);
   }
 }
 

@@ -71,6 +71,12 @@ void ExpectAgreement(MemoryFileSystem files, const std::string& script) {
   for (const Diagnostic& d : report.diagnostics) {
     errors = errors || d.severity == Severity::kError;
     said += d.zrkmake;
+    // Every code is listed: the compile's in its catalogue, check's own in the manual's.
+    const auto own = msg::CheckCodeTexts();
+    const bool listed = FindMessage(d.code) || std::any_of(own.begin(), own.end(), [&](const msg::CheckCodeText& c) {
+                          return c.code == d.code;
+                        });
+    EXPECT_TRUE(listed) << d.code;
   }
   EXPECT_EQ(errors, status != 0) << console.all;
   EXPECT_EQ(report.compiles, status == 0);
@@ -88,12 +94,18 @@ constexpr char kBase[] =
     "Char1DispY=100\n"
     "Time=300\n";
 
-TEST(Check, BaseScriptIsClean) {
-  MemoryFileSystem files = ExampleFiles();
-  files.files["s.zrc"] = Bytes(kBase);
-  const CheckReport report = CheckScript("s.zrc", files, 722);
-  EXPECT_TRUE(report.compiles);
-  for (const Diagnostic& d : report.diagnostics) ADD_FAILURE() << d.code << ": " << d.message;
+TEST(Check, CleanScripts) {
+  const std::string base = kBase;
+  for (const std::string& script : {base, base + "; a last line of comment only", base + " \t ", base + "\x1A",
+                                    base + "\x1A\r\n\x1A", std::string("CharNo=1\r\nFileName1=fish1.pck\r\nChar1Pattern1=FileName1\r\n"
+                                    "Char1DispX=100\r\nChar1DispY=100\r\n"), base + "Char1Move1AddX=-3\n"}) {
+    SCOPED_TRACE(script);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    EXPECT_TRUE(report.compiles);
+    for (const Diagnostic& d : report.diagnostics) ADD_FAILURE() << d.code << ": " << d.message;
+  }
 }
 
 struct Mistake {
@@ -124,17 +136,16 @@ TEST(Check, OneMistakeEach) {
        "the character number after 'Char' must be 1 to 4",
        "write the keys of character n as CharnKey=, e.g. Char1DispX="},
       {"value over the range", base + "Char1DispX = 700\n", "value-range", Severity::kError, 7, 14,
-       "value '700' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits)",
+       "value '700' of 'DispX' is out of range: it must be 0 to 640",
        "give DispX a value of 0 to 640"},
       {"size whose low byte is 0", base + "Char1SizeX=256\n", "value-range", Severity::kError, 7, 12,
-       "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255) (numbers "
-       "are kept to 16 bits)",
+       "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255)",
        "give SizeX a value of a number whose low byte is not 0 (1 to 255)"},
       {"rate below its floor", base + "Char1Per255=-1\n", "value-range", Severity::kError, 7, 13,
-       "value '-1' of 'Per255' is out of range: it must be 0 or more (numbers are kept to 16 bits)",
+       "value '-1' of 'Per255' is out of range: it must be 0 or more",
        "give Per255 a value of 0 or more"},
       {"file number over the range", base + "Char1Pattern2=FileName9\n", "value-range", Severity::kError, 7, 23,
-       "value '9' of 'Pattern2' is out of range: it must be a file number 1 to 8 (numbers are kept to 16 bits)",
+       "value '9' of 'Pattern2' is out of range: it must be a file number 1 to 8",
        "give Pattern2 a value of a file number 1 to 8"},
       {"pattern given as a file name", base + "Char1Pattern2=fish2.pck\n", "bad-value", Severity::kError, 7, 15,
        "the value of 'Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
@@ -157,8 +168,7 @@ TEST(Check, OneMistakeEach) {
        "Check the name, and run zrkmake from the folder the names are relative to."},
       {"missing MAG palette", base + "SetPalet=ghost9.mag\n", "cant-open", Severity::kError, 7, 1,
        "cannot open the MAG file 'ghost9.mag' for the palette; names are looked up from the current folder, "
-       "not "
-       "the script's",
+       "not the script's; did you mean 'ghost1.mag'?",
        "Check the name, and run zrkmake from the folder the names are relative to."},
       {"pattern 1 missing", "CharNo=1\nFileName1=fish1.pck\n", "pattern1-not-set", Severity::kError, 1, 1,
        "Char1: The character has no Pattern1.", "Add a CharnPattern1=FileNamek line for it."},
@@ -212,6 +222,76 @@ TEST(Check, OneMistakeEach) {
       {"random position", "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\n", "random-position",
        Severity::kNote, 3, 1, "Char1 has no DispX, so its position is drawn at random",
        "give DispX and DispY to place it yourself"},
+      {"full-width digits", base + "Char1DispY = \x82\x52\x82\x4F\x82\x4F\n", "number-form", Severity::kWarning, 7,
+       14,
+       "the value '\xEF\xBC\x93\xEF\xBC\x90\xEF\xBC\x90' of 'Char1DispY' has no ASCII digits (full-width digits are "
+       "not read): the compile stores 0",
+       "write Char1DispY=300"},
+      {"letters O for zeros", base + "Char1DispY=3OO\n", "number-form", Severity::kWarning, 7, 12,
+       "the value '3OO' of 'Char1DispY' is no plain number: the compile ignores 'OO' and stores 3",
+       "write Char1DispY=300"},
+      {"a unit after the digits", base + "Char1DispY=150px\n", "number-form", Severity::kWarning, 7, 12,
+       "the value '150px' of 'Char1DispY' is no plain number: the compile ignores 'px' and stores 150",
+       "write the number in ASCII digits 0-9"},
+      {"a byte that wraps", base + "Char1Pt1Time=999\n", "value-wraps", Severity::kWarning, 7, 14,
+       "value 999 of 'Char1Pt1Time' does not fit its one byte: it is stored as 231", "give a value from 0 to 255"},
+      {"a signed byte that wraps", base + "Char1Move1AddX=300\n", "value-wraps", Severity::kWarning, 7, 16,
+       "value 300 of 'Char1Move1AddX' does not fit its one byte: it is stored as 44", "give a value from -128 to 127"},
+      {"16 bits that wrap", base + "Char1DispY=65636\n", "value-wraps", Severity::kWarning, 7, 12,
+       "value 65636 of 'Char1DispY' does not fit 16 bits: it is stored as 100", "give a value from 0 to 32767"},
+      {"a negative mask", base + "Char1Move1MaskX=-1\n", "twos-complement", Severity::kNote, 7, 17,
+       "Char1Move1MaskX=-1 is stored in its byte as 255, its two's complement",
+       "nothing, if that is meant; write 255 to say so"},
+      {"a range error the 16 bits explain", base + "Char1DispX=70000\n", "value-range", Severity::kError, 7, 12,
+       "value '70000' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits, so it is read "
+       "as 4464)",
+       ""},
+      {"a file named twice", base + "FileName1 = fish2.pck\n", "key-again", Severity::kWarning, 7, 1,
+       "'FileName1' was given on line 2 too; this later line wins", "remove one of the two lines"},
+      {"a palette given twice",
+       base + "SetPalet=0,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F\nSetPalet = ghost1.mag\n", "key-again", Severity::kWarning,
+       8, 1, "'SetPalet' was given on line 7 too; this later line wins", ""},
+      {"a text given twice", base + "Message=ABCDEFGH\nMessage=XY\n", "key-again", Severity::kWarning, 8, 1,
+       "'Message' was given on line 7 too; this later line wins, but replaces only as many bytes as it has", ""},
+      {"letters swapped in a character key", base + "Char1DsipX=3\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'Char1DsipX'; did you mean 'Char1DispX'?", "write 'Char1DispX'"},
+      {"letters swapped in a global key", base + "Tiem=300\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'Tiem'; did you mean 'Time'?", "write 'Time'"},
+      {"CharNum", "CharNum=1\n" + base, "unknown-key", Severity::kError, 1, 1,
+       "unknown key 'CharNum'; did you mean 'CharNo'?", "write 'CharNo'"},
+      {"an image name in another case", "CharNo=1\nFileName1=Orb.MAG\nChar1Pattern1=FileName1\n", "error-cant-open",
+       Severity::kError, 2, 1,
+       "cannot open 'Orb.MAG'; names are looked up from the current folder, not the script's; did you mean "
+       "'orb.mag'?",
+       "write 'orb.mag'"},
+      {"an image name one letter off", "CharNo=1\nFileName1=orbb.mag\nChar1Pattern1=FileName1\n", "error-cant-open",
+       Severity::kError, 2, 1,
+       "cannot open 'orbb.mag'; names are looked up from the current folder, not the script's; did you mean "
+       "'orb.mag'?",
+       "write 'orb.mag'"},
+      {"past the right edge", base + "Char1DispX=620\n", "off-screen", Severity::kWarning, 7, 1,
+       "Char1 runs 24 dots past the right edge of the screen (DispX 620 + width 44 > 640)",
+       "give DispX a value of at most 596"},
+      {"a band too narrow, told at DispMaxY",
+       "CharNo=1\nFileName1=fish1.pck\nChar1DispMaxY=60\nChar1Pattern1=FileName1\n", "band-too-narrow",
+       Severity::kError, 3, 1, "", ""},
+      {"a carriage return alone", base + "Time=200\rChar1DispY=120\n", "cr-line-end", Severity::kWarning, 7, 9,
+       "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
+       "this line",
+       ""},
+      {"0x1A in a comment", "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n", "end-mark",
+       Severity::kWarning, 3, 6,
+       "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
+       "line) is not read",
+       "remove the 0x1A byte"},
+      {"UTF-16", std::string("\xFF\xFE") + [] {
+         std::string wide;
+         for (char ch : std::string(kBase)) wide += std::string(1, ch) + '\0';
+         return wide;
+       }(), "utf16-script", Severity::kError, 1, 1, "", ""},
+      {"a CP932 key", base + "\x8A\x43=1\n", "unknown-key", Severity::kError, 7, 1, "unknown key '\xE6\xB5\xB7'", ""},
+      {"controls in a key", base + "De\x1B[2Jsiner=x\n", "unknown-key", Severity::kError, 7, 1,
+       "unknown key 'De\\x1B[2Jsiner'", ""},
   };
   for (const Mistake& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,9 +330,20 @@ TEST(Check, RefusedLineGivesNoValue) {
   };
   const std::string base = kBase;
   const std::string range = "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 "
-                            "(1 to 255) (numbers are kept to 16 bits)";
+                            "(1 to 255)";
   const std::vector<Case> cases = {
       {"only the refused size", base + "Char1SizeX=256\n", {{7, "value-range", range}}},
+      {"a refused DispX, and no note that DispX is missing",
+       "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nChar1DispX = 900\n",
+       {{4, "value-range", "value '900' of 'DispX' is out of range: it must be 0 to 640"}}},
+      {"the whole script's diagnostics after the lines'",
+       "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n",
+       {{1, "pattern1-not-set", "Char1: The character has no Pattern1."},
+        {2, "unused-file", "FileName1 'fish1.pck' is used by no character, but the compile still reads it"},
+        {3, "end-mark",
+         "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
+         "line) is not read"},
+        {0, "random-position", "Char1 has no DispX, so its position is drawn at random"}}},
       {"a size taken, then one refused",
        base + "Char1SizeX=8\nChar1SizeX=256\n",
        {{8, "value-range", range},
@@ -303,6 +394,55 @@ TEST(Check, FullPatternAreaGivesEachFilesShare) {
   EXPECT_EQ(d.message, "the pattern area needs 48960 bytes, more than 32768 (a.mag 24480, b.mag 24480)");
   EXPECT_EQ(d.zrkmake, zrk::msg::PatternAreaTooLarge());
   ExpectAgreement(files, "s.zrc");
+}
+
+// A script of many bad lines: the first 200 diagnostics, the compile's first error among
+// them, and the rest counted.
+TEST(Check, DiagnosticsAreCapped) {
+  MemoryFileSystem files = ExampleFiles();
+  std::string script = kBase;
+  for (int i = 0; i < 300; ++i) script += "Desinr=" + std::to_string(i) + "\n";
+  files.files["s.zrc"] = Bytes(script);
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_EQ(report.diagnostics.size(), 200u);
+  EXPECT_EQ(report.diagnostics[0].zrkmake, zrk::msg::SyntaxError("s.zrc", 7));
+  EXPECT_EQ(report.omitted, (std::array<int, 3>{100, 0, 0}));
+  EXPECT_LE(report.lines.size(), 200u);
+  const std::string text = CheckText("s.zrc", report, true);
+  EXPECT_NE(text.find("\n\xE2\x80\xA6 and 100 more (100 errors, 0 warnings, 0 notes) not shown\n300 errors, 0 warnings, 0 notes\n"),
+            std::string::npos);
+  ExpectAgreement(files, "s.zrc");
+}
+
+// The line under a diagnostic as the script holds it: CP932 decoded, UTF-8 as it is, controls
+// written out, and the marker under the bytes it marks.
+TEST(CheckText, ShowsTheLineDecodedWithTheMarkerBelow) {
+  struct Case {
+    const char* name;
+    std::string line;  // the seventh line
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"CP932", "Message=\x82\xA0 a\n",
+       "  | Message=\xE3\x81\x82 a\n"
+       "  | ^~~~~~~~~~~~\n"},
+      {"UTF-8", "Message=\xE3\x81\x82 a\n",
+       "  | Message=\xE3\x81\x82 a\n"
+       "  | ^~~~~~~~~~~~\n"},
+      {"a control", "Message=\x1B a\n",
+       "  | Message=\\x1B a\n"
+       "  | ^~~~~~~~~~~~~~\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(std::string(kBase) + c.line);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const std::string text = CheckText("s.zrc", report, true);
+    const std::size_t at = text.find("[blanks-dropped]\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + 17, c.shown.size()), c.shown);
+  }
 }
 
 TEST(Check, MagPatternWithColoursAboveSeven) {
@@ -451,6 +591,7 @@ TEST(MessageCatalogue, PrintedMessagesAreToldApart) {
       {zrk::msg::BadExtension(3, "x.png"), "bad-extension", {"3", "x.png"}},
       {zrk::msg::FileNameFailed(2, "a].mag"), "file-name-failed", {"2", "a].mag"}},
       {zrk::msg::ImageTooLarge(300, 20), "image-too-large", {"300", "20"}},
+      {zrk::msg::ImageTooLarge(-3, 20), "image-too-large", {"-3", "20"}},
       {zrk::msg::CantWriteOpen("o.zrk"), "cant-write-open", {"o.zrk"}},
       {zrk::msg::CantWrite("o.zrk"), "cant-write", {"o.zrk"}},
       {zrk::msg::CantOpen("g.mag"), "cant-open", {"g.mag"}},
@@ -556,10 +697,26 @@ TEST(CheckJson, FollowsItsSchema) {
   EXPECT_FALSE((*doc)["compiles"].Bool());
 }
 
+// A CP932 script name in JSON and in the lines of text, decoded as the names of the text
+// output are (海, 0x8A 0x43).
+TEST(CheckJson, NamesAreDecoded) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["\x8A\x43.zrc"] = Bytes(std::string(kBase) + "Desinr=a\n");
+  BufferConsole json;
+  EXPECT_EQ(RunZrktool({"check", "\x8A\x43.zrc", "--format", "json"}, files, json), kExitBadInput);
+  const std::optional<test::JsonValue> doc = test::ParseJson(json.out);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ((*doc)["file"].String(), "\xE6\xB5\xB7.zrc");
+  EXPECT_EQ((*doc)["diagnostics"][0]["file"].String(), "\xE6\xB5\xB7.zrc");
+  BufferConsole gnu;
+  RunZrktool({"check", "\x8A\x43.zrc", "--format", "gnu"}, files, gnu);
+  EXPECT_EQ(gnu.out.substr(0, 11), "\xE6\xB5\xB7.zrc:7:1");
+}
+
 TEST(CheckCommand, FormsAndExitStatus) {
   MemoryFileSystem files = ExampleFiles();
   files.files["s.zrc"] = Bytes(std::string(kBase) + "Desinger=me\n");
-  files.files["w.zrc"] = Bytes(std::string(kBase) + "Time=30\n");
+  files.files["w.zrc"] = Bytes(std::string(kBase).replace(std::string(kBase).find("Time=300"), 8, "Time=30"));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -584,7 +741,7 @@ TEST(CheckCommand, FormsAndExitStatus) {
        ""},
       {{"check", "w.zrc", "--format=gnu"},
        0,
-       "w.zrc:7:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n",
+       "w.zrc:6:1: warning: Time is below 60; 60 is used instead. [time-too-small]\n",
        ""},
       {{"check", "s.zrc", "--format", "xml"},
        2,
@@ -592,7 +749,8 @@ TEST(CheckCommand, FormsAndExitStatus) {
        zrk::tool::msg::BadOptionValue("check", "--format", "xml", zrk::tool::msg::kCheckFormats)},
       {{"check", "nothere.zrc", "--format", "gnu"},
        1,
-       "nothere.zrc: error: The script file could not be opened. (nothere.zrc) [script-cant-open]\n",
+       "nothere.zrc: error: The script file could not be opened. (nothere.zrc: refused by the in-memory file "
+       "system) [script-cant-open]\n",
        ""},
   };
   for (const Case& c : cases) {
@@ -605,6 +763,49 @@ TEST(CheckCommand, FormsAndExitStatus) {
   BufferConsole none;
   EXPECT_EQ(RunZrktool({"check"}, files, none), kExitUsage);
   EXPECT_FALSE(none.err.empty());
+}
+
+}  // namespace
+}  // namespace zrk::tool
+
+namespace zrk::tool {
+namespace {
+
+// The drawn placement replayed for the seeds the clock can give: the count is the compile's
+// own, seed by seed. Three characters of 200 dots in one band fail often (the replay stops
+// early), of 175 dots seldom.
+TEST(Check, PlacementThatFailsForSomeSeeds) {
+  for (const int width : {175, 200}) {
+    SCOPED_TRACE(width);
+    MemoryFileSystem files;
+    IndexedImage wide{width, 20, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * 20, 1)};
+    files.files["w.mag"] = EncodeMag(wide, {}, 0);
+    std::string script = "CharNo=3\nFileName1=w.mag\n";
+    for (int c = 1; c <= 3; ++c) {
+      const std::string n = std::to_string(c);
+      script += "Char" + n + "Pattern1=FileName1\nChar" + n + "DispMinY=0\nChar" + n + "DispMaxY=36\n";
+    }
+    files.files["s.zrc"] = Bytes(script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const auto it = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+                                 [](const Diagnostic& d) { return d.code == "seeds-fail"; });
+    ASSERT_NE(it, report.diagnostics.end()) << CheckText("s.zrc", report, false);
+    EXPECT_EQ(it->line, 9);  // Char3Pattern1, the character that finds no room
+    // The same count from the compile itself.
+    int failed = 0;
+    int tried = 0;
+    for (; tried < 0x10000 && failed < 2048; ++tried) {
+      DriverInput run;
+      run.args = {"s.zrc"};
+      run.source_date_epoch = std::to_string(tried);
+      BufferConsole quiet;
+      failed += RunZrkmake(run, files, quiet) != 0;
+    }
+    const std::string seeds = tried == 0x10000 ? " of the 65536 seeds" : " of the first " + std::to_string(tried) + " of the 65536 seeds";
+    EXPECT_EQ(it->message, "the drawn placement of Char3 fails for " + std::to_string(failed) + seeds +
+                               ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now "
+                               "and then");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -41,6 +42,21 @@ std::vector<std::uint16_t> InterlacedIndexes() {
 Bytes InterlacedIndexBytes() {
   const std::vector<std::uint16_t> indexes = InterlacedIndexes();
   return Bytes(indexes.begin(), indexes.end());
+}
+
+// `png` with a chunk of `type` and `data` put before its first IDAT chunk.
+Bytes WithChunkBeforeImageData(const Bytes& png, const char* type, const Bytes& data) {
+  std::size_t at = 8;
+  while (at + 8 <= png.size() && std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                             png.begin() + static_cast<std::ptrdiff_t>(at + 8)) != "IDAT")
+    at += 12 + ((std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) | (std::size_t{png[at + 2]} << 8) |
+                png[at + 3]);
+  Bytes chunk;
+  test::png_detail::Chunk(chunk, type, data);
+  Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+  return out;
 }
 
 TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
@@ -129,6 +145,69 @@ TEST(ToolPngRead, EveryKindComesAsIndexesOrRgba) {
       EXPECT_EQ(picture.palette[i].r, c.palette[i].r);
       EXPECT_EQ(picture.palette[i].g, c.palette[i].g);
       EXPECT_EQ(picture.palette[i].b, c.palette[i].b);
+    }
+    // Without a tRNS chunk every entry is opaque.
+    if (c.indexed) {
+      EXPECT_EQ(picture.alpha, Bytes(c.palette.size(), 255));
+    }
+  }
+  // A tRNS chunk shorter than the palette: the entries after it are opaque.
+  const Bytes clear = WithChunkBeforeImageData(test::SimplePng(3, 1, test::kPngRgbColormap, {0, 1, 2}, map), "tRNS", {0, 128});
+  PngPicture picture;
+  std::string reason;
+  ASSERT_EQ(ReadPng(clear, 255, picture, reason), PngStatus::kOk) << reason;
+  EXPECT_EQ(picture.alpha, (Bytes{0, 128, 255}));
+}
+
+TEST(ToolPngRead, DamagedAndInconsistentChunksGetOneVerdict) {
+  const Bytes map = {10, 20, 30, 40, 50, 60};
+  const Bytes good = test::SimplePng(3, 1, test::kPngRgbColormap, {0, 1, 0}, map);
+  // The IDAT chunk's start: after the signature, IHDR (25 bytes) and PLTE (18).
+  constexpr std::size_t kImageData = 8 + 25 + 18;
+  Bytes bad_header_crc = good;
+  bad_header_crc[8 + 8 + 13] ^= 1;
+  Bytes bad_text_crc = WithChunkBeforeImageData(good, "tEXt", {'a', 0, 'b'});
+  bad_text_crc[kImageData + 8 + 3] ^= 1;
+  Bytes bad_trns_crc = WithChunkBeforeImageData(good, "tRNS", {0});
+  bad_trns_crc[kImageData + 8 + 1] ^= 1;
+  Bytes no_header = good;
+  std::memcpy(no_header.data() + 12, "IHDX", 4);
+  Bytes zero = test::SimplePng(1, 1, test::kPngRgbColormap, {0}, map);
+  zero[16 + 3] = 0;  // width 0, the CRC made again
+  Bytes zero_fixed(zero.begin(), zero.begin() + 8);
+  test::png_detail::Chunk(zero_fixed, "IHDR", Bytes(zero.begin() + 16, zero.begin() + 29));
+  zero_fixed.insert(zero_fixed.end(), zero.begin() + 33, zero.end());
+  const std::string ends = msg::kPngEndsEarly;
+  const std::string trns = msg::kPngBadTransparency;
+  struct Case {
+    const char* name;
+    Bytes png;
+    std::string want;  // the reason; empty for a picture that is read
+  } cases[] = {
+      {"a wrong IHDR CRC", bad_header_crc, "a damaged IHDR chunk (its CRC is wrong)"},
+      {"a wrong tRNS CRC", bad_trns_crc, "a damaged tRNS chunk (its CRC is wrong)"},
+      {"a wrong CRC of a text, which nothing reads", bad_text_crc, ""},
+      {"a tRNS longer than the PLTE", WithChunkBeforeImageData(good, "tRNS", {0, 0, 0}), trns},
+      {"a tRNS as long as the PLTE", WithChunkBeforeImageData(good, "tRNS", {0, 0}), ""},
+      {"a tRNS beside an alpha channel",
+       WithChunkBeforeImageData(test::SimplePng(1, 1, test::kPngRgba, {1, 2, 3, 4}), "tRNS", {0, 1, 0, 2, 0, 3}), trns},
+      {"a grey tRNS of the wrong length",
+       WithChunkBeforeImageData(test::SimplePng(1, 1, test::kPngGray, {1}), "tRNS", {0, 1, 0}), trns},
+      {"cut inside the image data", Bytes(good.begin(), good.begin() + kImageData + 10), ends},
+      {"without IEND", Bytes(good.begin(), good.end() - 12), ends},
+      {"a header that is not first", no_header, msg::kPngNoHeader},
+      {"0 x 1", zero_fixed, msg::kPngNoPixels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngPicture picture;
+    std::string reason;
+    const PngStatus status = ReadPng(c.png, 255, picture, reason);
+    if (c.want.empty()) {
+      EXPECT_EQ(status, PngStatus::kOk) << reason;
+    } else {
+      EXPECT_EQ(status, PngStatus::kBroken);
+      EXPECT_EQ(reason, c.want);
     }
   }
 }
@@ -495,7 +574,7 @@ TEST(ToolConvertSet, OneColourNumberPerColourAcrossTheSet) {
       {"rgb", test::SimplePng(4, 3, test::kPngRgb, RgbRows({W, W, W, W, W, kBlack, kGrey, W, W, W, W, W}))},
       {"rgba", test::SimplePng(4, 3, test::kPngRgba,
                                {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                255, 255, 255, 255, 0, 0, 0, 255, 119, 119, 119, 200, 255, 255, 255, 255,
+                                255, 255, 255, 255, 0, 0, 0, 255, 119, 119, 119, 255, 255, 255, 255, 255,
                                 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255})},
   };
   MemoryFileSystem fs;
@@ -549,6 +628,74 @@ Bytes NineGreys() {
   return test::SimplePng(10, 1, test::kPngGray, {0, 0, 17, 34, 51, 68, 85, 102, 119, 136});
 }
 
+TEST(ToolConvertAlpha, SoftEdgesAndTransparentEntriesBecomeColourZeroOrAreLaidOverTheBackground) {
+  // A red square on a transparent ground, with a 45 % black shadow to its lower right and an
+  // anti-aliased edge of red at 80 % on its right.
+  Bytes rgba;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (x >= 2 && x < 5 && y >= 2 && y < 5) {
+        rgba.insert(rgba.end(), {255, 0, 0, 255});
+      } else if (x == 5 && y >= 2 && y < 5) {
+        rgba.insert(rgba.end(), {255, 0, 0, 204});
+      } else if (x >= 3 && x < 7 && y >= 5 && y < 7) {
+        rgba.insert(rgba.end(), {0, 0, 0, 115});
+      } else {
+        rgba.insert(rgba.end(), {0, 0, 255, 0});
+      }
+    }
+  }
+  const Bytes soft = test::SimplePng(8, 8, test::kPngRgba, rgba);
+  // A palette sprite whose index 0 is transparent magenta: on the edges and in a hole.
+  const std::vector<std::uint16_t> sprite = {0, 0, 0, 0, 0,  //
+                                             0, 1, 1, 1, 0,  //
+                                             0, 1, 0, 2, 0,  //
+                                             0, 0, 0, 0, 0};
+  const Bytes holed = WithChunkBeforeImageData(
+      test::PngOf(5, 4, test::kPngRgbColormap, 8, sprite, {255, 0, 255, 255, 255, 0, 0, 0, 255}), "tRNS", {0});
+  const std::string line = " partly transparent: colour 0 under 50% alpha, else laid over the background colour ";
+  struct Case {
+    const char* name;
+    Bytes png;
+    std::vector<std::string> options;
+    std::string want_palet;  // the first entries of the SetPalet line
+    std::vector<std::uint8_t> want;
+    std::string want_err;
+  } cases[] = {
+      // The shadow is colour 0; the edge, laid over black, is a darker red of its own.
+      {"a soft shadow by default", soft, {}, "SetPalet=0x000,0x0F0,0x0C0,", {},
+       "zrktool convert: 11 pixels are" + line + "0x000 (--alpha-threshold)\n"},
+      // From 45 % the shadow is opaque: black over a white colour 0 makes a grey.
+      {"a soft shadow at 45 % over white", soft, {"--alpha-threshold", "45%", "--keep", "0=0xFFF"},
+       "SetPalet=0xFFF,0x0F0,0x3F3,0x888,", {},
+       "zrktool convert: 11 pixels are partly transparent: colour 0 under 45% alpha, else laid over the background "
+       "colour 0xFFF (--alpha-threshold)\n"},
+      // The hole is colour 0, and colour 0 is black, not the entry's hidden magenta.
+      {"a palette picture with a transparent entry", holed, {}, "SetPalet=0x000,0xFF0,0x00F,",
+       {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files["p.png"] = c.png;
+    std::vector<std::string> args = {"p.png", "p.pck"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = RunIn(RunConvert, fs, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, c.want_palet.size()), c.want_palet) << r.out;
+    EXPECT_EQ(r.err, c.want_err);
+    const std::vector<std::uint8_t> pixels = Indexes(fs, "p.pck");
+    if (!c.want.empty()) {
+      EXPECT_EQ(pixels, c.want);
+    } else {
+      // The shadow: colour 0 by default, one grey colour at 45 %.
+      for (int y = 5; y < 7; ++y) {
+        for (int x = 3; x < 7; ++x) EXPECT_EQ(pixels[static_cast<std::size_t>(y * 8 + x)], c.options.empty() ? 0 : 3);
+      }
+    }
+  }
+}
+
 TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
   struct Case {
     const char* name;
@@ -560,14 +707,18 @@ TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
        {{"g.png", NineGreys()}},
        {"g.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       "zrktool convert: colour 7 (0x787) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
+       // Merged greys stay grey.
+       "zrktool convert: colour 7 (0x888) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
       {"a palette picture of nine indexes",
        {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
        {"p.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       // Indexes 1 and 4 share colour 1; the indexes after 4 move down.
-       "zrktool convert: colour 1 (0xD42) shows 2 source colours, 2 pixels: 0xD42 (1), 0xE14 (1)\n"
-       "zrktool convert: p.png: palette index 4 (0xD42) becomes colour 1 (0xD42)\n"
+       // Index 1 joins the background, nearest to its true colour; the indexes after it move down.
+       "zrktool convert: colour 0 (0xF00) shows 2 source colours, 2 pixels: 0xE14 (1), 0xF00 (1)\n"
+       "zrktool convert: p.png: palette index 1 (0xE14) becomes colour 0 (0xF00)\n"
+       "zrktool convert: p.png: palette index 2 (0xE29) becomes colour 1 (0xE29)\n"
+       "zrktool convert: p.png: palette index 3 (0xD3D) becomes colour 2 (0xD3D)\n"
+       "zrktool convert: p.png: palette index 4 (0xD42) becomes colour 3 (0xD42)\n"
        "zrktool convert: p.png: palette index 5 (0xC56) becomes colour 4 (0xC56)\n"
        "zrktool convert: p.png: palette index 6 (0xC6B) becomes colour 5 (0xC6B)\n"
        "zrktool convert: p.png: palette index 7 (0xB7F) becomes colour 6 (0xB7F)\n"
@@ -788,6 +939,17 @@ TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
        "zrktool convert: --dither 'fs2': must be none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0" + see},
       {"strength above 1", {"a.png", "--format", "pck", "--dither=fs=1.5"},
        "zrktool convert: --dither 'fs=1.5': must be none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0" + see},
+      {"strength missing", {"a.png", "--format", "pck", "--dither", "fs="},
+       "zrktool convert: --dither 'fs=': must be none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0" + see},
+      {"alpha threshold above 100", {"a.png", "--format", "pck", "--alpha-threshold", "101"},
+       "zrktool convert: --alpha-threshold '101': must be a percentage of full alpha, a whole number 0..100 (50 or "
+       "50%)" + see},
+      {"alpha threshold as a fraction", {"a.png", "--format", "pck", "--alpha-threshold=0.5"},
+       "zrktool convert: --alpha-threshold '0.5': must be a percentage of full alpha, a whole number 0..100 (50 or "
+       "50%)" + see},
+      {"alpha threshold empty", {"a.png", "--format", "pck", "--alpha-threshold", "%"},
+       "zrktool convert: --alpha-threshold '%': must be a percentage of full alpha, a whole number 0..100 (50 or "
+       "50%)" + see},
       {"format unknown", {"a.png", "--format", "png"},
        "zrktool convert: --format 'png': must be i_g, pck or mag" + see},
       {"a folder without a format", {"a.png", "b.pck", "-o", "dir"},

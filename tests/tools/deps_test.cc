@@ -149,6 +149,9 @@ TEST_F(DepsRun, APrefixGoesBeforeEveryRelativeName) {
        "\n/src/my\\ sets/a.pck:\n\n/img/b.pck:\n\nC\\:x.mag:\n"},
       {"up/",
        "up/s.zrk: up/s.zrc \\\n  up/a.pck \\\n  /img/b.pck \\\n  C\\:x.mag\n\nup/a.pck:\n\n/img/b.pck:\n\nC\\:x.mag:\n"},
+      // A backslash ends no folder's name on every system: the '/' still follows it.
+      {"e\\",
+       "e\\/s.zrk: e\\/s.zrc \\\n  e\\/a.pck \\\n  /img/b.pck \\\n  C\\:x.mag\n\ne\\/a.pck:\n\n/img/b.pck:\n\nC\\:x.mag:\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);

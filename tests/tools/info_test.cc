@@ -121,6 +121,12 @@ TEST(ToolInfoJson, HeaderTextsAreDecodedAndEscaped) {
   // あ, ｱ and U+FFFD for the cut lead byte, then the blanks that fill the field.
   EXPECT_EQ(d["message"].String(), "a\"b\\c\x01\xE3\x81\x82\xEF\xBD\xB1\xEF\xBF\xBD" + std::string(22, ' '));
   EXPECT_EQ(d["designer"].String(), "\xE3\x82\xBD");  // ソ
+
+  // A CP932 file name is decoded as the text form decodes it: 表 (0x95 0x5C), whose second
+  // byte is '\'.
+  fs.files["\x95\x5C.zrk"] = fs.files["t.zrk"];
+  const test::ToolRun named = Info(fs, {"--json", "\x95\x5C.zrk"});
+  EXPECT_EQ(Parsed(named.out)["file"].String(), "\xE8\xA1\xA8.zrk");
 }
 
 TEST(ToolCp932Text, DecodesCharactersAndReplacesFaultyBytes) {

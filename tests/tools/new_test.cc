@@ -77,6 +77,14 @@ TEST(NewTemplate, AsciiCrLfAndEveryKeyWithItsRangeAndDefault) {
            std::string("; Time = 180"),
            std::string("; Char2DispMinY (0 to 400; default 48): The top line of the display band."),
            std::string("; Char2DispMinY = 48"),
+           std::string("; CharNo (1 to 4; required, no default): The number of characters, which every script "
+                       "must give."),
+           std::string("; Char1Pattern1 (FileName1 to FileName8; required, no default): The character's first "
+                       "pattern, which every character up to CharNo needs."),
+           // The compile's own default, whatever the field table says.
+           std::string("; Char2DispMaxY (0 to 400; default 400): The bottom line of the band, which must be at "
+                       "least the height plus 16 lines below the top."),
+           std::string("; Char2DispMaxY = 400"),
            std::string(
                "; Char1Move2AddX (-128 to 127, kept in one byte; default -8): Second motion set, x addend."),
            std::string("; Char1Move2AddX = -8"),

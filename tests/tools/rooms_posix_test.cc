@@ -1,5 +1,5 @@
 // zrktool's rooms point only down: a file includes only from its own room and the rooms
-// below it (cli over commands over resource and png, over io, over text), so that a lower
+// below it (cli over commands over resource, png and disk, over io, over text), so that a lower
 // room never learns of a higher one.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::map<std::string, int> kRank = {
-    {"text", 0}, {"io", 1}, {"png", 2}, {"resource", 2}, {"commands", 3}, {"cli", 4},
+    {"text", 0}, {"io", 1}, {"png", 2}, {"resource", 2}, {"disk", 2}, {"commands", 3}, {"cli", 4},
 };
 
 TEST(ZrktoolRooms, EveryIncludePointsDown) {

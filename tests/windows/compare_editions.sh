@@ -6,7 +6,8 @@
 # - zrkmake through a symbolic link at the output name;
 # - zrktool info (text and --json), render, show, convert (with its options) and palette on
 #   the tool tests' inputs (the bundled example's images and resource file, and truecolor
-#   pictures made here), also under names in UTF-8 that CP932 cannot spell; PNGs are
+#   pictures made here), also under names in UTF-8 that CP932 cannot spell; zrktool disk
+#   on new and existing disk images (the images compared byte for byte); PNGs are
 #   compared by what they show (palette, indexes or samples), since the two editions'
 #   encoders compress differently.
 # Usage: tests/windows/compare_editions.sh [LINUX_BUILD [WINDOWS_BUILD]]
@@ -198,6 +199,57 @@ for case in "set-fs:convert gradient.png noise.png sheet.png --format pck -o out
     "$work/$name/linux/"
   tool_case "$name" "${args[@]}"
 done
+# PNG files read alike: damaged or inconsistent chunks (one verdict and message), interlaced
+# small samples, a palette with a transparent entry, soft alpha, and the alpha threshold.
+mkdir -p "$work/edges"
+python3 - "$work/edges" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data, crc=None):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) if crc is None else crc)
+def save(name, data):
+    with open(f"{sys.argv[1]}/{name}", "wb") as f:
+        f.write(data)
+def pal(width, height, indexes, colours, extra=b"", depth=8, interlaced=False):
+    def packed(row):
+        out = bytearray((len(row) * depth + 7) // 8)
+        for i, v in enumerate(row):
+            out[i * depth // 8] |= v << (8 - depth - i * depth % 8)
+        return b"\0" + bytes(out)
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    raw = b""
+    for x0, y0, dx, dy in (passes if interlaced else [(0, 0, 1, 1)]):
+        cols = range(x0, width, dx)
+        if not cols:
+            continue
+        for y in range(y0, height, dy):
+            raw += packed([indexes(x, y) for x in cols])
+    header = struct.pack(">IIBBBBB", width, height, depth, 3, 0, 0, 1 if interlaced else 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", bytes(c for rgb in colours for c in rgb))
+            + extra + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+colours = [(255, 0, 255), (200, 40, 40), (0, 0, 255), (250, 250, 250)]
+good = pal(7, 5, lambda x, y: (x + y) % 4, colours)
+save("bad-ihdr-crc.png", good[:29] + bytes([good[29] ^ 1]) + good[30:])
+save("trns-too-long.png", pal(7, 5, lambda x, y: (x + y) % 4, colours, chunk(b"tRNS", bytes(5))))
+save("trns-bad-crc.png", pal(7, 5, lambda x, y: (x + y) % 4, colours, chunk(b"tRNS", b"\0", 7)))
+save("cut.png", good[:-20])
+save("no-iend.png", good[:-12])
+save("zero.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 0, 0, 8, 3, 0, 0, 0))
+     + chunk(b"PLTE", bytes(3)) + chunk(b"IDAT", zlib.compress(b"")) + chunk(b"IEND", b""))
+for depth in (1, 2, 4):
+    save(f"interlaced{depth}.png", pal(11, 9, lambda x, y: (x * 3 + y) % (2 if depth == 1 else 4), colours, depth=depth, interlaced=True))
+save("holed.png", pal(6, 4, lambda x, y: 0 if x in (0, 5) or y in (0, 3) or (x, y) == (2, 2) else 1 + x % 2, colours, chunk(b"tRNS", b"\0")))
+rows = b"".join(b"\0" + b"".join(bytes((255, 0, 0, 255 if 1 < x < 5 and 1 < y < 5 else 115 if y > 4 else 0)) for x in range(8)) for y in range(8))
+save("soft.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 6, 0, 0, 0))
+     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+for case in bad-ihdr-crc trns-too-long trns-bad-crc cut no-iend zero interlaced1 interlaced2 interlaced4 holed soft \
+    "soft-45:soft.png --alpha-threshold 45 --keep 0=0xFFF"; do
+  name="png-${case%%:*}"
+  if [ "$case" = "${case#*:}" ]; then args=("$case.png"); else read -r -a args <<<"${case#*:}"; fi
+  setup "$name"
+  cp "$work"/edges/*.png "$work/$name/linux/"
+  tool_case "$name" convert "${args[@]}" out.pck
+done
 # unpack into a new folder, and diff
 setup unpack && tool_case unpack unpack demo.zrk -o out
 setup unpack-utf8 && tool_case unpack-utf8 unpack demo.zrk -o out --format mag --utf8
@@ -209,6 +261,29 @@ setup diff-json && cp "$work/diff-json/linux/demo.zrk" "$work/diff-json/linux/ot
 # new: the template on standard output and into a file
 setup new && tool_case new new --chars 3
 setup new-file && tool_case new-file new -o start.zrc --chars 4
+# disk: new images of each format, the files put on new and existing images (a Japanese
+# name among them), listed, checked, taken back off; a damaged image and a name DOS cannot
+# hold refused. The existing images are made by the Linux edition.
+disk_setup() {
+  setup "$1"
+  cp tests/e2e/data/demo.zrk "$work/$1/linux/ソフト.zrk"
+  cp tests/e2e/data/demo.zrk "$work/$1/linux/toolongname.zrk"
+  (cd "$work/$1/linux" && "$linux/tools/zrktool" disk put base.hdm fish1.pck >/dev/null &&
+    "$linux/tools/zrktool" disk mkdir base.hdm SUB >/dev/null &&
+    "$linux/tools/zrktool" disk put base.hdm:SUB demo.zrk >/dev/null &&
+    cp base.hdm damaged.hdm && printf 'X' | dd of=damaged.hdm bs=1 seek=3100 conv=notrunc 2>/dev/null)
+}
+disk_setup disk-new-fdi && tool_case disk-new-fdi disk new d.fdi
+disk_setup disk-new-hdi && tool_case disk-new-hdi disk new d.hdi --size 5m
+disk_setup disk-put-d88 && tool_case disk-put-d88 disk put d.d88 demo.zrk fish1.pck --size 640k
+disk_setup disk-put-nhd && tool_case disk-put-nhd disk put d.nhd demo.zrk --size 5m
+disk_setup disk-put-existing && tool_case disk-put-existing disk put base.hdm demo.zrk ghost1.mag --to SUB --force
+disk_setup disk-put-names && LANG=C.UTF-8 tool_case disk-put-names disk put base.hdm ソフト.zrk
+disk_setup disk-ls && tool_case disk-ls disk ls base.hdm:SUB
+disk_setup disk-get && tool_case disk-get disk get base.hdm:SUB DEMO.ZRK -o out
+disk_setup disk-check && tool_case disk-check disk check damaged.hdm
+disk_setup disk-damaged && tool_case disk-damaged disk put damaged.hdm demo.zrk
+disk_setup disk-bad-name && tool_case disk-bad-name disk put base.hdm toolongname.zrk
 # names outside CP932 (and one inside it), passed and shown in UTF-8 by both editions
 names_setup() {
   setup "$1" && cp tests/e2e/data/demo.zrk "$work/$1/linux/魚.zrk" && cp tests/e2e/data/demo.zrk "$work/$1/linux/ü.zrk"

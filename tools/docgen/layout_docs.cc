@@ -6,7 +6,10 @@
 //   zrk_layout_docs format IN.md OUT.md
 //   zrk_layout_docs guide IN.md OUT.md
 //   zrk_layout_docs manual IN.1 OUT.1
+//   zrk_layout_docs toolmanual IN.1 OUT.1   (zrktool(1): check's own problems)
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "base/message_catalogue.h"
 #include "base/utf8.h"
 #include "base/version.h"
+#include "zrktool/text/tool_messages.h"
 
 namespace zrk {
 namespace {
@@ -114,21 +118,22 @@ using Tables = std::vector<std::pair<std::string, std::string>>;
 bool RewriteTables(const std::string& in, const Tables& tables, std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  std::size_t found = 0;
+  std::vector<int> found(tables.size());
   bool skipping = false;
   while (std::getline(lines, line)) {
     if (skipping && !line.empty() && line[0] == '|') continue;
     skipping = false;
     out += line + "\n";
-    for (const auto& [name, table] : tables) {
-      if (line == "<!-- layout: " + name + " -->") {
-        out += table;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (line == "<!-- layout: " + tables[i].first + " -->") {
+        out += tables[i].second;
         skipping = true;
-        ++found;
+        ++found[i];
       }
     }
   }
-  return found == tables.size();
+  // Each marker once: a marker given twice does not stand in for one that is lost.
+  return std::all_of(found.begin(), found.end(), [](int n) { return n == 1; });
 }
 
 bool RewriteFormat(const std::string& in, std::string& out) {
@@ -282,8 +287,30 @@ std::string GuideKeyTable() {
   return t;
 }
 
+// The problems check finds on its own: code, severity, what it finds.
+std::string CheckCodeTable() {
+  std::string t = "| Code | Severity | What check finds |\n|---|---|---|\n";
+  for (const tool::msg::CheckCodeText& c : tool::msg::CheckCodeTexts()) {
+    t += "| `" + std::string(c.code) + "` | " + std::string(c.severity) + " | " + std::string(c.what) + " |\n";
+  }
+  return t;
+}
+
 bool RewriteGuide(const std::string& in, std::string& out) {
-  return RewriteTables(in, {{"script-keys", GuideKeyTable()}, {"default-palette", PaletteTable()}}, out);
+  return RewriteTables(
+      in, {{"script-keys", GuideKeyTable()}, {"default-palette", PaletteTable()}, {"check-codes", CheckCodeTable()}},
+      out);
+}
+
+// The same for zrktool's manual page, a tagged item each.
+std::string CheckCodeList() {
+  std::string t = ".Bl -tag -width Ds\n";
+  for (const tool::msg::CheckCodeText& c : tool::msg::CheckCodeTexts()) {
+    std::string what(c.what);
+    for (std::size_t at; (at = what.find(". ")) != std::string::npos;) what.replace(at, 2, ".\n");
+    t += ".It Cm " + std::string(c.code) + " Pq " + std::string(c.severity) + "\n" + what + "\n";
+  }
+  return t + ".El\n";
 }
 
 // The compiler's messages, a tagged item each: code and severity, the message as printed
@@ -337,6 +364,8 @@ constexpr char kManualBegin[] = ".\\\" The keys, written from the key table of t
 constexpr char kManualEnd[] = ".\\\" End of the keys.";
 constexpr char kMessagesBegin[] = ".\\\" The messages, written from the message catalogue of the code.";
 constexpr char kMessagesEnd[] = ".\\\" End of the messages.";
+constexpr char kCodesBegin[] = ".\\\" The problems check finds on its own, written from the code.";
+constexpr char kCodesEnd[] = ".\\\" End of the problems.";
 
 // Text lines (not macro lines) of more than 80 bytes broken at a blank, where the rest does
 // not begin like a request; the formatter fills them back into the same paragraph.
@@ -363,22 +392,54 @@ std::string WrapTextLines(const std::string& text) {
 bool RewriteManual(const std::string& in, std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  int seen = 0;
+  std::map<std::string, int> seen;
   bool skipping = false;
   while (std::getline(lines, line)) {
     if (line == kManualEnd || line == kMessagesEnd) {
+      // An end marker closes only what was opened.
+      if (!skipping) return false;
       skipping = false;
-      ++seen;
+      ++seen[line];
     }
+    // A begin marker inside a generated part is one too many.
+    if (skipping && (line == kManualBegin || line == kMessagesBegin)) return false;
     if (skipping) continue;
     out += line + "\n";
     if (line == kManualBegin || line == kMessagesBegin) {
       out += WrapTextLines(line == kManualBegin ? KeyList() : MessageList());
       skipping = true;
-      ++seen;
+      ++seen[line];
     }
   }
-  return seen == 4 && !skipping;
+  for (const char* marker : {kManualBegin, kManualEnd, kMessagesBegin, kMessagesEnd}) {
+    if (seen[marker] != 1) return false;
+  }
+  return !skipping;
+}
+
+// zrktool's manual page: the list of check's own problems between its two markers.
+bool RewriteToolManual(const std::string& in, std::string& out) {
+  std::istringstream lines(in);
+  std::string line;
+  int begun = 0;
+  int ended = 0;
+  bool skipping = false;
+  while (std::getline(lines, line)) {
+    if (line == kCodesEnd) {
+      if (!skipping) return false;
+      skipping = false;
+      ++ended;
+    }
+    if (skipping && line == kCodesBegin) return false;
+    if (skipping) continue;
+    out += line + "\n";
+    if (line == kCodesBegin) {
+      out += WrapTextLines(CheckCodeList());
+      skipping = true;
+      ++begun;
+    }
+  }
+  return begun == 1 && ended == 1 && !skipping;
 }
 
 }  // namespace
@@ -386,7 +447,7 @@ bool RewriteManual(const std::string& in, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: zrk_layout_docs format|guide|manual IN OUT\n";
+    std::cerr << "usage: zrk_layout_docs format|guide|manual|toolmanual IN OUT\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -405,6 +466,8 @@ int main(int argc, char** argv) {
     ok = zrk::RewriteGuide(text.str(), out);
   } else if (what == "manual") {
     ok = zrk::RewriteManual(text.str(), out);
+  } else if (what == "toolmanual") {
+    ok = zrk::RewriteToolManual(text.str(), out);
   } else {
     std::cerr << "zrk_layout_docs: unknown document kind " << what << "\n";
     return 2;

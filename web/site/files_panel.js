@@ -9,19 +9,34 @@ const reasonOf = (error) => error?.name || String(error);
 
 // The picked files (a FileList or an array of File) as { picked: [{ path, data }],
 // unreadable: [{ path, reason }] }; a folder's files by their paths inside it.
+// The most files the list shows before "Show all".
+const rowLimit = 500;
+
+// The files are read a few at a time: a browser asked for thousands of reads at once fails
+// some of them (NotReadableError).
 export async function readPicked(list) {
-  const picked = [];
-  const unreadable = [];
-  await Promise.all([...list].map(async (file) => {
-    const path = file.webkitRelativePath || file.name;
-    try {
-      picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
-    } catch (error) {
-      unreadable.push({ path, reason: reasonOf(error) });
+  const files = [...list];
+  const read = new Array(files.length);
+  let next = 0;
+  const reader = async () => {
+    while (next < files.length) {
+      const i = next++;
+      const path = files[i].webkitRelativePath || files[i].name;
+      try {
+        read[i] = { path, data: new Uint8Array(await files[i].arrayBuffer()) };
+      } catch (error) {
+        read[i] = { path, reason: reasonOf(error) };
+      }
     }
-  }));
-  return { picked, unreadable };
+  };
+  await Promise.all(Array.from({ length: Math.min(readsAtOnce, files.length) }, reader));
+  return {
+    picked: read.filter((r) => r.data).map(({ path, data }) => ({ path, data })),
+    unreadable: read.filter((r) => !r.data),
+  };
 }
+
+const readsAtOnce = 128;
 
 // The files of dropped entries, folders included (paths relative to the dropped item), as
 // readPicked gives them.
@@ -121,13 +136,12 @@ export async function missingImages(project, zrktool) {
   const r = await zrktool({ files, args: ['deps', '--', args[0]], cwd });
   if (r.status !== 0) return { error: new TextDecoder().decode(r.stderr).trim() };
   const held = new Set(project.files.map((f) => resolvedKey(f.path)));
-  const missing = [];
+  const missing = new Set();
   for (const name of depfileImages(r.stdout)) {
     const key = resolvedName(cwd, name);
-    const path = decodeCp932(bytesOf(key));
-    if (!held.has(key) && !missing.includes(path)) missing.push(path);
+    if (!held.has(key)) missing.add(decodeCp932(bytesOf(key)));
   }
-  return { missing };
+  return { missing: [...missing] };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -170,6 +184,8 @@ let panels = 0;
 export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (q) => globalThis.confirm(q), fetch: fetchFn = globalThis.fetch?.bind(globalThis), depsDelay = 300 } = {}) {
   const id = `files-${++panels}`;
   const note = element('p', { className: 'files-note', role: 'status', 'aria-live': 'polite', hidden: true });
+  // The Undo of the change the note tells of, beside it (not read out with it).
+  const undoBox = element('div', { className: 'files-undo-box' });
   const body = element('tbody');
   const table = element('table', { className: 'files-list' },
     element('caption', {}, 'Files of the project'),
@@ -200,19 +216,37 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     }
   };
 
-  function say(text, kind = 'info') {
+  // The note; with `undo` ({ label, run }) a button after it that takes the change back.
+  function say(text, kind = 'info', undo) {
     note.textContent = text;
     note.className = `files-note ${kind}`;
     note.hidden = text === '';
+    undoBox.replaceChildren();
+    if (undo) {
+      const button = element('button', { type: 'button', className: 'files-undo' }, undo.label ?? 'Undo');
+      button.addEventListener('click', action(async () => {
+        await undo.run();
+        say(undo.done ?? 'undone');
+        if (!container.contains(document.activeElement) || document.activeElement === button) newButton.focus();
+      }));
+      undoBox.append(button);
+    }
   }
+
+  // Offers the whole set `previous` (a snapshot()) back after a change that replaced it.
+  const offerSet = (text, previous, label = 'Undo', kind = 'info') => say(text, kind, {
+    label,
+    run: () => project.replace(previous),
+  });
 
   const openZip = onOpenZip ?? (async ({ name, data }) => {
     // The zip code (and fflate) loads when a zip is first opened.
     const { readProjectZip } = await import('./project_zip.js');
     const opened = readProjectZip(data);
     if (project.files.length > 0 && !confirm(`Open ${name} in place of the ${project.files.length} files of this project?`)) return;
+    const previous = project.snapshot();
     project.replace(opened);
-    say(`opened ${name}`);
+    offerSet(`opened ${name}`, previous);
   });
 
   async function take({ picked, unreadable }) {
@@ -234,27 +268,59 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     ok.setAttribute('aria-label', `Rename ${path} to the name given`);
     cancel.setAttribute('aria-label', `Keep the name ${path}`);
     const commit = action(() => {
+      focusNext = { path: input.value, control: 'files-rename' };
       project.rename(path, input.value);
+      if (input.value === path) render();
       say(input.value === path ? '' : `renamed ${path} to ${input.value}`);
     });
+    const keep = () => {
+      focusNext = { path, control: 'files-rename' };
+      render();
+    };
     ok.addEventListener('click', commit);
-    cancel.addEventListener('click', () => render());
+    cancel.addEventListener('click', keep);
     input.addEventListener('keydown', (e) => {
+      // The key goes no further: the focus moves to the row's Rename button, which the
+      // key's press would otherwise click.
+      if (e.key === 'Enter' || e.key === 'Escape') e.preventDefault();
       if (e.key === 'Enter') commit();
-      if (e.key === 'Escape') render();
+      if (e.key === 'Escape') keep();
     });
     row.cells[0].replaceChildren(input, ok, cancel);
     input.focus();
     input.select();
   };
 
+  // Where the keyboard's focus goes after the list is drawn again: { path, control (the
+  // class of a control of the row) }, else where it was, in the row of the same file or at
+  // the same place of the list.
+  let focusNext = null;
+  // A long list shows its first rows until asked for all of them.
+  let showAll = false;
+  function focusAfter(where) {
+    const rows = [...body.rows];
+    const row = rows.find((r) => r.dataset.path === where.path) ?? rows[Math.min(where.index ?? 0, rows.length - 1)];
+    const target = row?.querySelector(`.${where.control}`) ?? row?.querySelector('button')
+      ?? undoBox.querySelector('button') ?? actions.querySelector('input');
+    target?.focus();
+  }
+
   function render() {
     const files = project.files;
     const script = project.scriptPath;
-    body.replaceChildren(...files.map((f) => {
+    const active = document.activeElement;
+    const activeRow = active && body.contains(active) ? active.closest('tr') : null;
+    const where = focusNext ?? (activeRow && {
+      path: activeRow.dataset.path,
+      index: activeRow.sectionRowIndex,
+      control: [...active.classList].find((c) => c.startsWith('files-')) ?? 'files-remove',
+    });
+    focusNext = null;
+    const listed = showAll ? files : files.slice(0, rowLimit);
+    body.replaceChildren(...listed.map((f) => {
       const row = element('tr', { 'data-path': f.path });
       const choose = isScriptPath(f.path)
-        ? element('input', { type: 'radio', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
+        ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
         : '';
       if (choose) choose.addEventListener('change', action(() => project.setScript(f.path)));
       const renameButton = element('button', { type: 'button', className: 'files-rename' }, 'Rename');
@@ -263,8 +329,17 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       const removeButton = element('button', { type: 'button', className: 'files-remove' }, 'Remove');
       removeButton.setAttribute('aria-label', `Remove ${f.path}`);
       removeButton.addEventListener('click', action(() => {
+        const wasScript = project.scriptPath === f.path;
         project.remove(f.path);
-        say(`removed ${f.path}`);
+        say(`removed ${f.path}`, 'info', {
+          run: () => {
+            focusNext = { path: f.path, control: 'files-remove' };
+            project.add([f]);
+            if (wasScript) project.setScript(f.path);
+          },
+          done: `${f.path} is back`,
+        });
+        if (!body.contains(document.activeElement)) focusAfter({ index: 0, control: 'files-remove' });
       }));
       row.append(
         element('td', { className: 'files-name' }, f.path),
@@ -273,8 +348,19 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
         element('td', { className: 'files-actions' }, renameButton, removeButton));
       return row;
     }));
+    if (listed.length < files.length) {
+      const all = element('button', { type: 'button', className: 'files-all' }, 'Show all');
+      all.addEventListener('click', () => {
+        showAll = true;
+        focusNext = { index: rowLimit, control: 'files-remove' };
+        render();
+      });
+      body.append(element('tr', { className: 'files-more' },
+        element('td', { colSpan: 4 }, `and ${files.length - listed.length} more files `, all)));
+    }
     table.hidden = files.length === 0;
     empty.hidden = files.length > 0;
+    if (where) focusAfter(where);
   }
 
   // The missing list, after the edits have paused; a run that a later one overtakes is
@@ -317,8 +403,10 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     const from = starts.value;
     if (project.files.length > 0 && !confirm(`Start a new project from ${starts.selectedOptions[0].text}? The ${project.files.length} files of this one are dropped.`)) return;
     const files = from === 'example' ? await exampleFiles(fetchFn) : from === 'template' ? await templateFiles(zrktool) : [];
+    const previous = project.snapshot();
     project.replace({ files, scriptPath: null });
-    say(`new project from ${starts.selectedOptions[0].text}`);
+    if (previous.files.length > 0) offerSet(`new project from ${starts.selectedOptions[0].text}`, previous);
+    else say(`new project from ${starts.selectedOptions[0].text}`);
   }));
 
   const actions = element('div', { className: 'files-toolbar' },
@@ -344,18 +432,35 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   const onChange = (e) => {
     render();
     if (e.detail.what !== 'seed') scheduleMissing();
+    // The set that another tab stored: said, with this page's own set offered back when its
+    // change was not stored.
+    if (e.detail.from === 'another tab') {
+      if (e.detail.previous) offerSet(e.detail.note, e.detail.previous, 'Keep this tab\'s set', 'error');
+      else say(e.detail.note);
+    }
+  };
+  // Storing failed (the browser's storage full, say), or works again.
+  const onStorage = (e) => {
+    const { error } = e.detail;
+    if (error) say(`the project could not be stored (${error?.name ?? 'Error'}: ${error?.message ?? error}): the changes are in this page only until storing works again; zip the project to keep them`, 'error');
+    else say('the project is stored again');
   };
 
   container.classList.add('files-panel');
-  container.replaceChildren(actions, note, empty, table, missingBox);
+  container.replaceChildren(actions, note, undoBox, empty, table, missingBox);
   container.addEventListener('dragover', onDragOver);
   container.addEventListener('dragleave', onDragLeave);
   container.addEventListener('drop', onDrop);
   project.addEventListener('change', onChange);
+  project.addEventListener('storage', onStorage);
   render();
   scheduleMissing();
 
+  if (project.storageError) onStorage({ detail: { error: project.storageError } });
+
   return {
+    // Says `text` with an Undo that puts the set `previous` (a snapshot()) back.
+    offerUndo: (text, previous) => offerSet(text, previous),
     refresh() {
       render();
       scheduleMissing();
@@ -363,6 +468,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     destroy() {
       clearTimeout(depsTimer);
       project.removeEventListener('change', onChange);
+      project.removeEventListener('storage', onStorage);
       container.removeEventListener('dragover', onDragOver);
       container.removeEventListener('dragleave', onDragLeave);
       container.removeEventListener('drop', onDrop);

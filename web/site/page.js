@@ -7,7 +7,7 @@ import { mountFiles } from './files_panel.js';
 import { showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, Project } from './project.js';
-import { check, compile, decodeCp932, encodeCp932, headerLayout, inspect, preload, render, sameBytes, setToolLanguage, unpack, zrktool } from './zrkmake.js';
+import { check, compile, decodeCp932, encodeCp932, encodeKeeping, headerLayout, inspect, jisForms, preload, render, sameBytes, setToolLanguage, unencodableIn, unpack, zrktool } from './zrkmake.js';
 import { onLanguageChange, startLanguage, t } from './i18n.js';
 
 
@@ -17,7 +17,6 @@ let unpacked = null;
 // ---------------------------------------------------------------------------------------
 // The workbench: the set of files, the script in the editor, compiled as it is edited.
 
-const project = await Project.open();
 // How long typing rests before the script is compiled again.
 const liveDelay = 300;
 let editor = null;
@@ -30,21 +29,85 @@ let ownPut = false;
 // Each refresh has a number; one that a later one overtook draws nothing.
 let refreshes = 0;
 let lastGood = null;
+// The resource file of the script as it stands: null while it does not compile (the
+// project's zip then holds none).
+let currentZrk = null;
+// The script whose text the editor shows.
+let shownScript = null;
+// Whether the editor holds an edit not yet put into the set (live compiling rests, or is off).
+let unsaved = false;
 
-// The characters of `text` that Shift-JIS has no code for, as editor ranges with a message.
-function unencodableMarks(text) {
-  const marks = [];
-  let at = 0;
-  for (const cluster of text.match(/\P{M}\p{M}*|\p{M}+/gu) ?? []) {
-    try {
-      encodeCp932(cluster);
-    } catch {
-      const code = cluster.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
-      marks.push({ from: at, to: at + cluster.length, message: `U+${code} "${cluster}" has no Shift-JIS code: the script cannot hold it` });
-    }
-    at += cluster.length;
+// A page that goes (a reload, a tab closed, a new build taking over) puts the editor's text
+// into the set first, so that the set's own leaving stores it: registered before the set's.
+function keepEditorText(event) {
+  if (event.type !== 'pagehide' && document.visibilityState !== 'hidden') return;
+  if (!editor || !unsaved) return;
+  unsaved = false;
+  const script = project.scriptPath;
+  if (!script) return;
+  const text = editor.text();
+  try {
+    const bytes = encodeKeeping(text, project.file(script).data);
+    written = bytes;
+    ownPut = true;
+    project.put(script, bytes);
+  } catch {
+    project.setDraft(script, text);
+  } finally {
+    ownPut = false;
   }
-  return marks;
+}
+addEventListener('pagehide', keepEditorText);
+document.addEventListener('visibilitychange', keepEditorText);
+
+const project = await Project.open();
+
+// How many characters without a code are marked at most (a long paste of one would
+// otherwise mark every one of them).
+const markLimit = 200;
+
+const codeOf = (char) => `U+${char.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+
+// The line (from 1) of each offset of `offsets` (ascending) in `text`.
+function linesOf(text, offsets) {
+  const lines = [];
+  let line = 1;
+  let at = 0;
+  for (const offset of offsets) {
+    for (let next = text.indexOf('\n', at); next !== -1 && next < offset; next = text.indexOf('\n', next + 1)) {
+      line += 1;
+      at = next + 1;
+    }
+    lines.push(line);
+  }
+  return lines;
+}
+
+// The characters of `text` that Shift-JIS has no code for, as editor ranges with a message,
+// and as problems of the list (on their lines, the ones left out counted).
+function unencodableMarks(text) {
+  const { found, more } = unencodableIn(text, { limit: markLimit });
+  const marks = found.map(({ from, to, char }) => ({ from, to, message: `${codeOf(char)} "${char}" has no Shift-JIS code: the script cannot hold it` }));
+  const lines = linesOf(text, found.map((f) => f.from));
+  const problems = marks.map((m, i) => ({ line: lines[i], severity: 'error', message: m.message }));
+  if (more > 0) problems.push({ line: 0, severity: 'error', message: `and ${more} more characters that have no Shift-JIS code` });
+  return { marks, problems };
+}
+
+// The characters typed in their JIS form that the script holds as the code page's twin:
+// a note on each line that has one.
+function jisFormNotes(text) {
+  const notes = [];
+  let line = 1;
+  for (const row of text.split('\n')) {
+    const seen = new Set([...row].filter((char) => jisForms.has(char)));
+    for (const char of seen) {
+      const twin = jisForms.get(char);
+      notes.push({ line, column: 0, severity: 'note', message: `${codeOf(char)} "${char}" is stored as the Shift-JIS code of ${codeOf(twin)} "${twin}", as Windows writes it` });
+    }
+    line += 1;
+  }
+  return notes;
 }
 
 // Check's diagnostics (columns are bytes of the line's CP932 form, from 1) as editor ranges
@@ -120,34 +183,44 @@ async function refresh() {
   clearTimeout(liveTimer);
   liveTimer = null;
   const script = project.scriptPath;
-  if (!script || !editor) return;
+  if (!editor) return;
+  if (!script) {
+    showNothing();
+    return;
+  }
   const started = performance.now();
   const number = ++refreshes;
   const text = editor.text();
-  // A script as it came (not edited yet) compiles as its bytes stand, even where they are
-  // no Shift-JIS the editor can show (a byte 0x80 shows as U+FFFD).
+  unsaved = false;
+  // The script's bytes as they stand wherever its lines are unchanged (a byte 0x80 that the
+  // editor shows as U+FFFD, CR LF line ends); the lines edited are encoded.
   const stored = project.file(script)?.data;
-  const untouched = stored !== undefined && sameBytes(stored, written) && text === decodeCp932(stored);
-  let bytes = untouched ? stored : undefined;
-  let marks = [];
-  if (bytes === undefined) {
-    try {
-      bytes = encodeCp932(text);
-    } catch {
-      marks = unencodableMarks(text);
-    }
+  let bytes;
+  try {
+    bytes = encodeKeeping(text, stored);
+  } catch {
+    bytes = undefined;
   }
-  editor.setUnencodable(marks);
+  const unencodable = bytes === undefined ? unencodableMarks(text) : { marks: [], problems: [] };
+  editor.setUnencodable(unencodable.marks);
   if (bytes === undefined) {
+    // The text is kept as it is until it can be stored as bytes again.
+    project.setDraft(script, text);
+    currentZrk = null;
     withdraw($('download'));
-    setStatus(marks.length === 1
+    const count = unencodable.marks.length + unencodable.problems.filter((p) => p.line === 0).length;
+    setStatus(count === 1
       ? t('not compiled: a character has no Shift-JIS code (marked in the script)')
-      : t('not compiled: {count} characters have no Shift-JIS code (marked in the script)', { count: marks.length }), 'error');
+      : t('not compiled: characters have no Shift-JIS code (marked in the script)'), 'error');
     $('warning-count').hidden = true;
+    editor.setDiagnostics(unencodable.problems.filter((p) => p.line > 0));
+    showDiagnostics(unencodable.problems);
+    $('console').textContent = '';
+    $('console').hidden = true;
     markPreview(true, t('the script holds a character that Shift-JIS lacks'));
     return;
   }
-  if (!sameBytes(bytes, stored)) {
+  if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
     written = bytes;
     ownPut = true;
     try {
@@ -182,6 +255,7 @@ async function refresh() {
   }
   if (number !== refreshes) return;
   const output = r.status === 0 ? r.files.find((f) => /\.zrk$/i.test(decodeCp932(f.name))) : undefined;
+  currentZrk = output ? output.data : null;
   // The screen first, then what goes with it.
   if (output) {
     lastGood = { name: baseName(decodeCp932(output.name)), data: output.data };
@@ -195,7 +269,7 @@ async function refresh() {
     withdraw($('download'));
   }
   const consoleText = decodeCp932(r.console);
-  const diagnostics = checked.report?.diagnostics ?? [];
+  const diagnostics = [...(checked.report?.diagnostics ?? []), ...jisFormNotes(text)];
   editor.setDiagnostics(editorDiagnostics(text, diagnostics));
   showDiagnostics(diagnostics);
   const warnings = diagnostics.filter((d) => d.severity === 'warning').length + (output ? compileWarnings(consoleText).length : 0);
@@ -214,8 +288,32 @@ async function refresh() {
   if (number === refreshes) document.body.dataset.settledMs = (performance.now() - started).toFixed(2);
 }
 
+// No script (an empty project, or its script removed): no result, no download, no screen.
+function showNothing() {
+  refreshes += 1;
+  lastGood = null;
+  currentZrk = null;
+  forgetResource();
+  withdraw($('download'));
+  setStatus('', '');
+  $('warning-count').hidden = true;
+  $('console').textContent = '';
+  $('console').hidden = true;
+  editor?.setDiagnostics([]);
+  showDiagnostics([]);
+  markPreview(false);
+}
+
+// The previews and the report of a resource file are withdrawn: another project is shown.
+function forgetResource() {
+  resource = null;
+  $('inspect-result').hidden = true;
+  $('zrk-name').textContent = 'Compile a script or open a .zrk file.';
+}
+
 // An edit: compiled after typing rests, when live.
 function edited() {
+  unsaved = true;
   clearTimeout(liveTimer);
   liveTimer = null;
   if ($('live').checked) liveTimer = setTimeout(action(refresh), liveDelay);
@@ -223,9 +321,15 @@ function edited() {
 
 // The set changed: the script list, the editor's text when the script is another or was
 // changed elsewhere, the seed.
-function showProject() {
+function showProject(what) {
   const scripts = project.files.filter((f) => /\.zrc$/i.test(f.path));
   const script = project.scriptPath;
+  // Another set or another script: what the last one compiled to is not this one's.
+  if (what === 'all' || script !== shownScript) {
+    lastGood = null;
+    currentZrk = null;
+    if (resource && !resource.opened) forgetResource();
+  }
   $('script').replaceChildren(...scripts.map((f) => new Option(f.path, f.path)));
   if (script) $('script').value = script;
   $('compile').disabled = script === null;
@@ -233,45 +337,76 @@ function showProject() {
   $('editor').hidden = script === null;
   $('seed').value = project.seed;
   const data = script ? project.file(script).data : null;
-  if (editor && data && !sameBytes(data, written)) {
+  if (editor && (what === 'all' || script !== shownScript || (data && !sameBytes(data, written)))) {
     written = data;
-    editor.setText(decodeCp932(data));
+    shownScript = script;
+    editor.setText(scriptText(script));
   }
+}
+
+// The text of the script `path` for the editor: what could not be stored of it, else its bytes.
+function scriptText(path) {
+  if (!path) return '';
+  return project.draftOf(path) ?? decodeCp932(project.file(path).data);
 }
 
 const loadExample = async () => project.replace({ files: await exampleFiles(), scriptPath: 'demo.zrc' });
 
 // The project in the address's fragment: the link leads to the same script (and images,
 // when the set is small); nothing is sent anywhere.
+// The link goes into a field with a Copy button; the address stays as it is, so that a
+// reload opens the stored project, not the link.
 async function shareProject() {
+  $('share-box').hidden = true;
   try {
     const { shareLink } = await import('./share_link.js');
     const { fragment, missing } = shareLink(project);
-    history.replaceState(null, '', fragment);
-    navigator.clipboard?.writeText(location.href).catch(() => {});
+    $('share-url').value = new URL(fragment, location.href).href;
+    $('share-box').hidden = false;
     $('share-note').textContent = missing.length === 0
-      ? t('The address now holds the project: copy it to share it.')
-      : t('The address now holds the script; too large for a link, these stay out: {names}', { names: missing.join(', ') });
+      ? t('The link holds the project as it is now: copy it to share it.')
+      : t('The link holds the script as it is now; too large for a link, these stay out: {names}', { names: missing.join(', ') });
   } catch (error) {
     $('share-note').textContent = t('no link: {reason}', { reason: error?.message ?? error });
   }
   $('share-note').hidden = false;
 }
 
-// Opening a link: its project replaces the set, and the fragment is cleared so that a
-// reload keeps the edits.
+async function copyLink() {
+  const url = $('share-url').value;
+  try {
+    await navigator.clipboard.writeText(url);
+    $('share-note').textContent = 'The link is copied.';
+  } catch {
+    $('share-url').select();
+    $('share-note').textContent = 'The link could not be copied here: it is selected, copy it with the keyboard.';
+  }
+}
+
+// Opening a link (at start, or pasted into the address of the open page): its project
+// replaces the set after a question when the set holds files, with an Undo; the fragment is
+// cleared either way, so that a reload keeps the edits.
 async function openShared() {
   if (!location.hash.startsWith('#p=')) return;
+  const hash = location.hash;
+  history.replaceState(null, '', location.pathname + location.search);
   try {
     const { readShareFragment } = await import('./share_link.js');
-    const { files, scriptPath, seed, missing } = readShareFragment(location.hash);
-    project.replace({ files, scriptPath, seed });
-    $('share-note').textContent = missing.length === 0 ? t('opened the linked project') : t('opened the linked project; add its images: {names}', { names: missing.join(', ') });
+    const { files, scriptPath, seed, missing } = readShareFragment(hash);
+    const previous = project.snapshot();
+    const count = previous.files.length;
+    if (count > 0 && !confirm(`Open the linked project in place of the ${count} files of this project? Undo brings them back.`)) {
+      $('share-note').textContent = 'the link was not opened: the project stays as it was';
+    } else {
+      project.replace({ files, scriptPath, seed });
+      const opened = missing.length === 0 ? t('opened the linked project') : t('opened the linked project; add its images: {names}', { names: missing.join(', ') });
+      $('share-note').textContent = opened;
+      if (count > 0) filesPanel.offerUndo(`${opened} in place of the ${count} files of the project`, previous);
+    }
   } catch (error) {
     $('share-note').textContent = t('the link was not opened: {reason}', { reason: error?.message ?? error });
   }
   $('share-note').hidden = false;
-  history.replaceState(null, '', location.pathname + location.search);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -390,6 +525,12 @@ $('convert-section').addEventListener('change', (event) => {
   if (!convertMounted) action(async () => (await loadConvert()).replay(event))();
 }, true);
 
+// The "Put on a disk" card's code comes when the card is first opened.
+let diskCard = null;
+$('disk-section').addEventListener('toggle', () => {
+  if ($('disk-section').open) diskCard ??= import('./disk_card.js').then((m) => m.mountDisk($('disk-card'), { resource: () => lastGood, project }));
+});
+
 $('compile').addEventListener('click', action(refresh));
 $('live').addEventListener('change', () => {
   if ($('live').checked) edited();
@@ -407,10 +548,13 @@ $('new-seed').addEventListener('click', () => project.newSeed());
 $('project-zip').addEventListener('click', action(async () => {
   const { outputPath, projectZip, zipName } = await import('./project_zip.js');
   const link = $('project-download');
-  offer(link, zipName(project), projectZip(project, { zrk: lastGood && { name: outputPath(project.scriptPath ?? ''), data: lastGood.data } }));
+  // The resource file only of the script as it stands, when it compiles.
+  offer(link, zipName(project), projectZip(project, { zrk: currentZrk && project.scriptPath && { name: outputPath(project.scriptPath), data: currentZrk } }));
   link.click();
 }));
 $('share').addEventListener('click', action(shareProject));
+$('share-copy').addEventListener('click', action(copyLink));
+globalThis.addEventListener('hashchange', action(openShared));
 $('unpack-open').addEventListener('click', () => {
   if (!unpacked) return;
   const scriptPath = unpacked.files.find((f) => /\.zrc$/i.test(f.name))?.name ?? null;
@@ -419,8 +563,9 @@ $('unpack-open').addEventListener('click', () => {
 });
 $('screen-zoom').addEventListener('change', sizeScreen);
 $('aspect').addEventListener('change', sizeScreen);
-project.addEventListener('change', () => {
-  showProject();
+project.addEventListener('change', (e) => {
+  $('share-box').hidden = true;
+  showProject(e.detail.what);
   // The editor's own text is being compiled; any other change compiles at once.
   if (!ownPut) action(refresh)();
 });
@@ -436,7 +581,7 @@ $('open-zrk').addEventListener('change', action(async (e) => {
     $('zrk-name').textContent = t('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) });
     return;
   }
-  await showResource({ name: file.name, data });
+  await showResource({ name: file.name, data, opened: true });
 }));
 $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
@@ -448,17 +593,18 @@ onLanguageChange((lang) => {
   if (editor) action(refresh)();
 });
 startLanguage($('language'));
-mountFiles($('files-panel'), project, { zrktool });
+const filesPanel = mountFiles($('files-panel'), project, { zrktool });
 await openShared();
 if (project.files.length === 0) await loadExample();
 editor = createEditor({
   parent: $('editor'),
-  doc: project.scriptPath ? decodeCp932(project.file(project.scriptPath).data) : '',
+  doc: scriptText(project.scriptPath),
   onChange: edited,
   onRun: action(refresh),
   label: 'The script',
 });
 written = project.scriptPath ? project.file(project.scriptPath).data : null;
+shownScript = project.scriptPath;
 showProject();
 await preload();
 await action(refresh)();

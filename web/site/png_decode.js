@@ -1,7 +1,7 @@
 // Pictures given to zrktool, decoded for its PNG edge (see zrkmake.js, which loads this
 // module with the codec when a PNG first comes in).
 import { decode as decodePng } from './vendor/fast-png/index.js';
-import { Unzlib } from './vendor/fflate/browser.js';
+import { Unzlib, unzlibSync } from './vendor/fflate/browser.js';
 
 // The decoded picture in the form the tool reads: palette pictures as one index per pixel
 // and their palette, any other as 8-bit RGBA with the transparent colour at alpha 0, 16-bit
@@ -29,7 +29,7 @@ export function unpackSamples(data, width, height, depth) {
 export function toRgba(png) {
   const { width, height, depth, channels } = png;
   const count = width * height;
-  const samples = depth < 8 ? unpackSamples(png.data, width, height, depth) : png.data;
+  const samples = depth < 8 && !png.unpacked ? unpackSamples(png.data, width, height, depth) : png.data;
   const max = 2 ** depth - 1;
   const scale = (v) => (depth === 16 ? (v * 255 + 32895) >> 16 : depth < 8 ? (v * 255) / max : v);
   const key = png.transparency;
@@ -52,6 +52,81 @@ export function toRgba(png) {
     rgba[4 * i + 3] = alpha;
   }
   return rgba;
+}
+
+// The codec takes the passes of an interlaced picture apart by whole bytes, which is wrong
+// for samples of 1, 2 or 4 bits: such a picture (grey or palette) is read here, its samples
+// one per byte (`unpacked`), with the palette and transparency in the codec's form.
+function decodeInterlacedLowDepth(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const depth = bytes[24];
+  const colourType = bytes[25];
+  const parts = [];
+  let palette;
+  let transparency;
+  for (let at = 8; at + 12 <= bytes.length;) {
+    const length = view.getUint32(at);
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'PLTE') {
+      palette = [];
+      for (let i = 0; i + 2 < length; i += 3) palette.push([data[i], data[i + 1], data[i + 2]]);
+    } else if (type === 'tRNS' && colourType === 3 && palette) {
+      palette.forEach((c, i) => c.push(i < length ? data[i] : 255));
+    } else if (type === 'tRNS' && colourType === 0) {
+      transparency = Uint16Array.of((data[0] << 8) | data[1]);
+    } else if (type === 'IDAT') {
+      parts.push(data);
+    } else if (type === 'IEND') {
+      break;
+    }
+    at += 12 + length;
+  }
+  const compressed = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  parts.reduce((at, p) => (compressed.set(p, at), at + p.length), 0);
+  const raw = unzlibSync(compressed);
+  const samples = new Uint8Array(width * height);
+  const passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
+  const mask = (1 << depth) - 1;
+  let offset = 0;
+  for (const [x0, y0, dx, dy] of passes) {
+    const passWidth = width > x0 ? Math.ceil((width - x0) / dx) : 0;
+    const passHeight = height > y0 ? Math.ceil((height - y0) / dy) : 0;
+    if (passWidth === 0 || passHeight === 0) continue;
+    const rowBytes = Math.ceil((passWidth * depth) / 8);
+    let previous = new Uint8Array(rowBytes);
+    for (let y = 0; y < passHeight; y++) {
+      const filter = raw[offset];
+      const line = raw.slice(offset + 1, offset + 1 + rowBytes);
+      offset += 1 + rowBytes;
+      // A sample of under 8 bits filters against the byte before (one byte a pixel).
+      for (let i = 0; i < rowBytes; i++) {
+        const left = i > 0 ? line[i - 1] : 0;
+        const up = previous[i];
+        const corner = i > 0 ? previous[i - 1] : 0;
+        let add = 0;
+        if (filter === 1) add = left;
+        else if (filter === 2) add = up;
+        else if (filter === 3) add = (left + up) >> 1;
+        else if (filter === 4) {
+          const p = left + up - corner;
+          const pa = Math.abs(p - left);
+          const pb = Math.abs(p - up);
+          const pc = Math.abs(p - corner);
+          add = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+        } else if (filter !== 0) throw new Error('Unsupported filter: ' + filter);
+        line[i] = (line[i] + add) & 0xff;
+      }
+      for (let x = 0; x < passWidth; x++) {
+        const bit = x * depth;
+        samples[(y0 + y * dy) * width + x0 + x * dx] = (line[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
+      }
+      previous = line;
+    }
+  }
+  return { width, height, depth, channels: 1, data: samples, unpacked: true, palette, transparency };
 }
 
 // The bytes that the image data of a PNG inflate to by its header: one filter byte and the
@@ -163,14 +238,17 @@ export function decode(bytes) {
     const header = bytes.length >= 24 && String.fromCharCode(...bytes.subarray(12, 16)) === 'IHDR';
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     if (header && (view.getUint32(16) === 0 || view.getUint32(20) === 0)) return { error: 'Invalid IHDR data' };
-    const png = decodePng(withoutUnusedChunks(bytes));
+    const lowInterlaced = bytes[28] === 1 && bytes[24] < 8;
+    const png = lowInterlaced ? decodeInterlacedLowDepth(bytes) : decodePng(withoutUnusedChunks(bytes));
     const paletteType = bytes[25] === 3;
     if (paletteType) {
-      const pixels = unpackSamples(png.data, png.width, png.height, png.depth);
+      const pixels = png.unpacked ? png.data : unpackSamples(png.data, png.width, png.height, png.depth);
       if (!png.palette) return { width: png.width, height: png.height, palette: null, pixels };
       const palette = new Uint8Array(3 * png.palette.length);
       png.palette.forEach((c, i) => palette.set(c.slice(0, 3), 3 * i));
-      return { width: png.width, height: png.height, palette, pixels };
+      // A tRNS chunk gives the entries a fourth value, their alpha.
+      const alpha = Uint8Array.from(png.palette, (c) => (c.length > 3 ? c[3] : 255));
+      return { width: png.width, height: png.height, palette, alpha, pixels };
     }
     return { width: png.width, height: png.height, palette: null, pixels: toRgba(png) };
   } catch (error) {

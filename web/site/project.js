@@ -5,7 +5,7 @@
 //   const project = await Project.open();
 //   project.addEventListener('change', (e) => redraw(e.detail.what));
 //   const { files, args, cwd, env } = project.compileInput();
-import { encodeCp932 } from './zrkmake.js';
+import { encodeCp932, maxRequestBytes } from './zrkmake.js';
 
 // The paths compare as JavaScript strings do (UTF-16 code units), the order the list shows.
 const byPath = (a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0);
@@ -59,6 +59,18 @@ function toData(data, path) {
   if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength).slice();
   if (data instanceof ArrayBuffer) return new Uint8Array(data.slice(0));
   throw new TypeError(`${path}: the data must be a Uint8Array`);
+}
+
+// Why `data` cannot be a file of the set: one compile takes at most maxRequestBytes in all.
+const sizeProblem = (data) => (data.length > maxRequestBytes
+  ? `the file is ${data.length} bytes, more than the ${maxRequestBytes} bytes that one compile can take`
+  : null);
+
+// The folder keys above a resolved key ('a/b/c' gives 'a' and 'a/b').
+function foldersOf(key) {
+  const folders = [];
+  for (let at = key.indexOf('/'); at >= 0; at = key.indexOf('/', at + 1)) folders.push(key.slice(0, at));
+  return folders;
 }
 
 const seedPattern = /^[0-9]+$/;
@@ -116,7 +128,21 @@ const toBinary = (data) => {
 const fromBinary = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
 export class Project extends EventTarget {
-  #files = new Map(); // path -> { path, data, name (CP932 bytes) }
+  #files = new Map(); // path -> { path, data, name (CP932 bytes), key }
+  // The resolved keys of the files (key -> path) and of the folders above them (key -> how
+  // many files lie below), so that a name is checked against the set without a pass over it.
+  #keys = new Map();
+  #folders = new Map();
+  // The text of each script whose editor holds a character that it cannot be stored in:
+  // path -> text, kept with the meta record.
+  #drafts = new Map();
+  // How many writes the stored set has had, by any page, as this page last read or wrote
+  // it; the number when it last read the set, and who this page is in the meta record. A
+  // write that finds the set written since by another page would mix the two.
+  #version = 0;
+  #loaded = 0;
+  #writer = String(Math.random()).slice(2);
+  #channel = null;
   #chosenScript = null;
   #seed = defaultSeed;
   #db = null;
@@ -130,6 +156,7 @@ export class Project extends EventTarget {
   // The writes made and not yet done: { clear, deleted: [path], put: [[path, data]], meta }.
   #batches = new Set();
   #journal = null; // { storage, key }
+  #name = '';
 
   // The stored set, or an empty one; with db null (or when the database cannot be opened,
   // `storageError` then says why) the set lives in memory only.
@@ -138,6 +165,7 @@ export class Project extends EventTarget {
   static async open({ db = globalThis.indexedDB, name = 'zrkmake-project', journal = globalThis.localStorage, writeDelay = defaultWriteDelay } = {}) {
     const project = new Project();
     project.#writeDelay = writeDelay;
+    project.#name = name;
     if (!db) return project;
     try {
       project.#db = await openDatabase(db, name);
@@ -154,7 +182,52 @@ export class Project extends EventTarget {
     };
     globalThis.addEventListener?.('pagehide', project.#onLeave);
     globalThis.document?.addEventListener?.('visibilitychange', project.#onLeave);
+    // Other tabs of the page say when they have stored a change.
+    if (typeof globalThis.BroadcastChannel === 'function') {
+      project.#channel = new BroadcastChannel(`${name} changes`);
+      project.#channel.onmessage = (event) => project.#heard(event.data);
+    }
     return project;
+  }
+
+  // Another tab stored version `version`: this page takes that set when it has nothing of
+  // its own to write; otherwise its next write finds the other version and says so.
+  async #heard(message) {
+    if (!this.#db || typeof message?.version !== 'number' || message.version <= this.#version) return;
+    if (this.#busy()) {
+      this.flush();
+      return;
+    }
+    await this.#reload({ note: 'another tab changed the project: this is its set now' });
+  }
+
+  #busy() {
+    const p = this.#pending;
+    return this.#batches.size > 0 || p.clear || p.meta || p.put.size > 0 || p.deleted.size > 0;
+  }
+
+  // The stored set in place of this page's, with `note` (and, where this page's own change
+  // was not stored, its set as `previous`, for the page to offer back).
+  async #reload({ note, previous }) {
+    const tx = this.#db.transaction(['files', 'meta'], 'readonly');
+    const [paths, datas, meta] = await Promise.all([
+      request(tx.objectStore('files').getAllKeys()),
+      request(tx.objectStore('files').getAll()),
+      request(tx.objectStore('meta').get('project')),
+    ]);
+    if (this.#busy() && previous === undefined) return;
+    this.#clearFiles();
+    paths.forEach((path, i) => {
+      if (pathProblem(path) === null && datas[i] instanceof Uint8Array) this.#store(path, datas[i]);
+    });
+    this.#chosenScript = null;
+    this.#seed = defaultSeed;
+    this.#drafts = new Map();
+    this.#applyMeta(meta);
+    this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
+    const detail = { what: 'all', note, from: 'another tab' };
+    if (previous) detail.previous = previous;
+    this.dispatchEvent(new CustomEvent('change', { detail }));
   }
 
   async #load() {
@@ -175,6 +248,10 @@ export class Project extends EventTarget {
   #applyMeta(meta) {
     if (meta && typeof meta.seed === 'string' && seedPattern.test(meta.seed)) this.#seed = meta.seed;
     if (meta && typeof meta.scriptPath === 'string' && this.#files.has(meta.scriptPath)) this.#chosenScript = meta.scriptPath;
+    if (meta && Number.isSafeInteger(meta.version)) this.#version = this.#loaded = meta.version;
+    for (const [path, text] of Array.isArray(meta?.drafts) ? meta.drafts : []) {
+      if (typeof text === 'string' && this.#files.has(path)) this.#drafts.set(path, text);
+    }
   }
 
   // The writes that a page left in the journal, over what the database holds; then all of
@@ -182,27 +259,31 @@ export class Project extends EventTarget {
   // read is dropped, the database's set kept.
   #takeJournal() {
     if (!this.#journal) return;
-    const files = new Map(this.#files);
+    const files = [...this.#files.values()];
     const chosen = this.#chosenScript;
     const seed = this.#seed;
+    const drafts = this.#drafts;
     try {
       const batches = JSON.parse(this.#journal.storage.getItem(this.#journal.key) ?? 'null');
       if (batches === null) return;
       for (const batch of batches) {
-        if (batch.clear) this.#files.clear();
-        for (const path of batch.deleted) this.#files.delete(path);
+        if (batch.clear) this.#clearFiles();
+        for (const path of batch.deleted) this.#delete(path);
         for (const [path, data] of batch.put) {
           if (pathProblem(path) === null) this.#store(path, fromBinary(data));
         }
         if (batch.meta) {
           this.#chosenScript = null;
+          this.#drafts = new Map();
           this.#applyMeta(batch.meta);
         }
       }
     } catch {
-      this.#files = files;
+      this.#clearFiles();
+      for (const f of files) this.#store(f.path, f.data);
       this.#chosenScript = chosen;
       this.#seed = seed;
+      this.#drafts = drafts;
       this.#journal.storage.removeItem(this.#journal.key);
       return;
     }
@@ -219,8 +300,14 @@ export class Project extends EventTarget {
       this.#journal.storage.setItem(this.#journal.key, JSON.stringify(batches));
     } catch (error) {
       // Over the storage's quota: the database writes may still be done in time.
-      this.storageError = error;
+      this.#failed(error);
     }
+  }
+
+  // A write that was not done: said (a 'storage' event, `storageError`), never passed over.
+  #failed(error) {
+    this.storageError = error;
+    this.dispatchEvent(new CustomEvent('storage', { detail: { error } }));
   }
 
   // [{ path, data }] sorted by path.
@@ -231,7 +318,30 @@ export class Project extends EventTarget {
   // The script being edited: the one chosen, else the first .zrc by path; null when none.
   get scriptPath() {
     if (this.#chosenScript !== null && this.#files.has(this.#chosenScript)) return this.#chosenScript;
-    return this.files.find((f) => isScriptPath(f.path))?.path ?? null;
+    let first = null;
+    for (const path of this.#files.keys()) {
+      if (isScriptPath(path) && (first === null || path < first)) first = path;
+    }
+    return first;
+  }
+
+  // The whole set as replace() takes it back: { files, scriptPath, seed }.
+  snapshot() {
+    return { files: this.files, scriptPath: this.#chosenScript, seed: this.#seed };
+  }
+
+  // The text of the script `path` that could not be stored as bytes (a character Shift-JIS
+  // lacks), or undefined.
+  draftOf(path) {
+    return this.#drafts.get(path);
+  }
+
+  // Keeps `text` as what the editor holds of the script `path` until its bytes are put.
+  setDraft(path, text) {
+    if (!this.#files.has(path)) throw new Error(`there is no file ${path}`);
+    if (this.#drafts.get(path) === text) return;
+    this.#drafts.set(path, String(text));
+    this.#changedQuietly();
   }
 
   get seed() {
@@ -247,8 +357,12 @@ export class Project extends EventTarget {
   put(path, data) {
     const problem = this.#refusal(path);
     if (problem) throw new RangeError(`${path}: ${problem}`);
-    this.#store(path, toData(data, path));
-    this.#changed('files', { put: [path] });
+    const bytes = toData(data, path);
+    const tooBig = sizeProblem(bytes);
+    if (tooBig) throw new RangeError(`${path}: ${tooBig}`);
+    this.#store(path, bytes);
+    const meta = this.#drafts.delete(path);
+    this.#changed('files', { put: [path], meta });
   }
 
   // Adds the files of `list` ([{ path, data }]); one of a name in the set replaces it.
@@ -256,7 +370,8 @@ export class Project extends EventTarget {
   add(list) {
     const replaced = [];
     const refused = [];
-    const added = [];
+    const added = new Set();
+    let meta = false;
     for (const item of list) {
       const path = item?.path;
       const problem = this.#refusal(path);
@@ -271,20 +386,28 @@ export class Project extends EventTarget {
         refused.push({ path, reason: error.message });
         continue;
       }
-      if (this.#files.has(path) && !added.includes(path)) replaced.push(path);
+      const tooBig = sizeProblem(data);
+      if (tooBig) {
+        refused.push({ path, reason: tooBig });
+        continue;
+      }
+      if (this.#files.has(path) && !added.has(path)) replaced.push(path);
       this.#store(path, data);
-      if (!added.includes(path)) added.push(path);
+      added.add(path);
+      if (this.#drafts.delete(path)) meta = true;
     }
-    if (added.length > 0) {
+    if (added.size > 0) {
       const note = replaced.length > 0 ? `replaced ${replaced.join(', ')}` : undefined;
-      this.#changed('files', { put: added }, note);
+      this.#changed('files', { put: [...added], meta }, note);
     }
     return { replaced, refused };
   }
 
   remove(path) {
-    if (!this.#files.delete(path)) return;
+    if (!this.#files.has(path)) return;
+    this.#delete(path);
     if (this.#chosenScript === path) this.#chosenScript = null;
+    this.#drafts.delete(path);
     this.#changed('files', { deleted: [path], meta: true });
   }
 
@@ -295,14 +418,18 @@ export class Project extends EventTarget {
     if (to === from) return;
     if (typeof to !== 'string' || to === '') throw new Error(`${from} cannot be renamed to an empty name`);
     if (this.#files.has(to)) throw new Error(`${from} cannot be renamed to ${to}: that name is taken`);
-    this.#files.delete(from);
+    this.#delete(from);
     const problem = this.#refusal(to);
     if (problem) {
-      this.#files.set(from, entry);
+      this.#store(from, entry.data);
       throw new Error(`${from} cannot be renamed to ${to}: ${problem}`);
     }
     this.#store(to, entry.data);
     if (this.#chosenScript === from) this.#chosenScript = to;
+    if (this.#drafts.has(from)) {
+      this.#drafts.set(to, this.#drafts.get(from));
+      this.#drafts.delete(from);
+    }
     this.#changed('files', { put: [to], deleted: [from], meta: true }, `renamed ${from} to ${to}`);
   }
 
@@ -331,6 +458,7 @@ export class Project extends EventTarget {
   // one name, the script is not one of them or the seed is not digits.
   replace({ files = [], scriptPath = null, seed = this.#seed } = {}) {
     const taken = new Map();
+    const folders = new Map();
     const kept = [];
     for (const item of files) {
       const problem = pathProblem(item?.path);
@@ -338,19 +466,23 @@ export class Project extends EventTarget {
       const key = resolvedKey(item.path);
       if (taken.has(key)) throw new RangeError(`${item.path}: the set already holds ${taken.get(key)}`);
       taken.set(key, item.path);
-      kept.push({ path: item.path, data: toData(item.data, item.path) });
+      for (const folder of foldersOf(key)) if (!folders.has(folder)) folders.set(folder, item.path);
+      const data = toData(item.data, item.path);
+      const tooBig = sizeProblem(data);
+      if (tooBig) throw new RangeError(`${item.path}: ${tooBig}`);
+      kept.push({ path: item.path, data, key });
     }
-    for (const { path } of kept) {
-      const problem = folderClash(path, kept.map((f) => f.path).filter((p) => p !== path));
-      if (problem) throw new RangeError(`${path}: ${problem}`);
+    for (const { path, key } of kept) {
+      if (folders.has(key)) throw new RangeError(`${path}: it is the folder of ${folders.get(key)}, in the set`);
     }
     if (scriptPath !== null && !kept.some((f) => f.path === scriptPath)) throw new RangeError(`the script ${scriptPath} is not in the set`);
     const text = String(seed);
     if (!seedPattern.test(text)) throw new RangeError(`the seed must be a number of decimal digits, not "${text}"`);
-    this.#files.clear();
+    this.#clearFiles();
     for (const f of kept) this.#store(f.path, f.data);
     this.#chosenScript = scriptPath;
     this.#seed = text;
+    this.#drafts = new Map();
     this.#changed('all', { clear: true, put: kept.map((f) => f.path), meta: true });
   }
 
@@ -367,7 +499,8 @@ export class Project extends EventTarget {
     };
   }
 
-  // Writes what has changed now; resolves when it is stored.
+  // Writes what has changed now; resolves when it is stored. A write that fails is said
+  // (a 'storage' event) and its changes wait for the next one.
   flush() {
     if (this.#timer !== null) {
       clearTimeout(this.#timer);
@@ -380,26 +513,73 @@ export class Project extends EventTarget {
       clear: p.clear,
       deleted: [...p.deleted],
       put: [...p.put].filter((path) => this.#files.has(path)).map((path) => [path, this.#files.get(path).data]),
-      meta: p.meta || p.clear ? { scriptPath: this.#chosenScript, seed: this.#seed } : null,
+      meta: { scriptPath: this.#chosenScript, seed: this.#seed, drafts: [...this.#drafts] },
     };
     this.#batches.add(batch);
-    // The transaction is made now, in the order of the changes; its requests go in at once.
+    // The transaction is made now, in the order of the changes. It first reads the stored
+    // version: one that another tab has moved on means this page's set is not the stored one,
+    // and writing over it would mix the two.
     const tx = this.#db.transaction(['files', 'meta'], 'readwrite');
-    const files = tx.objectStore('files');
-    if (batch.clear) files.clear();
-    for (const path of batch.deleted) files.delete(path);
-    for (const [path, data] of batch.put) files.put(data, path);
-    if (batch.meta) tx.objectStore('meta').put(batch.meta, 'project');
-    tx.commit?.();
+    const metaStore = tx.objectStore('meta');
+    let conflict = false;
+    let refusal = null;
+    let version = 0;
+    const read = metaStore.get('project');
+    read.onsuccess = () => {
+      const stored = read.result;
+      const storedVersion = Number.isSafeInteger(stored?.version) ? stored.version : 0;
+      if (stored?.writer !== this.#writer && storedVersion !== this.#loaded) {
+        conflict = true;
+        tx.abort();
+        return;
+      }
+      version = storedVersion + 1;
+      try {
+        const files = tx.objectStore('files');
+        if (batch.clear) files.clear();
+        for (const path of batch.deleted) files.delete(path);
+        for (const [path, data] of batch.put) files.put(data, path);
+        metaStore.put({ ...batch.meta, version, writer: this.#writer }, 'project');
+        tx.commit?.();
+      } catch (error) {
+        // A request refused at once (the storage full, data it cannot hold): nothing of
+        // the batch is written.
+        refusal = error;
+        tx.abort();
+      }
+    };
     const written = done(tx).then(() => {
       this.#batches.delete(batch);
+      this.#version = Math.max(this.#version, version);
+      if (this.storageError) {
+        this.storageError = undefined;
+        this.dispatchEvent(new CustomEvent('storage', { detail: { error: null } }));
+      }
+      this.#channel?.postMessage({ version });
+      if (!this.#busy() && this.#journal) this.#journal.storage.removeItem(this.#journal.key);
+    }, async (error) => {
+      this.#batches.delete(batch);
+      if (conflict) {
+        // The other tab's set is taken, and this page's, with the change not stored, is
+        // offered back.
+        if (this.#batches.size > 0) return;
+        const previous = this.snapshot();
+        this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
+        await this.#reload({ note: 'another tab changed the project: this is its set now, and the change made here was not kept', previous });
+        return;
+      }
+      // Not stored (the storage full, say): the changes go again with the next write.
       const q = this.#pending;
-      const idle = this.#batches.size === 0 && !q.clear && !q.meta && q.put.size === 0 && q.deleted.size === 0;
-      if (idle && this.#journal) this.#journal.storage.removeItem(this.#journal.key);
+      if (batch.clear) {
+        q.clear = true;
+        for (const path of this.#files.keys()) if (!q.deleted.has(path)) q.put.add(path);
+      }
+      for (const path of batch.deleted) if (!q.put.has(path)) q.deleted.add(path);
+      for (const [path] of batch.put) if (!q.deleted.has(path)) q.put.add(path);
+      q.meta = true;
+      this.#failed(refusal ?? error);
     });
-    this.#writing = this.#writing.then(() => written).catch((error) => {
-      this.storageError = error;
-    });
+    this.#writing = this.#writing.then(() => written).catch(() => {});
     return this.#writing;
   }
 
@@ -408,6 +588,8 @@ export class Project extends EventTarget {
     await this.flush();
     globalThis.removeEventListener?.('pagehide', this.#onLeave);
     globalThis.document?.removeEventListener?.('visibilitychange', this.#onLeave);
+    this.#channel?.close();
+    this.#channel = null;
     this.#db?.close();
     this.#db = null;
   }
@@ -417,14 +599,50 @@ export class Project extends EventTarget {
     const problem = pathProblem(path);
     if (problem) return problem;
     const key = resolvedKey(path);
-    for (const other of this.#files.keys()) {
-      if (other !== path && resolvedKey(other) === key) return `the compile takes it for ${other}, in the set`;
+    const other = this.#keys.get(key);
+    if (other !== undefined && other !== path) return `the compile takes it for ${other}, in the set`;
+    if (this.#folders.has(key)) {
+      const below = [...this.#files.values()].find((f) => f.key.startsWith(`${key}/`));
+      return `it is the folder of ${below.path}, in the set`;
     }
-    return folderClash(path, [...this.#files.keys()].filter((p) => p !== path));
+    for (const folder of foldersOf(key)) {
+      const file = this.#keys.get(folder);
+      if (file !== undefined) return `${file}, in the set, is a file, not a folder`;
+    }
+    return null;
   }
 
   #store(path, data) {
-    this.#files.set(path, { path, data, name: encodeCp932(path) });
+    if (this.#files.has(path)) this.#delete(path);
+    const name = encodeCp932(path);
+    const key = cp932Parts(name).join('/');
+    this.#files.set(path, { path, data, name, key });
+    this.#keys.set(key, path);
+    for (const folder of foldersOf(key)) this.#folders.set(folder, (this.#folders.get(folder) ?? 0) + 1);
+  }
+
+  #delete(path) {
+    const entry = this.#files.get(path);
+    if (!entry) return;
+    this.#files.delete(path);
+    this.#keys.delete(entry.key);
+    for (const folder of foldersOf(entry.key)) {
+      const n = this.#folders.get(folder) - 1;
+      if (n === 0) this.#folders.delete(folder);
+      else this.#folders.set(folder, n);
+    }
+  }
+
+  #clearFiles() {
+    this.#files.clear();
+    this.#keys.clear();
+    this.#folders.clear();
+  }
+
+  // A change of the meta record alone, stored with the next write and told to no one.
+  #changedQuietly() {
+    this.#pending.meta = true;
+    if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), this.#writeDelay);
   }
 
   #changed(what, { put = [], deleted = [], clear = false, meta = false }, note) {
@@ -446,15 +664,4 @@ export class Project extends EventTarget {
     if (this.#db && this.#timer === null) this.#timer = setTimeout(() => this.flush(), this.#writeDelay);
     this.dispatchEvent(new CustomEvent('change', { detail: note === undefined ? { what } : { what, note } }));
   }
-}
-
-// Why `path` cannot stand beside `others`: a file cannot also be a folder of another.
-function folderClash(path, others) {
-  const key = resolvedKey(path);
-  for (const other of others) {
-    const otherKey = resolvedKey(other);
-    if (otherKey.startsWith(`${key}/`)) return `it is the folder of ${other}, in the set`;
-    if (key.startsWith(`${otherKey}/`)) return `${other}, in the set, is a file, not a folder`;
-  }
-  return null;
 }

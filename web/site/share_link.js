@@ -11,6 +11,10 @@ import { maxRequestBytes } from './zrkmake.js';
 import { isScriptPath, pathProblem } from './project.js';
 
 export const shareLimit = 16 * 1024;
+// The longest fragment a link is made with, in characters. Chromium opens addresses of up to
+// 2 MB, but an address that long is cut or refused on its way through mail, chats and other
+// browsers; 32 KiB goes through where links are pasted.
+export const linkLimit = 32 * 1024;
 const layout = 1;
 const prefix = '#p=';
 
@@ -50,7 +54,11 @@ export function shareLink(project) {
   if (whole.length < shareLimit) return { fragment: prefix + toBase64url(whole), missing: [] };
   const missing = project.files.filter((f) => f.path !== script).map((f) => f.path);
   const alone = deflateSync(pack([project.file(script)], { script, seed, missing }), { level: 9 });
-  return { fragment: prefix + toBase64url(alone), missing };
+  const fragment = prefix + toBase64url(alone);
+  if (fragment.length > linkLimit) {
+    throw new RangeError(`the link would be ${fragment.length} characters long, more than the ${linkLimit} a link is made with: share the project zip instead`);
+  }
+  return { fragment, missing };
 }
 
 // '#p=...' for `project`.

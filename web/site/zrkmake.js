@@ -56,9 +56,22 @@ function cp932Table() {
   table.set(0xa5, [0x5c]);
   table.set(0x203e, [0x7e]);
   table.set(0x2212, table.get(0xff0d));
+  for (const [form, twin] of jisForms) table.set(form.codePointAt(0), table.get(twin.codePointAt(0)));
   cp932Encoding = table;
   return table;
 }
+
+// Characters in the JIS X 0208 form that the code page decodes to another character (as
+// macOS and some input methods type them), each with the twin whose code it takes, as the
+// Windows code page encodes them.
+export const jisForms = new Map([
+  ['\u301c', '\uff5e'],
+  ['\u2016', '\u2225'],
+  ['\u00a2', '\uffe0'],
+  ['\u00a3', '\uffe1'],
+  ['\u00ac', '\uffe2'],
+  ['\u2014', '\u2015'],
+]);
 
 // A character with the combining marks that follow it (or marks with nothing before them).
 const clusters = /\P{M}\p{M}*|\p{M}+/gu;
@@ -76,7 +89,11 @@ export function encodeCp932(text) {
     let n = 0;
     for (const char of whole) {
       const code = table.get(char.codePointAt(0));
-      if (code === undefined) return encodeClusters(whole, table);
+      if (code === undefined) {
+        // A character that is its own composed form has no code in any form.
+        if (char.normalize('NFC') === char) throw noCode(char);
+        return encodeClusters(whole, table);
+      }
       out[n++] = code[0];
       if (code.length > 1) out[n++] = code[1];
     }
@@ -86,6 +103,7 @@ export function encodeCp932(text) {
 }
 
 const combiningMark = /\p{M}/u;
+const noCode = (char) => new RangeError(`"${char}" (U+${char.codePointAt(0).toString(16).toUpperCase()}) has no CP932 code`);
 
 function encodeClusters(text, table) {
   const bytes = [];
@@ -95,12 +113,95 @@ function encodeClusters(text, table) {
     if (codes.includes(undefined)) codes = codesOf(cluster.normalize('NFC'));
     const missing = codes.indexOf(undefined);
     if (missing >= 0) {
-      const char = Array.from(cluster.normalize('NFC'))[missing];
-      throw new RangeError(`"${char}" (U+${char.codePointAt(0).toString(16).toUpperCase()}) has no CP932 code`);
+      throw noCode(Array.from(cluster.normalize('NFC'))[missing]);
     }
     for (const code of codes) bytes.push(...code);
   }
   return Uint8Array.from(bytes);
+}
+
+// Whether the code point `code` has a CP932 code of its own.
+export const hasCp932Code = (code) => cp932Table().has(code);
+
+// The characters of `text` that CP932 has no code for, each with its combining marks:
+// [{ from, to (UTF-16 offsets), char }], at most `limit` of them, and `more`, how many are
+// left out. A code point at a time, so that a long text is scanned in one pass.
+export function unencodableIn(text, { limit = Infinity } = {}) {
+  const table = cp932Table();
+  const found = [];
+  let more = 0;
+  const whole = String(text);
+  for (let i = 0; i < whole.length;) {
+    const code = whole.codePointAt(i);
+    const size = code > 0xffff ? 2 : 1;
+    if (table.has(code) && !combiningMark.test(whole[i + size] ?? '')) {
+      i += size;
+      continue;
+    }
+    // A character with marks after it: the cluster as encodeCp932 takes it.
+    clusterAt.lastIndex = i;
+    const cluster = clusterAt.exec(whole)[0];
+    const has = (form) => Array.from(form).every((char) => table.has(char.codePointAt(0)));
+    if (!has(cluster) && !has(cluster.normalize('NFC'))) {
+      if (found.length < limit) found.push({ from: i, to: i + cluster.length, char: cluster });
+      else more += 1;
+    }
+    i += cluster.length;
+  }
+  return { found, more };
+}
+
+const clusterAt = /\P{M}\p{M}*|\p{M}+/uy;
+
+// The lines of CP932 `bytes`: [{ text, bytes, end }], `end` the bytes of its line end
+// (CR LF, LF or CR; none for the last line). A line end is never part of a character: no
+// second byte is below 0x40.
+function splitLines(bytes) {
+  const lines = [];
+  let start = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    const c = bytes[i];
+    if (c !== 0x0a && c !== 0x0d) continue;
+    const endLength = c === 0x0d && bytes[i + 1] === 0x0a ? 2 : 1;
+    lines.push({ bytes: bytes.subarray(start, i), end: bytes.subarray(i, i + endLength) });
+    i += endLength - 1;
+    start = i + 1;
+  }
+  lines.push({ bytes: bytes.subarray(start), end: bytes.subarray(0, 0) });
+  return lines;
+}
+
+// The CP932 bytes of `text` (lines ended by "\n", as an editor gives them) that keep the
+// bytes of `previous` wherever its lines stand unchanged: the lines before and after the
+// part that changed keep their bytes and line ends (a two-byte code of the NEC or IBM rows
+// that decodes like another, CR LF or CR), and only the lines between are encoded, ended as
+// the file's first line is. Throws a RangeError as encodeCp932 does for a changed line.
+export function encodeKeeping(text, previous) {
+  const lines = String(text).split('\n');
+  if (!previous || previous.length === 0) return encodeCp932(lines.join('\n'));
+  const old = splitLines(previous);
+  const decoder = new TextDecoder('shift_jis');
+  const oldText = (line) => (line.text ??= decoder.decode(line.bytes).replaceAll('\u0080', '\ufffd'));
+  const usual = old.find((line) => line.end.length > 0)?.end ?? Uint8Array.of(0x0a);
+  let head = 0;
+  while (head < lines.length && head < old.length && lines[head] === oldText(old[head])) head++;
+  let tail = 0;
+  while (tail < lines.length - head && tail < old.length - head && lines[lines.length - 1 - tail] === oldText(old[old.length - 1 - tail])) tail++;
+  const parts = [];
+  let size = 0;
+  const push = (bytes) => {
+    parts.push(bytes);
+    size += bytes.length;
+  };
+  for (let i = 0; i < lines.length; i++) {
+    const last = i === lines.length - 1;
+    const kept = i < head ? old[i] : i >= lines.length - tail ? old[old.length - lines.length + i] : null;
+    push(kept ? kept.bytes : encodeCp932(lines[i]));
+    if (!last) push(kept && kept.end.length > 0 ? kept.end : usual);
+  }
+  const out = new Uint8Array(size);
+  parts.reduce((at, part) => (out.set(part, at), at + part.length), 0);
+  return out;
 }
 
 // CP932 bytes as text (the label `shift_jis`: browsers refuse the label `cp932`). A faulty
@@ -623,11 +724,12 @@ function paletteWords(line) {
 // line's: `palette` a given palette, either the sixteen values of a SetPalet= line (a string)
 // or a file { name, data } (.zrc, .mag or .png) with `files`, the files a script names (its
 // MAG); `colors` (1..8), `keep` (['I=0xGRB', ...]), `dither` ('none', 'bayer2', 'bayer4',
-// 'bayer8', 'fs' or 'fs=S'), `x1` (MAG), and `preview: true` for the tool's preview of each
+// 'bayer8', 'fs' or 'fs=S'), `alphaThreshold` (the percentage 0..100 of --alpha-threshold),
+// `x1` (MAG), and `preview: true` for the tool's preview of each
 // picture beside its conversion in the palette that the set uses. Returns { status, error
 // (warnings included), text (the lines for the script), setPalet, palette (the sixteen words),
 // files ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }) }.
-export async function convertSet(pictures, format, { palette, colors, keep = [], dither, x1, preview = false } = {}) {
+export async function convertSet(pictures, format, { palette, colors, keep = [], dither, alphaThreshold, x1, preview = false } = {}) {
   if (!Array.isArray(pictures)) throw new TypeError('pictures must be an array of { name, data }');
   if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
   const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
@@ -652,6 +754,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
   if (colors !== undefined) args.push('--colors', String(colors));
   for (const k of keep) args.push('--keep', String(k));
   if (dither !== undefined) args.push('--dither', String(dither));
+  if (alphaThreshold !== undefined) args.push('--alpha-threshold', String(alphaThreshold));
   if (x1 !== undefined) args.push('--x1', String(x1));
   // The preview under a name that no given file has.
   const taken = new Set([...given, ...extra].map((f) => utf8Decoder.decode(f.name)));
@@ -692,4 +795,45 @@ export async function unpack(zrk, { name = 'file.zrk', format = 'pck', utf8: asU
     .filter((f) => f.name.startsWith(prefix))
     .map((f) => ({ name: f.name.slice(prefix.length), data: f.data }));
   return { ...toolResult(result), text: utf8Decoder.decode(result.stdout), folder, files };
+}
+
+// `zrktool disk`: files on a PC-98 disk image (HDM, FDI, D88, HDI or NHD) and off it again.
+// `action`: 'new', 'ls', 'put', 'get', 'rm', 'mkdir' or 'check'. `image`: { name, data } of an
+// existing image, or { name } alone for a new one (`new`, or `put`, which makes it), the
+// format from the name's extension unless `format` ('hdm', 'fdi', 'd88', 'hdi', 'nhd') gives
+// it, `size` the new image's ('1232k', '1440k', '640k', '720k', or '40m' for a hard disk);
+// `path`: a folder (or for get, rm and mkdir a name) on the disk; `partition`: a hard disk's
+// partition; `files`: for put, the files to put ([{ name, data }], each under the DOS name
+// its name gives); `names`: for get, rm and mkdir, the names on the disk; `to`: put's folder;
+// `force`: replace what exists. Returns { status, error, text, image, files }: the exit
+// status, the error stream, what the command printed, the image's new bytes when the command
+// wrote it, and for get the files taken off the disk as { name, data }.
+export async function disk(action, { image, path, partition, files = [], names = [], to, format, size, force = false } = {}) {
+  if (!['new', 'ls', 'put', 'get', 'rm', 'mkdir', 'check'].includes(action)) throw new TypeError(`unknown disk action ${action}`);
+  if (typeof image?.name !== 'string' || image.name === '') throw new TypeError('image must be { name, data }');
+  if (!Array.isArray(files) || !Array.isArray(names)) throw new TypeError('files and names must be arrays');
+  // The image and the files by their names without folders, as the command line shows them
+  // (a file named like the image, or two files of one name, are refused as given twice).
+  const imageName = image.name.replace(/^.*[/\\]/, '');
+  const given = image.data === undefined ? [] : [{ name: imageName, data: toData(image.data, 'image.data') }];
+  const put = files.map((f, i) => ({ name: String(f?.name ?? '').replace(/^.*[/\\]/, ''), data: toData(f?.data, `files[${i}].data`) }));
+  const args = ['disk', action];
+  if (format !== undefined) args.push('--format', String(format));
+  if (size !== undefined) args.push('--size', String(size));
+  if (partition !== undefined) args.push('--partition', String(partition));
+  if (to !== undefined) args.push('--to', String(to));
+  if (force) args.push('--force');
+  // get writes into a folder of a name other than the image's, the one file it is given.
+  const folder = imageName === 'got' ? 'got-files' : 'got';
+  if (action === 'get') args.push('-o', folder);
+  args.push('--', path ? `${imageName}:${path}` : imageName);
+  args.push(...(action === 'put' ? put.map((f) => f.name) : names.map(String)));
+  const result = await zrktool({ files: [...given, ...put], args });
+  const written = result.files.map((f) => ({ name: utf8Decoder.decode(f.name), data: f.data }));
+  return {
+    ...toolResult(result),
+    text: utf8Decoder.decode(result.stdout),
+    image: written.find((f) => f.name === imageName)?.data,
+    files: written.filter((f) => f.name.startsWith(`${folder}/`)).map((f) => ({ name: f.name.slice(folder.length + 1), data: f.data })),
+  };
 }

@@ -6,6 +6,8 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize, sep } from 'node:path';
 
+import { gzipSync } from 'node:zlib';
+
 import puppeteer from 'puppeteer-core';
 
 const types = {
@@ -19,10 +21,12 @@ const types = {
 };
 
 // Serves `root`, and each folder of `mounts` ({ '/url/path/': folder }) under its path;
-// resolves to { origin, close(), setDown(down) }: a server that is down drops every
-// connection asked of it, as if the network were gone.
+// resolves to { origin, close(), setDown(down), served }: a server that is down drops every
+// connection asked of it, as if the network were gone; `served` lists every answer given,
+// { url, status, bytes, gzipped (the body's size gzipped) }.
 export function serve(root, mounts = {}) {
   let down = false;
+  const served = [];
   const server = createServer((req, res) => {
     if (down) {
       req.socket.destroy();
@@ -38,9 +42,11 @@ export function serve(root, mounts = {}) {
       if (!file.startsWith(base + sep) && file !== base) throw new Error('outside');
       if (statSync(file).isDirectory()) file = join(file, 'index.html');
       const body = readFileSync(file);
+      served.push({ url: req.url, status: 200, bytes: body.length, gzipped: gzipSync(body, { level: 9 }).length });
       res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
       res.end(body);
     } catch {
+      served.push({ url: req.url, status: 404, bytes: 0, gzipped: 0 });
       res.writeHead(404, { 'content-type': 'text/plain' });
       res.end('not found');
     }
@@ -49,6 +55,7 @@ export function serve(root, mounts = {}) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         origin: `http://127.0.0.1:${server.address().port}`,
+        served,
         close: () => new Promise((ok) => server.close(ok)),
         setDown: (value) => {
           down = value;

@@ -1,5 +1,6 @@
 // zrktool check in WebAssembly against the native zrktool: the same JSON report and exit
-// status for scripts with one mistake each, at a fixed seed and from the clock.
+// status for scripts with one mistake each (the page's files suggest names as the folder
+// does), at a fixed seed and from the clock.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -18,6 +19,13 @@ test('check gives the native report for scripts with one mistake each', { skip }
     ['no line feed at the end', demo.trimEnd()],
     ['a UTF-8 script', demo.replace('Message = Night-sea-demo', 'Message = 夜の海')],
     ['a value out of range', demo.replace('Char2DispX = 300', 'Char2DispX = 900')],
+    ['full-width digits', demo.replace('Char2DispX = 300', 'Char2DispX = ３００')],
+    ['letters and a unit after digits', demo.replace('Char2DispX = 300', 'Char2DispX = 3OO\nChar2DispY = 250px')],
+    ['a byte that wraps', demo.replace('Char2DispX = 300', 'Char2DispX = 300\nChar1Pt1Time = 999')],
+    ['a key given twice', demo.replace('FileName3 = orb.mag', 'FileName3 = orb.mag\nFileName3 = orb.mag')],
+    ['two letters swapped', demo.replace('Char2DispX = 300', 'Char2DsipX = 300')],
+    ['an image name in another case', demo.replace('FileName3 = orb.mag', 'FileName3 = Orb.MAG')],
+    ['past the right edge', demo.replace('Char2DispX = 300', 'Char2DispX = 620')],
     ['overlapping characters', demo.replace('Char2DispY = 250', 'Char2DispY = 250\nChar1DispX = 300\nChar1DispY = 250')],
   ];
   for (const [name, script] of cases) {

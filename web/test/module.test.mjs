@@ -241,6 +241,13 @@ test('encodeCp932 composes decomposed names and keeps the code page\'s own chara
     ['\u00a5', [0x5c]],
     ['\u203e', [0x7e]],
     ['\uff5e', [0x81, 0x60]],
+    // The JIS forms, as macOS types them, take the codes of the twins the code page decodes.
+    ['\u301c', [0x81, 0x60]],
+    ['\u2016', [0x81, 0x61]],
+    ['\u2014', [0x81, 0x5c]],
+    ['\u00a2', [0x81, 0x91]],
+    ['\u00a3', [0x81, 0x92]],
+    ['\u00ac', [0x81, 0xca]],
   ];
   for (const [given, bytes] of cases) {
     await t.test(`U+${[...given].map((c) => c.codePointAt(0).toString(16)).join(' U+')}`, () => {
@@ -254,6 +261,34 @@ test('encodeCp932 composes decomposed names and keeps the code page\'s own chara
   const r = await compile({ files: [{ name: 'ト\u3099.zrc', data: script }, { name: 'か\u3099.pck', data: fish }], args: ['ト\u3099.zrc'], env: { SOURCE_DATE_EPOCH: '0' } });
   assert.equal(r.status, 0, decodeCp932(r.console));
   assert.deepEqual(r.files.map((f) => decodeCp932(f.name)), ['ド.zrk']);
+});
+
+test('an edited text keeps the bytes of the lines it did not change; only the changed lines are encoded', async (t) => {
+  const { encodeKeeping, unencodableIn } = web;
+  const b = (...parts) => Uint8Array.from(parts.flatMap((p) => (typeof p === 'string' ? [...Buffer.from(p, 'latin1')] : p)));
+  // NEC row 13 (≒ 87 90, which also is 81 E0), an NEC-selected IBM code (纊 ED 40, also
+  // FA 5C), a byte that is no character (80), CR LF and CR line ends.
+  const file = b([0x87, 0x90], '\r\n', [0xed, 0x40], '\r\n', 'a=1\r\n', [0x80], '\rz');
+  const text = decodeCp932(file).replace(/\r\n?/g, '\n');
+  const cases = [
+    { name: 'unchanged', text, want: file },
+    { name: 'a line changed', text: text.replace('a=1', 'a=2'), want: b([0x87, 0x90], '\r\n', [0xed, 0x40], '\r\n', 'a=2\r\n', [0x80], '\rz') },
+    { name: 'a line added', text: text.replace('a=1\n', 'a=1\nnew\n'), want: b([0x87, 0x90], '\r\n', [0xed, 0x40], '\r\n', 'a=1\r\nnew\r\n', [0x80], '\rz') },
+    { name: 'the first line edited', text: text.replace('\u2252', '\u2252!'), want: b([0x81, 0xe0], '!\r\n', [0xed, 0x40], '\r\n', 'a=1\r\n', [0x80], '\rz') },
+    { name: 'the last line removed', text: text.replace(/\nz$/, ''), want: b([0x87, 0x90], '\r\n', [0xed, 0x40], '\r\n', 'a=1\r\n', [0x80]) },
+    { name: 'a line ended after the last', text: `${text}\n`, want: b([0x87, 0x90], '\r\n', [0xed, 0x40], '\r\n', 'a=1\r\n', [0x80], '\rz\r\n') },
+    { name: 'no file before', text: 'x\ny', previous: new Uint8Array(0), want: b('x\ny') },
+    { name: 'a file of one line', text: 'x\ny', previous: b('x'), want: b('x\ny') },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => assert.deepEqual(encodeKeeping(c.text, c.previous ?? file), c.want));
+  }
+  assert.throws(() => encodeKeeping(text.replace('a=1', 'a=\u{1f600}'), file), { name: 'RangeError' });
+
+  // The characters without a code, found in one pass over a long text and counted past a limit.
+  const long = `ok\u{1f600}${'\u{1f431}'.repeat(5)}ｶ\u3099か\u3099`;
+  assert.deepEqual(unencodableIn(long, { limit: 2 }), { found: [{ from: 2, to: 4, char: '\u{1f600}' }, { from: 4, to: 6, char: '\u{1f431}' }], more: 5 });
+  assert.deepEqual(unencodableIn('plain \u8868 \u301c'), { found: [], more: 0 });
 });
 
 test('a call larger than maxRequestBytes is refused before copying, and later calls are unaffected', async () => {

@@ -58,8 +58,20 @@ test('a file of a name in the set replaces it with a note; names the compile can
     { path: 'x', data: bytes(3) },
   ]);
   assert.deepEqual(events, [{ what: 'files', note: 'replaced img/b.pck' }]);
-  // A two-byte character whose second byte is 0x5C holds no separator.
-  assert.deepEqual(project.add([{ path: '\u8868/\u30bd.pck', data: bytes(5) }]), { replaced: [], refused: [] });
+  // A two-byte character whose second byte is 0x5C holds no separator, last in a name too
+  // (ソ 83 5C, 表 95 5C, 纊 FA 5C, the IBM row).
+  assert.deepEqual(project.add([
+    { path: '\u8868/\u30bd.pck', data: bytes(5) },
+    { path: 'k\u7e8a', data: bytes(6) },
+    { path: '\u7e8a/\u8868', data: bytes(7) },
+  ]), { replaced: [], refused: [] });
+  assert.deepEqual(project.compileInput().files.find((f) => f.data[0] === 6).name, bytes(0x6b, 0xfa, 0x5c));
+  // A file past what one compile can take is refused when added, by its name.
+  const huge = new Uint8Array(web.maxRequestBytes + 1);
+  assert.deepEqual(project.add([{ path: 'huge.pck', data: huge }, { path: 'small.pck', data: bytes(1) }]).refused,
+    [{ path: 'huge.pck', reason: `the file is ${web.maxRequestBytes + 1} bytes, more than the ${web.maxRequestBytes} bytes that one compile can take` }]);
+  assert.throws(() => project.put('huge.pck', huge), { name: 'RangeError', message: /^huge\.pck: the file is \d+ bytes, more than/ });
+  assert.equal(project.file('huge.pck'), undefined);
   assert.throws(() => project.put('\u{1f600}.zrc', bytes(1)), { name: 'RangeError', message: '\u{1f600}.zrc: the name has no Shift-JIS code' });
 });
 
@@ -96,6 +108,23 @@ test('remove and rename keep the script chosen where it can be, and refuse taken
     { what: 'files' },
     { what: 'files' },
   ]);
+});
+
+test('each script keeps its own draft until its bytes are put; a rename takes it along', async () => {
+  const { project, events } = await openWith([{ path: 'a.zrc', data: bytes(1) }, { path: 'b.zrc', data: bytes(2) }]);
+  project.setDraft('a.zrc', 'a \u{1f600}');
+  project.setDraft('b.zrc', 'b \u{1f600}');
+  assert.deepEqual([project.draftOf('a.zrc'), project.draftOf('b.zrc')], ['a \u{1f600}', 'b \u{1f600}']);
+  project.put('a.zrc', bytes(3));
+  project.rename('b.zrc', 'c.zrc');
+  assert.deepEqual([project.draftOf('a.zrc'), project.draftOf('b.zrc'), project.draftOf('c.zrc')], [undefined, undefined, 'b \u{1f600}']);
+  assert.throws(() => project.setDraft('gone.zrc', 'x'), { message: 'there is no file gone.zrc' });
+  const before = project.snapshot();
+  project.replace({ files: [{ path: 'n.zrc', data: bytes(4) }] });
+  assert.equal(project.draftOf('c.zrc'), undefined);
+  project.replace(before);
+  assert.deepEqual(project.files, [{ path: 'a.zrc', data: bytes(3) }, { path: 'c.zrc', data: bytes(2) }]);
+  assert.deepEqual(events.map((e) => e.what), ['files', 'files', 'all', 'all'], 'a draft is no change of the set');
 });
 
 test('the seed stays until changed; a new seed is another number of digits', async () => {
@@ -157,9 +186,9 @@ test('the compile input runs the script in its folder at the seed, and compiles 
 // The zip, the link and the missing images.
 
 const { projectZip, readProjectZip } = await import(join(siteDir, 'project_zip.js'));
-const { readShareFragment, shareFragment, shareLink, shareLimit } = await import(join(siteDir, 'share_link.js'));
+const { linkLimit, readShareFragment, shareFragment, shareLink, shareLimit } = await import(join(siteDir, 'share_link.js'));
 const { depfileImages, missingImages } = await import(join(siteDir, 'files_panel.js'));
-const { deflateSync, zipSync } = await import(join(siteDir, 'vendor', 'fflate', 'browser.js'));
+const { deflateSync, unzipSync, zipSync } = await import(join(siteDir, 'vendor', 'fflate', 'browser.js'));
 
 // A script whose CP932 bytes a text round trip would change: a 0x5C second byte (ソ), a lone
 // 0x80, a carriage return and the end mark 0x1A with bytes after it.
@@ -214,8 +243,45 @@ test('a zip that is none, holds no script, leads out of its folder or is too big
     { name: 'drive', data: zipSync({ 'C:a.zrc': bytes(1) }), message: /^the zip holds C:a\.zrc, a path outside its folder$/ },
     { name: 'no Shift-JIS code', data: zipSync({ 'a.zrc': bytes(1), '\u{1f600}.pck': bytes(1) }), message: /^the zip holds \u{1f600}\.pck: the name has no Shift-JIS code$/u },
     { name: 'too big', data: zipSync({ 'a.zrc': bytes(1), 'b.pck': over, 'c.pck': bytes(...new Array(20).fill(7)) }, { level: 1 }), message: new RegExp(`^the zip's files come to more than the ${web.maxRequestBytes} bytes that one compile can take$`) },
+    { name: 'CRC', data: patched(zipSync({ 'a.zrc': bytes(1, 2, 3) }), (z, at) => { z[at + 16] ^= 1; }), message: /^the zip's entry a\.zrc is damaged: its CRC does not match$/ },
+    { name: 'stored CRC', data: patched(zipSync({ 'a.zrc': bytes(1, 2, 3) }, { level: 0 }), (z, at) => { z[at + 16] ^= 1; }), message: /^the zip's entry a\.zrc is damaged: its CRC does not match$/ },
+    { name: 'past its size', data: patched(zipSync({ 'a.zrc': new Uint8Array(100) }), (z, at) => { z[at + 24] = 99; }), message: /^the zip's entry a\.zrc inflates past the 99 bytes the zip gives for it$/ },
+    { name: 'short of its size', data: patched(zipSync({ 'a.zrc': new Uint8Array(100) }), (z, at) => { z[at + 24] = 101; }), message: /^the zip's entry a\.zrc holds 100 bytes, not the 101 the zip gives for it$/ },
+    { name: 'twice', data: renamed(zipSync({ 'a.zrc': bytes(1), 'b.zrc': bytes(2), 'c.pck': bytes(3), 'd.pck': bytes(4) }), { 'b.zrc': 'a.zrc', 'd.pck': 'c.pck' }), message: /^the zip holds a\.zrc twice$/ },
   ];
   for (const c of cases) assert.throws(() => readProjectZip(c.data), { message: c.message }, c.name);
+});
+
+// A copy of `zip` with `change(bytes, offset)` applied at each entry of its central directory.
+function patched(zip, change) {
+  const out = zip.slice();
+  for (let at = 0; at + 4 <= out.length; at++) {
+    if (out[at] === 0x50 && out[at + 1] === 0x4b && out[at + 2] === 1 && out[at + 3] === 2) change(out, at);
+  }
+  return out;
+}
+
+// A copy of `zip` with names of the same length renamed, in the local headers and the directory.
+function renamed(zip, names) {
+  let text = Buffer.from(zip).toString('latin1');
+  for (const [from, to] of Object.entries(names)) text = text.replaceAll(from, to);
+  return Uint8Array.from(Buffer.from(text, 'latin1'));
+}
+
+test('any name is a name in a zip: __proto__, constructor and toString go and come back as files', async () => {
+  const names = ['__proto__', 'constructor', 'a/__proto__', 'toString.pck', 'hasOwnProperty'];
+  const { project } = await openWith([{ path: 's.zrc', data: bytes(1) }, ...names.map((path, i) => ({ path, data: bytes(i, i) }))]);
+  const zip = projectZip(project, { zrk: { name: 's.zrk', data: bytes(9) } });
+  const listed = [];
+  for (let at = 0; at + 46 <= zip.length; at++) {
+    if (zip[at] === 0x50 && zip[at + 1] === 0x4b && zip[at + 2] === 1 && zip[at + 3] === 2) {
+      listed.push(Buffer.from(zip.subarray(at + 46, at + 46 + (zip[at + 28] | (zip[at + 29] << 8)))).toString());
+    }
+  }
+  assert.deepEqual(listed, [...project.files.map((f) => f.path), 's.zrk', 'zrkmake-project.json'], 'one entry per file, no folders');
+  assert.deepEqual(readProjectZip(zip), { files: project.files, scriptPath: 's.zrc', seed: '1', zrk: { name: 's.zrk', data: bytes(9) } });
+  // And another tool reads it.
+  assert.deepEqual(Object.keys(unzipSync(zip)).length, names.length + 3);
 });
 
 test('a link carries the script byte for byte, the images while the set is small, else names them', async () => {
@@ -236,6 +302,12 @@ test('a link carries the script byte for byte, the images while the set is small
   assert.deepEqual(readShareFragment(link.fragment), { files: [{ path: 'w/a.zrc', data: awkwardScript }], scriptPath: 'w/a.zrc', seed: '31337', missing: link.missing });
   const { project: empty } = await openWith([{ path: 'p.pck', data: bytes(1) }]);
   assert.throws(() => shareFragment(empty), { message: 'the set has no script (.zrc) to put in a link' });
+
+  // A script that does not deflate: a link up to linkLimit characters, none past it.
+  project.put('w/a.zrc', noise(20000, 5));
+  assert.ok(shareLink(project).fragment.length <= linkLimit);
+  project.put('w/a.zrc', noise(30000, 5));
+  assert.throws(() => shareLink(project), { name: 'RangeError', message: new RegExp(`^the link would be \\d+ characters long, more than the ${linkLimit} a link is made with: share the project zip instead$`) });
 });
 
 test('a bad link fragment is refused with what is wrong with it', () => {

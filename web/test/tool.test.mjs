@@ -116,6 +116,33 @@ function indexedPng(width, height, depth, palette, f) {
 
 const greys = (n) => Array.from({ length: n }, (_, i) => [i * 17, 255 - i * 13, (i * 40) % 256]);
 
+// An interlaced (Adam7) PNG of `depth` bits, palette (`palette` given) or grey: pixel (x, y)
+// has sample f(x, y); each pass's rows packed and unfiltered. Made here: the codec's encoder
+// packs the passes of small samples by whole bytes.
+function interlacedPng(width, height, depth, palette, f) {
+  const passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
+  const rows = [];
+  for (const [x0, y0, dx, dy] of passes) {
+    const w = width > x0 ? Math.ceil((width - x0) / dx) : 0;
+    const h = height > y0 ? Math.ceil((height - y0) / dy) : 0;
+    if (w === 0 || h === 0) continue;
+    for (let y = 0; y < h; y++) {
+      const row = new Uint8Array(1 + Math.ceil((w * depth) / 8));
+      for (let x = 0; x < w; x++) row[1 + ((x * depth) >> 3)] |= f(x0 + x * dx, y0 + y * dy) << (8 - depth - ((x * depth) & 7));
+      rows.push(row);
+    }
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = depth;
+  header[9] = palette ? 3 : 0;
+  header[12] = 1;
+  return new Uint8Array(Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header),
+    ...(palette ? [pngChunk('PLTE', Buffer.from(palette.flat()))] : []), pngChunk('IDAT', zlibSync(Buffer.concat(rows))),
+    pngChunk('IEND', new Uint8Array(0))]));
+}
+
 const pictures = [
   { what: 'depth 1, width 13', png: () => indexedPng(13, 5, 1, [[0, 0, 0], [255, 255, 255]], (x, y) => (x + y) % 2) },
   { what: 'depth 2, width 7', png: () => indexedPng(7, 9, 2, greys(4), (x, y) => (x * 3 + y) % 4) },
@@ -126,6 +153,13 @@ const pictures = [
   { what: 'two entries of one colour', png: () => indexedPng(9, 4, 8, [[0, 0, 0], [200, 40, 40], [200, 40, 40], [0, 0, 255]], (x) => x % 4) },
   // Indexes 1 and 9 share their low three bits: a warning, as natively.
   { what: 'indexes 1 and 9 for IG', png: () => indexedPng(5, 2, 4, greys(16), (x) => (x % 2 ? 9 : 1)), formats: ['i_g', 'pck'] },
+  // Interlaced pictures of small samples, 11 x 9 so that every pass has pixels.
+  { what: 'interlaced palette at depth 1', png: () => interlacedPng(11, 9, 1, [[0, 0, 0], [255, 255, 255]], (x, y) => (x * 3 + y) % 2) },
+  { what: 'interlaced palette at depth 2', png: () => interlacedPng(11, 9, 2, greys(4), (x, y) => (x + 2 * y) % 4) },
+  { what: 'interlaced palette at depth 4', png: () => interlacedPng(11, 9, 4, greys(16), (x, y) => (x * 5 + y) % 8) },
+  { what: 'interlaced grey at depth 2', png: () => interlacedPng(11, 9, 2, null, (x, y) => (x + y) % 4) },
+  // A palette picture whose entry 0 is transparent (tRNS): its pixels are colour 0, black.
+  { what: 'a transparent palette entry', png: () => beforeImageData(indexedPng(6, 4, 8, [[255, 0, 255], [200, 40, 40], [0, 0, 255]], (x, y) => (x === 0 || y === 0 || (x === 3 && y === 2) ? 0 : 1 + (x % 2))), [pngChunk('tRNS', Uint8Array.of(0))]) },
 ];
 
 test('convert writes the native IG, PCK and MAG files and palette line', { skip }, async (t) => {
@@ -179,6 +213,23 @@ function withImageData(png, raw, compressed = zlibSync(raw)) {
   return new Uint8Array(Buffer.concat([bytes.subarray(0, at), pngChunk('IDAT', compressed), pngChunk('IEND', new Uint8Array(0))]));
 }
 
+// The PNG `png` with the first data byte of its first `type` chunk changed (its CRC kept).
+function corruptChunk(png, type) {
+  const bytes = Buffer.from(png);
+  let at = 8;
+  while (bytes.toString('latin1', at + 4, at + 8) !== type) at += 12 + bytes.readUInt32BE(at);
+  bytes[at + 8] ^= 1;
+  return new Uint8Array(bytes);
+}
+
+// The PNG `png` with `chunks` before its first IDAT chunk.
+function beforeImageData(png, chunks) {
+  const bytes = Buffer.from(png);
+  let at = 8;
+  while (bytes.toString('latin1', at + 4, at + 8) !== 'IDAT') at += 12 + bytes.readUInt32BE(at);
+  return new Uint8Array(Buffer.concat([bytes.subarray(0, at), ...chunks, bytes.subarray(at)]));
+}
+
 // The PNG `png` with `chunks` after its header chunk.
 function withChunks(png, chunks) {
   const bytes = Buffer.from(png);
@@ -217,6 +268,13 @@ test('convert refuses what the native tool refuses, with its message', { skip },
     { what: '3 x 0', png: sizedPng(3, 0) },
     { what: '0 x 2 with rows of image data', png: withImageData(sizedPng(0, 2), Uint8Array.from([0, 0, 0, 0])) },
     { what: '3 x 2 built the same way', png: sizedPng(3, 2), ok: true },
+    // Damaged or inconsistent chunks: one verdict and message on every edition.
+    { what: 'a wrong IHDR CRC', png: small.map((b, i) => (i === 29 ? b ^ 1 : b)) },
+    { what: 'a tRNS longer than the PLTE', png: beforeImageData(small, [pngChunk('tRNS', new Uint8Array(5))]) },
+    { what: 'a tRNS as long as the PLTE', png: beforeImageData(small, [pngChunk('tRNS', Uint8Array.of(0, 255, 255, 255))]), ok: true },
+    { what: 'a wrong tRNS CRC', png: (() => { return corruptChunk(beforeImageData(small, [pngChunk('tRNS', Uint8Array.of(0))]), 'tRNS'); })() },
+    { what: 'cut inside the image data', png: small.subarray(0, small.length - 20) },
+    { what: 'without IEND', png: small.subarray(0, small.length - 12) },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
@@ -288,6 +346,8 @@ const sky = truecolorPng(33, 17, 4, (x, y) => [x * 7, y * 14, 255 - x * 5, 255])
 const grey = truecolorPng(10, 6, 2, (x, y) => [x * 25, 0, 0, y === 0 ? 0 : 255]);
 const indexed = indexedPng(8, 5, 4, greys(16), (x, y) => (x + y) % 5);
 const plainGrey = truecolorPng(13, 7, 1, (x, y) => [(x * 20 + y * 3) % 256]);
+// Soft edges: a red square with an edge at 80 % and a black shadow at 45 % on a clear ground.
+const soft = truecolorPng(10, 8, 4, (x, y) => (x > 1 && x < 6 && y > 1 && y < 5 ? [255, 0, 0, x === 5 ? 204 : 255] : y > 4 && x > 2 && x < 8 ? [0, 0, 0, 115] : [0, 0, 255, 0]));
 const magFile = exampleFiles().find((f) => f.name === 'ghost1.mag').data;
 const demoScript = exampleFiles().find((f) => f.name === 'demo.zrc').data;
 const valuesLine = '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC';
@@ -298,6 +358,8 @@ const sets = [
   { what: 'three pictures that share colours, as PCK', pictures: { 'robot.png': robot, 'cat.png': cat, 'sky.png': sky }, format: 'pck', options: {}, native: [] },
   { what: 'the same set with Floyd-Steinberg at 0.5 and a preview', pictures: { 'robot.png': robot, 'cat.png': cat, 'sky.png': sky }, format: 'i_g', options: { dither: 'fs=0.5', preview: true }, native: ['--dither', 'fs=0.5'], preview: true },
   { what: 'four colours, entry 0 and 3 kept, ordered dithering', pictures: { 'sky.png': sky, 'grey.png': grey }, format: 'pck', options: { colors: 4, keep: ['0=0x000', '3=0xF0F'], dither: 'bayer4', preview: true }, native: ['--colors', '4', '--keep', '0=0x000', '--keep', '3=0xF0F', '--dither', 'bayer4'], preview: true },
+  { what: 'soft edges by the default threshold', pictures: { 'soft.png': soft, 'robot.png': robot }, format: 'pck', options: {}, native: [] },
+  { what: 'soft edges from 45 % over a kept white', pictures: { 'soft.png': soft }, format: 'i_g', options: { alphaThreshold: '45%', keep: ['0=0xFFF'], dither: 'fs' }, native: ['--alpha-threshold', '45%', '--keep', '0=0xFFF', '--dither', 'fs'] },
   { what: 'bayer8 as MAG at a left edge', pictures: { 'sky.png': sky }, format: 'mag', options: { dither: 'bayer8', x1: 100 }, native: ['--dither', 'bayer8', '--x1', '100'] },
   { what: 'bayer2 on a set reduced to six colours', pictures: { 'robot.png': robot, 'sky.png': sky }, format: 'i_g', options: { dither: 'bayer2', colors: 6 }, native: ['--dither', 'bayer2', '--colors', '6'] },
   { what: 'no dithering named', pictures: { 'robot.png': robot, 'cat.png': cat }, format: 'mag', options: { dither: 'none', preview: true }, native: ['--dither', 'none'], preview: true },

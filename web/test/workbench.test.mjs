@@ -216,8 +216,9 @@ test('a link and a zip carry the script byte for byte; the zip opens again; offl
   assert.deepEqual(zipped['demo.zrk'], zrk);
 
   await act(() => page.click('#share'));
-  const link = await page.evaluate(() => location.href);
+  const link = await page.$eval('#share-url', (field) => field.value);
   assert.match(link, /#p=/);
+  assert.equal(await page.evaluate(() => location.hash), '', 'the address is left as it was');
   await newExample();
   await page.goto('about:blank');
   await page.goto(link);

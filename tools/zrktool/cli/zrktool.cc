@@ -8,6 +8,7 @@
 #include "zrktool/commands/convert_command.h"
 #include "zrktool/commands/deps_command.h"
 #include "zrktool/commands/diff_command.h"
+#include "zrktool/commands/disk_command.h"
 #include "zrktool/commands/info_command.h"
 #include "zrktool/commands/new_command.h"
 #include "zrktool/commands/palette_command.h"
@@ -82,6 +83,7 @@ int RunZrktool(const std::vector<std::string>& given, FileSystem& fs, Console& c
   if (command == "deps") return RunDeps(rest, fs, console);
   if (command == "check") return RunCheck(rest, fs, console);
   if (command == "new") return RunNew(rest, fs, console);
+  if (command == "disk") return RunDisk(rest, fs, console);
   if (command == "--version") {
     console.Out(msg::Version());
     return kExitOk;

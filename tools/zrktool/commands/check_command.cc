@@ -6,7 +6,10 @@
 
 #include "pipeline/driver.h"
 #include "zrktool/io/command_line.h"
+#include "base/console_text.h"
+#include "base/utf8.h"
 #include "zrktool/text/cp932_text.h"
+#include "zrktool/text/name_text.h"
 #include "zrktool/text/json_writer.h"
 #include "zrktool/text/tool_messages.h"
 
@@ -27,12 +30,61 @@ std::string Hex(std::string_view bytes) {
   return s;
 }
 
-// The compile's message as one line of UTF-8, its line breaks shown as " / ".
+// The compile's message as one line of UTF-8, its line breaks shown as " / " and the
+// controls of the names in it written out.
 std::string OneLine(std::string_view cp932) {
   std::string s = Cp932ToUtf8(cp932);
   while (!s.empty() && s.back() == '\n') s.pop_back();
   for (std::size_t at; (at = s.find('\n')) != std::string::npos;) s.replace(at, 1, " / ");
-  return s;
+  return EscapeControls(s, false);
+}
+
+// A script line as the terminal shows it (decoded, controls written out), with the columns
+// of the marker moved to where the bytes `column` to `end_column` stand in it.
+struct ShownLine {
+  std::string text;
+  int column = 1;
+  int end_column = 1;
+};
+
+ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) {
+  ShownLine out;
+  int width = 0;  // terminal columns so far
+  std::size_t at = 0;
+  auto mark = [&](std::size_t byte) {
+    if (static_cast<int>(byte) + 1 <= column) out.column = width + 1;
+    if (static_cast<int>(byte) + 1 <= end_column) out.end_column = width + 1;
+  };
+  while (at < raw.size()) {
+    mark(at);
+    std::size_t n = 1;
+    std::string piece;
+    int w = 1;
+    const auto b = static_cast<unsigned char>(raw[at]);
+    if (utf8 && b >= 0x80) {
+      n = Utf8SequenceLength(raw.substr(at));
+      // A sequence the cut of a long line split shows as U+FFFD.
+      piece = n == 0 ? std::string("\xEF\xBF\xBD") : EscapeControls(raw.substr(at, n), false);
+      n = std::max<std::size_t>(1, n);
+      w = n >= 3 ? 2 : static_cast<int>(piece.size() > n ? piece.size() : 1);
+    } else if (!utf8 && b >= 0x80) {
+      // A CP932 character takes as many columns as it has bytes.
+      const auto trail = at + 1 < raw.size() ? static_cast<unsigned char>(raw[at + 1]) : 0;
+      const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      n = lead && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) ? 2 : 1;
+      piece = EscapeControls(Cp932ToUtf8(raw.substr(at, n)), false);
+      w = static_cast<int>(n);
+    } else {
+      piece = EscapeControls(std::string(1, static_cast<char>(b)), false);
+      w = static_cast<int>(piece.size());
+    }
+    out.text += piece;
+    width += w;
+    at += n;
+  }
+  mark(raw.size());
+  if (end_column > static_cast<int>(raw.size()) + 1) out.end_column = width + 1 + (end_column - static_cast<int>(raw.size()) - 1);
+  return out;
 }
 
 }  // namespace
@@ -42,17 +94,22 @@ std::string CheckText(const std::string& name, const CheckReport& report, bool w
   int counts[3] = {0, 0, 0};
   for (const Diagnostic& d : report.diagnostics) {
     ++counts[static_cast<int>(d.severity)];
-    out += msg::CheckDiagnosticLine(name, d.line, d.column, SeverityName(d.severity), d.message, d.code);
+    out += msg::CheckDiagnosticLine(ShownName(name), d.line, d.column, SeverityName(d.severity), d.message, d.code);
     if (!with_lines) continue;
-    if (d.line > 0 && static_cast<std::size_t>(d.line) <= report.lines.size()) {
-      std::string line = report.lines[static_cast<std::size_t>(d.line - 1)];
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      // Each CP932 byte takes one column on a terminal, so that the marker stands under it.
-      out += msg::CheckSourceLine(Cp932ToUtf8(line));
-      out += msg::CheckMarkerLine(d.column, d.end_column);
+    if (const auto line = report.lines.find(d.line); d.line > 0 && line != report.lines.end()) {
+      std::string_view raw = line->second;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      const ShownLine shown = ShowLine(raw, report.utf8, d.column, d.end_column);
+      out += msg::CheckSourceLine(shown.text);
+      out += msg::CheckMarkerLine(shown.column, shown.end_column);
     }
     if (!d.zrkmake.empty()) out += msg::CheckZrkmakeLine(OneLine(d.zrkmake));
     if (!d.fix.empty()) out += msg::CheckFixLine(d.fix);
+  }
+  const auto& more = report.omitted;
+  if (more[0] + more[1] + more[2] > 0) {
+    out += msg::CheckOmitted(more[0], more[1], more[2]);
+    for (int i = 0; i < 3; ++i) counts[i] += more[i];
   }
   if (with_lines) out += msg::CheckSummary(counts[0], counts[1], counts[2]);
   return out;
@@ -62,13 +119,13 @@ std::string CheckJson(const std::string& name, const CheckReport& report) {
   JsonWriter w;
   w.BeginObject();
   w.Member("schema", std::int64_t{kCheckSchemaVersion});
-  w.Member("file", name);
+  w.Member("file", NameUtf8(name));
   w.MemberBool("compiles", report.compiles);
   w.Key("diagnostics");
   w.BeginArray();
   for (const Diagnostic& d : report.diagnostics) {
     w.BeginObject();
-    w.Member("file", name);
+    w.Member("file", NameUtf8(name));
     w.Member("line", std::int64_t{d.line});
     w.Member("column", std::int64_t{d.column});
     w.Member("end_column", std::int64_t{d.end_column});
@@ -81,6 +138,10 @@ std::string CheckJson(const std::string& name, const CheckReport& report) {
     w.EndObject();
   }
   w.EndArray();
+  w.Key("omitted");
+  w.BeginObject();
+  for (int i = 0; i < 3; ++i) w.Member(SeverityName(static_cast<Severity>(i)), std::int64_t{report.omitted[static_cast<std::size_t>(i)]});
+  w.EndObject();
   w.EndObject();
   return w.Text();
 }

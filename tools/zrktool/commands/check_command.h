@@ -19,6 +19,6 @@ std::string CheckText(const std::string& name, const CheckReport& report, bool w
 std::string CheckJson(const std::string& name, const CheckReport& report);
 
 // The version of the JSON document's form (docs/check-schema.json).
-inline constexpr int kCheckSchemaVersion = 1;
+inline constexpr int kCheckSchemaVersion = 2;
 
 }  // namespace zrk::tool

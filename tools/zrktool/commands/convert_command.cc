@@ -30,14 +30,19 @@ Rgb WordRgb(std::uint16_t word) {
   return {c(4), c(8), c(0)};
 }
 
-// R, G, B, A per pixel: palette pictures through their palette.
+// An entry's alpha in a palette picture: its tRNS value, or opaque.
+std::uint8_t EntryAlpha(const PngPicture& picture, std::size_t index) {
+  return index < picture.alpha.size() ? picture.alpha[index] : 255;
+}
+
+// R, G, B, A per pixel: palette pictures through their palette and its alpha.
 std::vector<std::uint8_t> RgbaOf(const PngPicture& picture) {
   if (!picture.indexed) return picture.pixels;
   std::vector<std::uint8_t> rgba;
   rgba.reserve(picture.pixels.size() * 4);
   for (std::uint8_t index : picture.pixels) {
     const Rgb c = index < picture.palette.size() ? picture.palette[index] : Rgb{};
-    rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+    rgba.insert(rgba.end(), {c.r, c.g, c.b, EntryAlpha(picture, index)});
   }
   return rgba;
 }
@@ -48,7 +53,8 @@ std::uint16_t EntryWord(const PngPicture& picture, std::size_t index) {
 }
 
 // The palette of a set of palette pictures that can keep their indexes: every one uses
-// indexes 0..7 only, and an index means the same grid colour wherever it is used.
+// indexes 0..7 only, all of them opaque, and an index means the same grid colour wherever
+// it is used.
 std::optional<std::array<std::uint16_t, 16>> SharedIndexes(std::span<const PngPicture> pictures) {
   if (pictures.empty()) return std::nullopt;
   std::array<std::optional<std::uint16_t>, 16> seen{};
@@ -58,7 +64,7 @@ std::optional<std::array<std::uint16_t, 16>> SharedIndexes(std::span<const PngPi
     for (std::uint8_t index : p.pixels) used[index] = true;
     for (std::size_t i = 0; i < used.size(); ++i) {
       if (!used[i]) continue;
-      if (i >= kBlockColours || i >= p.palette.size()) return std::nullopt;
+      if (i >= kBlockColours || i >= p.palette.size() || EntryAlpha(p, i) != 255) return std::nullopt;
       const std::uint16_t word = EntryWord(p, i);
       if (seen[i] && *seen[i] != word) return std::nullopt;
       seen[i] = word;
@@ -175,6 +181,18 @@ std::optional<QuantizeOptions> ParseOptions(const ParsedArgs& parsed, FileSystem
       return std::nullopt;
     }
   }
+  if (parsed.Has("--alpha-threshold")) {
+    // A percentage of full alpha, with or without its sign.
+    std::string value = parsed.Value("--alpha-threshold");
+    if (!value.empty() && value.back() == '%') value.pop_back();
+    const std::optional<int> percent = ParseInt(value, 0, 100);
+    if (!percent) {
+      console.Err(msg::BadOptionValue(kCommand, "--alpha-threshold", parsed.Value("--alpha-threshold"),
+                                      msg::kAlphaThresholdForm));
+      return std::nullopt;
+    }
+    options.alpha_threshold = *percent;
+  }
   if (parsed.Has("--palette")) {
     std::array<std::uint16_t, 16> words{};
     if (auto stop = ReadPaletteSource(kCommand, parsed.Value("--palette"), fs, console, words)) {
@@ -209,14 +227,32 @@ ConvertedSet ConvertPictures(std::string_view command, std::span<const std::stri
       return out;
     }
   }
+  // Partly transparent pixels: colour 0 under the threshold, else laid over the background
+  // (entry 0 as it is kept or given, or else as the pictures' edges decide it).
   std::vector<std::vector<std::uint8_t>> rgba;
-  ColourHistogram histogram;
+  std::uint64_t partly = 0;
+  const int opaque_alpha = OpaqueAlpha(options.alpha_threshold);
   for (const PngPicture& p : pictures) {
     rgba.push_back(RgbaOf(p));
-    AddToHistogram({p.width, p.height, rgba.back()}, histogram);
+    partly += CutAlpha(rgba.back(), opaque_alpha);
   }
+  QuantizeOptions choice = options;
+  if (partly > 0) {
+    ColourHistogram edges;
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      AddToHistogram({pictures[i].width, pictures[i].height, rgba[i]}, edges);
+    const std::uint16_t background = options.keep[0] ? *options.keep[0] & 0xFFF
+                                     : options.given ? (*options.given)[0] & 0xFFF
+                                                     : BackgroundColour(edges);
+    if (!options.given) choice.keep[0] = background;
+    for (std::vector<std::uint8_t>& picture : rgba) LayOverBackground(picture, background);
+    out.warnings.push_back(msg::PartlyTransparent(command, partly, options.alpha_threshold, background));
+  }
+  ColourHistogram histogram;
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    AddToHistogram({pictures[i].width, pictures[i].height, rgba[i]}, histogram);
   const SetPalette palette =
-      ChoosePalette(histogram, options, options.given ? *options.given : kDefaultPalette.Entry);
+      ChoosePalette(histogram, choice, options.given ? *options.given : kDefaultPalette.Entry);
   out.words = palette.words;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     out.images.push_back(MapPicture({pictures[i].width, pictures[i].height, rgba[i]}, palette, options));
@@ -230,7 +266,8 @@ ConvertedSet ConvertPictures(std::string_view command, std::span<const std::stri
     std::array<bool, 256> used{};
     for (std::uint8_t index : p.pixels) used[index] = true;
     for (std::size_t index = 0; index < used.size() && index < p.palette.size(); ++index) {
-      if (!used[index]) continue;
+      // A transparent index is colour 0 as transparency, not as a colour.
+      if (!used[index] || EntryAlpha(p, index) < opaque_alpha) continue;
       const std::uint16_t word = EntryWord(p, index);
       const int colour = palette.nearest[word];
       if (colour != static_cast<int>(index)) {
@@ -302,6 +339,7 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   static constexpr OptionSpec kOptions[] = {
       {"--x1", true},     {"--format", true},     {"-o", true},       {"--palette", true},
       {"--colors", true}, {"--keep", true, true}, {"--dither", true}, {"--preview", true},
+      {"--alpha-threshold", true},
   };
   ParsedArgs parsed;
   if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {

@@ -27,6 +27,7 @@ class RecordingFileSystem final : public FileSystem {
     opened.push_back(name);
     return inner_.OpenRead(name);
   }
+  bool Exists(const std::string& name) override { return inner_.Exists(name); }
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& /*name*/) override { return nullptr; }
   bool SameFile(const std::string& a, const std::string& b) override { return inner_.SameFile(a, b); }
   std::string LastError() const override { return inner_.LastError(); }
@@ -144,7 +145,9 @@ int RunDeps(const std::vector<std::string>& args, FileSystem& fs, Console& conso
 
   // For a build tool that runs in another folder: the folder the names are found from.
   std::string prefix = parsed.Value("--prefix");
-  if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
+  // Only '/' ends a folder's name on every system ("e\\" is a file name on POSIX, and "e\\/a"
+  // is e\\a on Windows).
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   std::string why;
   const auto escaped = [&](const std::string& name) -> std::optional<std::string> {
     const std::string written = IsAbsolute(name) ? name : prefix + name;
@@ -164,7 +167,8 @@ int RunDeps(const std::vector<std::string>& args, FileSystem& fs, Console& conso
     if (i > 0) {
       empty_rules += "\n" + *text + ":\n";
       // Images are looked up from the current folder; one missing here would fail the compile.
-      if (!fs.OpenRead(name)) console.Err(msg::DepsInputMissing(name));
+      // Looked at without opening it: a pipe read here would be lost to the compile.
+      if (!fs.Exists(name)) console.Err(msg::DepsInputMissing(name));
     }
   }
   const std::string text = rule + "\n" + empty_rules;

@@ -190,7 +190,7 @@ std::string InfoJson(const std::string& name, const ResourceReport& report) {
   const ResourceHeader& h = report.header;
   JsonWriter json;
   json.BeginObject();
-  json.Member("file", name);
+  json.Member("file", NameUtf8(name));
   json.Member("size", static_cast<std::int64_t>(report.bytes.size()));
   const int exchanged = ExchangedPlanes(h.PlaneTable);
   for (const GlobalLine& g : kGlobalLines) {

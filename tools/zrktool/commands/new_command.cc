@@ -19,6 +19,10 @@ namespace {
 constexpr char kCommand[] = "new";
 constexpr char kImageFormat[] = "pck";
 
+// The keys a script must give: the compile fails without CharNo, and without the first
+// pattern of each character.
+constexpr KeyId kRequiredKeys[] = {KeyId::kCharNo, KeyId::kPattern1};
+
 // The keys whose spelling looks like a typing error and is not one.
 constexpr std::string_view kIntendedSpellings[] = {"Desiner", "SetPalet", "RetPalet"};
 
@@ -65,7 +69,17 @@ struct Shown {
   std::string value;
 };
 
+Shown ShowRange(const ScriptKey& key);
+
 Shown Show(const ScriptKey& key) {
+  Shown s = ShowRange(key);
+  if (std::find(std::begin(kRequiredKeys), std::end(kRequiredKeys), key.id) != std::end(kRequiredKeys)) {
+    s.default_text = msg::kNewRequired;
+  }
+  return s;
+}
+
+Shown ShowRange(const ScriptKey& key) {
   Shown s;
   switch (key.rule) {
     case KeyRule::kNumber:

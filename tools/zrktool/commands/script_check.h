@@ -4,7 +4,9 @@
 // over in silence, all as diagnostics with their place in the script.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +33,14 @@ struct Diagnostic {
 
 struct CheckReport {
   std::vector<Diagnostic> diagnostics;  // the compile's own first, in its order
-  std::vector<std::string> lines;       // the script's lines as the file holds them, for showing
-  bool compiles = false;                // whether the compile succeeds
+  // The lines the diagnostics name, as the file holds them (the first 4096 bytes of each).
+  std::map<int, std::string> lines;
+  bool compiles = false;  // whether the compile succeeds
+  bool utf8 = false;      // the script is UTF-8, so its lines show as UTF-8, not as CP932
+  // The diagnostics left out past the first kMaxDiagnostics, by severity.
+  std::array<int, 3> omitted{};
 };
+
 
 // Checks `script` as zrkmake would compile it with the random seed `seed` (nothing when
 // SOURCE_DATE_EPOCH is set but invalid). Files are only read.

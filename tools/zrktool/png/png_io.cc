@@ -14,6 +14,7 @@
 
 
 #include "zrktool/png/png_checks.h"
+#include "zrktool/png/png_chunks.h"
 #include "zrktool/text/tool_messages.h"
 
 namespace zrk::tool {
@@ -93,6 +94,12 @@ bool Decode(ReadState* s) {
     if (png_get_PLTE(png, info, &palette, &entries) == 0) png_error(png, msg::kPngNoPalette.c_str());
     for (int i = 0; i < entries; ++i)
       out.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    out.alpha.assign(out.palette.size(), 255);
+    png_bytep trans = nullptr;
+    int count = 0;
+    if (png_get_tRNS(png, info, &trans, &count, nullptr) != 0 && trans != nullptr) {
+      for (int i = 0; i < count && i < entries; ++i) out.alpha[static_cast<std::size_t>(i)] = trans[i];
+    }
     if (bit_depth < 8) png_set_packing(png);
   } else {
     const bool has_alpha =
@@ -193,6 +200,10 @@ std::vector<std::uint8_t> EncodeWhole(int width, int height, int channels, const
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
   if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
+  if (auto fault = CheckPngChunks(bytes)) {
+    reason = *fault;
+    return PngStatus::kBroken;
+  }
   ReadState state;
   state.bytes = bytes;
   state.max_side = max_side;

@@ -21,6 +21,7 @@ struct PngPicture {
   int height = 0;
   bool indexed = false;              // a palette image
   std::vector<Rgb> palette;          // palette images: the PLTE entries
+  std::vector<std::uint8_t> alpha;   // palette images: each entry's alpha (tRNS; 255 without)
   std::vector<std::uint8_t> pixels;  // palette images: one index per pixel; else R, G, B, A per pixel
 };
 

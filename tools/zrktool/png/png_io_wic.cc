@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "zrktool/png/png_checks.h"
+#include "zrktool/png/png_chunks.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/text/tool_messages.h"
 
@@ -54,23 +55,6 @@ class ComScope {
  private:
   bool ok_;
 };
-
-// True when the chunks, from the signature on, run past the end of `bytes` before an IEND
-// chunk: a file cut short, which WIC reports like any other fault.
-// With `before_image_data`, only the chunks before the first IDAT count: where libpng
-// stops reading the header and its chunks.
-bool EndsEarly(std::span<const std::uint8_t> bytes, bool before_image_data = false) {
-  std::size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-                                 (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    if (before_image_data && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return false;
-    if (length > bytes.size() - at - 12) return true;
-    if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return false;
-    at += 12 + std::size_t{length};
-  }
-  return true;
-}
 
 // The file without its text chunks (tEXt, zTXt, iTXt), which nothing here uses and which WIC
 // would read and keep: a file can be almost all text. The chunks must not run past the end.
@@ -145,7 +129,7 @@ Layout LayoutOf(const WICPixelFormatGUID& format, int& bits) {
 // Decodes the first frame into `out`; false with `reason` when WIC refuses the file.
 bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, int max_side, PngPicture& out,
             bool& too_large, std::string& reason) {
-  reason = msg::kPngUndecodable.c_str();
+  reason = msg::kPngUndecodable;
   Com<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))))
@@ -177,7 +161,7 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
   if (layout == Layout::kIndexed) {
     Com<IWICPalette> palette;
     if (FAILED(factory->CreatePalette(palette.out())) || FAILED(frame->CopyPalette(palette.get()))) {
-      reason = msg::kPngNoPalette.c_str();
+      reason = msg::kPngNoPalette;
       return false;
     }
     UINT entries = 0;
@@ -189,6 +173,8 @@ bool Decode(IWICImagingFactory* factory, std::span<const std::uint8_t> bytes, in
       const WICColor c = colours[i];
       out.palette.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                              static_cast<std::uint8_t>(c)});
+      // WIC gives the tRNS alpha of each entry in the colour's top byte.
+      out.alpha.push_back(static_cast<std::uint8_t>(c >> 24));
     }
     const UINT stride = (width * static_cast<UINT>(bits) + 7) / 8;
     if (!CopyRows(frame.get(), w, h, stride, rows)) return false;
@@ -297,11 +283,11 @@ std::vector<std::uint8_t> EncodeWhole(int width, int height, const WICPixelForma
 PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture& out, std::string& reason) {
   out = PngPicture{};
   if (!HasPngSignature(bytes)) return PngStatus::kNotPng;
-  // The chunks, the size and the image data are checked before WIC sees the file, in the
-  // order the libpng form meets them: WIC would inflate all the image data however much
-  // there is, and tells no fault from another.
-  if (EndsEarly(bytes, true)) {
-    reason = msg::kPngEndsEarly.c_str();
+  // The chunks, the size and the image data are checked before WIC sees the file, as the
+  // libpng form checks them: WIC would inflate all the image data however much there is,
+  // and tells no fault from another.
+  if (auto fault = CheckPngChunks(bytes)) {
+    reason = *fault;
     return PngStatus::kBroken;
   }
   PngHeader header;
@@ -315,20 +301,15 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
       reason = why;
       return PngStatus::kBroken;
     }
-    if (EndsEarly(bytes)) {
-      reason = msg::kPngEndsEarly.c_str();
-      return PngStatus::kBroken;
-    }
   }
   ComScope com;
   Com<IWICImagingFactory> factory;
   if (!MakeFactory(factory)) {
-    reason = msg::kPngNoCodec.c_str();
+    reason = msg::kPngNoCodec;
     return PngStatus::kBroken;
   }
   bool too_large = false;
   if (!Decode(factory.get(), WithoutTextChunks(bytes), max_side, out, too_large, reason)) {
-    if (EndsEarly(bytes)) reason = msg::kPngEndsEarly.c_str();
     const int width = out.width;
     const int height = out.height;
     out = PngPicture{};

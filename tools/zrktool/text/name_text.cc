@@ -6,8 +6,8 @@
 
 namespace zrk::tool {
 
-std::string ShownName(std::string_view name) {
-  return EscapeControls(IsUtf8(name) ? std::string(name) : Cp932ToUtf8(name), false);
-}
+std::string NameUtf8(std::string_view name) { return IsUtf8(name) ? std::string(name) : Cp932ToUtf8(name); }
+
+std::string ShownName(std::string_view name) { return EscapeControls(NameUtf8(name), false); }
 
 }  // namespace zrk::tool

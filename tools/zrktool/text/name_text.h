@@ -12,4 +12,8 @@ namespace zrk::tool {
 // can act on the terminal or break the line.
 std::string ShownName(std::string_view name);
 
+// `name` as UTF-8 text, decoded as ShownName decodes it but with its controls kept, for a
+// form (JSON) that escapes them itself.
+std::string NameUtf8(std::string_view name);
+
 }  // namespace zrk::tool

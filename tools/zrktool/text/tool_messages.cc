@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/version.h"
+#include "zrktool/text/cp932_text.h"
 #include "zrktool/text/name_text.h"
 #include "zrktool/text/translation.h"
 
@@ -65,6 +66,7 @@ std::string MainHelp() {
          "  deps SCRIPT [-o DEPFILE]            a make/ninja depfile of the files a compile reads\n"
          "  check SCRIPT [--format text|gnu|json] every problem of a script, with its line and the fix\n"
          "  new [-o FILE.zrc] [--chars N]       a script to start from, every key with its range\n"
+         "  disk put IMAGE FILE...              files on a PC-98 disk image (new, ls, get, rm, mkdir, check)\n"
          "\n"
          "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
          "version.\n"
@@ -145,13 +147,16 @@ std::string ConvertHelp() {
          "the named output and prints the SetPalet= line.\n"
          "\n"
          "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
-         "as 17 x v; every source colour is first moved to its nearest grid colour. A block carries\n"
-         "colour numbers 0..7, so every output uses at most 8 colours (the plane exchange of the\n"
-         "script moves palette entries as zrkmake compiles). Colour 0 is the background: the most\n"
-         "common colour on the pictures' edges (black when that is transparency; the colour seen\n"
-         "first wins a tie), and fully transparent pixels become colour 0. A set of no more colours\n"
-         "than there are numbers keeps every colour and is never dithered; a larger set is reduced\n"
-         "to the colours that keep the perceptual (OKLab) error of all its pixels small. The other\n"
+         "as 17 x v; the palette is put on the grid, and each pixel takes the entry nearest to its\n"
+         "true colour. A block carries colour numbers 0..7, so every output uses at most 8 colours\n"
+         "(the plane exchange of the script moves palette entries as zrkmake compiles). Colour 0 is\n"
+         "the background: the most common colour on the pictures' edges (black when that is\n"
+         "transparency; the colour seen first wins a tie). Transparent pixels become colour 0;\n"
+         "partly transparent ones under --alpha-threshold too, and the others are laid over the\n"
+         "background colour. A set of no more colours than there are numbers keeps every colour\n"
+         "and is never dithered; a larger set is reduced to the colours that keep the perceptual\n"
+         "(OKLab) error small, small regions of a distinct colour weighing more than their size,\n"
+         "and merged greys stay grey. A pixel whose colour is an entry is never dithered. The other\n"
          "entries are in the order of the first pixel (pictures in the order given, rows from the\n"
          "top, left to right) that takes them; entries 8..15, and those not used, are the default\n"
          "palette's. The same pictures and options give the same bytes.\n"
@@ -176,6 +181,8 @@ std::string ConvertHelp() {
          "  --dither KIND         none (the default), bayer2, bayer4 or bayer8 (ordered), or fs\n"
          "                        (Floyd-Steinberg, serpentine) with an optional strength fs=S,\n"
          "                        S 0.0..1.0 (default 1.0); a set whose colours fit is not dithered\n"
+         "  --alpha-threshold N   the alpha, in percent of full (0..100, default 50), from which a\n"
+         "                        partly transparent pixel is opaque; under it the pixel is colour 0\n"
          "  --preview FILE.png    also write each picture beside its conversion, scaled up\n"
          "                        crisply, in the palette of the result\n"
          "  --x1 N                MAG only: the left edge stored in the MAG header, 0..639\n"
@@ -569,6 +576,21 @@ std::string DitherNote(std::string_view command, std::string_view dither) {
          "\n";
 }
 
+std::string PngChunkDamaged(std::string_view chunk) {
+  return Tr("a damaged {chunk} chunk (its CRC is wrong)", Name(chunk));
+}
+
+std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background) {
+  return Prefix(command) +
+         (pixels == 1 ? Tr("1 pixel is partly transparent: colour 0 under {percent}% alpha, else laid over the "
+                           "background colour {background} (--alpha-threshold)",
+                           percent, Word(background))
+                      : Tr("{count} pixels are partly transparent: colour 0 under {percent}% alpha, else laid over "
+                           "the background colour {background} (--alpha-threshold)",
+                           pixels, percent, Word(background))) +
+         "\n";
+}
+
 std::string PreviewWrote(std::string_view name) { return Tr("preview: {name}", name) + "\n"; }
 
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
@@ -916,8 +938,11 @@ std::string CheckFileNumberRange(std::int32_t low, std::int32_t high) {
 std::string CheckRange(std::int32_t low, std::int32_t high) { return Tr("{low} to {high}", low, high); }
 
 std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range) {
-  return Tr("value {value} of {key} is out of range: it must be {range} (numbers are kept to 16 bits)", Quoted(value),
-            Quoted(key), range);
+  return Tr("value {value} of {key} is out of range: it must be {range}", Quoted(value), Quoted(key), range);
+}
+
+std::string CheckValueRangeNarrowed(std::string_view message, int narrowed) {
+  return Tr("{message} (numbers are kept to 16 bits, so it is read as {narrowed})", message, narrowed);
 }
 
 std::string CheckFixValueRange(std::string_view key, std::string_view range) {
@@ -1024,7 +1049,7 @@ std::string CheckFixPaletteNameHex(std::string_view name) {
   return Tr("write it as {name} or rename the file to begin with a letter g-z", Quoted("./" + std::string(name)));
 }
 
-std::string CheckValueCapped(long value, std::string_view key, std::int32_t high) {
+std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high) {
   return Tr("value {value} of {key} is above {high} and is stored as {high}", value, Quoted(key), high);
 }
 
@@ -1056,6 +1081,122 @@ std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int
             "twice",
             FileNamed(N(file_no), name), width, height, width2, height2);
 }
+
+std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason) {
+  return CheckAbout(meaning.substr(0, meaning.rfind(" (")), std::string(name) + ": " + std::string(reason));
+}
+
+std::string CheckDidYouMean(std::string_view message, std::string_view near) {
+  return std::string(message) + "; did you mean " + Quoted(near) + "?";
+}
+
+std::string CheckEndMark(bool in_comment, long long lines_after) {
+  return std::string("the compile stops reading at this 0x1A byte") + (in_comment ? ", although it stands in a comment" : "") +
+         ": the rest of the script (" + N(lines_after) + (lines_after == 1 ? " line" : " lines") + ") is not read";
+}
+
+std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
+  return Quoted(key) + " was given on line " + N(earlier_line) + " too; this later line wins" +
+         (partial ? ", but replaces only as many bytes as it has" : "");
+}
+
+std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read) {
+  if (!ignored.empty()) {
+    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile ignores " + Quoted(ignored) + " and stores " + N(read);
+  }
+  return "the value " + Quoted(value) + " of " + Quoted(key) +
+         " has no ASCII digits (full-width digits are not read): the compile stores " + N(read);
+}
+
+std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes) {
+  return std::string(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
+         N(stored) + ", its two's complement";
+}
+
+std::string CheckFixTwosComplement(std::int32_t stored) {
+  return "nothing, if that is meant; write " + N(stored) + " to say so";
+}
+
+std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes) {
+  return "value " + N(value) + " of " + Quoted(key) + " does not fit " + (bytes == 1 ? "its one byte" : "16 bits") +
+         ": it is stored as " + N(stored);
+}
+
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed) {
+  const std::int32_t span = bytes == 1 ? 256 : 65536;
+  low = std::max(low, is_signed ? -span / 2 : 0);
+  high = std::min(high, is_signed ? span / 2 - 1 : span - 1);
+  return "give a value from " + NewRange(low, high);
+}
+
+std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen) {
+  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the " +
+         (right ? "right" : "bottom") + " edge of the screen (" + (right ? "DispX " : "DispY ") + N(at) +
+         (right ? " + width " : " + height ") + N(size) + " > " + N(screen) + ")";
+}
+
+std::string CheckFixPastEdge(bool right, int max) {
+  return std::string("give ") + (right ? "DispX" : "DispY") + " a value of at most " + N(std::max(0, max));
+}
+
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds) {
+  return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +
+         (tried == seeds ? " of the " + N(seeds) + " seeds" : " of the first " + N(tried) + " of the " + N(seeds) + " seeds") +
+         ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
+}
+
+std::string CheckOmitted(int errors, int warnings, int notes) {
+  return "\xE2\x80\xA6 and " + N(errors + warnings + notes) + " more (" + N(errors) + (errors == 1 ? " error, " : " errors, ") +
+         N(warnings) + (warnings == 1 ? " warning, " : " warnings, ") + N(notes) + (notes == 1 ? " note" : " notes") +
+         ") not shown\n";
+}
+
+namespace {
+
+constexpr CheckCodeText kCheckCodes[] = {
+    {"unknown-key", "error", "A line names no key. The nearest key of the key list is suggested: one letter wrong, "
+                             "missing, added or two letters swapped, in any case."},
+    {"char-number", "error", "The number after Char is no character's, 1 to 4."},
+    {"value-range", "error", "A value outside its range. The 16 bits a number is cut to are named where cutting "
+                             "changed it."},
+    {"bad-value", "error", "A value that cannot be read: a plane letter, a pattern's FileNamek."},
+    {"utf8-bom", "error", "A UTF-8 byte-order mark before the first key (a warning when the first line is empty)."},
+    {"utf16-script", "error", "The script is UTF-16 (saved as \"Unicode\"): the compile reads no key in it."},
+    {"compile-failed", "error", "The compile fails where check has no more to say."},
+    {"message", "error", "The compile printed a message check does not know."},
+    {"number-form", "warning", "A number that is not plain ASCII digits: full-width digits, letters or a unit after "
+                               "the digits. The message says what the compile stores."},
+    {"value-wraps", "warning", "A value that does not fit its field: the stored value is given."},
+    {"twos-complement", "note", "A negative value stored in an unsigned field as its two's complement, as documented."},
+    {"value-capped", "warning", "A value above its cap, stored as the cap."},
+    {"key-again", "warning", "A key given on two lines: both are named, and the later wins (a text replaces only as "
+                             "many bytes as it has)."},
+    {"key-case", "warning", "A key written in another case than the key list's."},
+    {"blanks-dropped", "warning", "Blanks inside a text, which the compile drops."},
+    {"text-too-long", "warning", "A text longer than its field, which keeps only its first bytes."},
+    {"palette-name-hex", "warning", "A MAG file name for SetPalet that begins with a hexadecimal digit, so it is read "
+                                    "as numbers."},
+    {"utf8-script", "warning", "The script is UTF-8, not Shift-JIS."},
+    {"no-final-newline", "warning", "A last line with a key but no line feed, which the compile never applies."},
+    {"cr-line-end", "warning", "A carriage return with no line feed after it: it ends no line, and the compile reads "
+                               "what follows as part of the line."},
+    {"end-mark", "warning", "A 0x1A byte (in a comment too) before more of the script: the compile stops reading "
+                            "there."},
+    {"image-beside-script", "warning", "An image beside the script but not in the current folder, where the compile "
+                                       "looks."},
+    {"image-not-beside-script", "warning", "An image in the current folder but not beside the script."},
+    {"unused-file", "warning", "A FileName that no character uses, which the compile still reads."},
+    {"high-colours", "warning", "A MAG pattern with colour numbers 8 to 15, which a pattern cannot hold."},
+    {"size-replaced", "warning", "A SizeX or SizeY that the patterns' size replaces."},
+    {"file-two-sizes", "warning", "A file used at two sizes, which the pattern area holds twice."},
+    {"off-screen", "warning", "A character whose box runs past the screen's right or bottom edge, by so many dots."},
+    {"seeds-fail", "warning", "A drawn placement that fails for some of the 65536 seeds the clock can give."},
+    {"random-position", "note", "A character without DispX, whose position is drawn at random."},
+};
+
+}  // namespace
+
+std::span<const CheckCodeText> CheckCodeTexts() { return kCheckCodes; }
 
 std::string NewHead(int chars, std::string_view script, std::string_view pictures, std::string_view format) {
   const std::string s(script);
@@ -1108,6 +1249,383 @@ std::string NewDefault(std::string_view value) { return "default " + std::string
 
 std::string NewOutputExists(std::string_view name) {
   return About("new", name, "exists and is kept (give --force to replace it)");
+}
+
+// disk.
+
+namespace {
+
+// A path or name from a disk entry (CP932) as it shows in a line of text.
+std::string DosText(std::string_view cp932) { return ShownName(Cp932ToUtf8(cp932)); }
+
+// "zrktool disk ACTION: IMAGE: " followed by `text` and a newline.
+std::string OnImage(std::string_view command, std::string_view image, std::string_view text) {
+  return About(command, image, text);
+}
+
+std::string Hex2(std::uint32_t v) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", v & 0xFFu);
+  return hex;
+}
+
+}  // namespace
+
+std::string DiskHelp() {
+  return "Usage: zrktool disk new IMAGE [--format hdm|fdi|d88|hdi|nhd] [--size SIZE] [--force]\n"
+         "       zrktool disk ls IMAGE[:PATH]\n"
+         "       zrktool disk put IMAGE[:PATH] FILE... [--to DIR] [--force]\n"
+         "       zrktool disk get IMAGE[:PATH] [NAME...] [-o DIR] [--force]\n"
+         "       zrktool disk rm IMAGE[:PATH] [NAME...]\n"
+         "       zrktool disk mkdir IMAGE[:PATH] [DIR...]\n"
+         "       zrktool disk check IMAGE\n"
+         "\n"
+         "Puts files (the resource file, and any other) on the disk images that PC-98 emulators\n"
+         "use, and takes them off again: HDM (a raw 2HD floppy), FDI and D88 floppy images, HDI\n"
+         "and NHD hard disk images. The format follows from the name's extension (.hdm, .img,\n"
+         ".fdi, .d88, .88d, .hdi, .nhd) unless --format gives it.\n"
+         "\n"
+         "new makes an empty image, formatted as PC-98 MS-DOS formats its disks. Floppy sizes:\n"
+         "1232k (2HD: 1024-byte sectors, 8 a track, 2 heads, 77 cylinders, media byte 0xFE; the\n"
+         "default), 1440k, 640k (2DD) and 720k, all FAT12. Hard disks (hdi, nhd): 5m to 1024m\n"
+         "(default 40m), 512-byte sectors, 17 a track, 8 heads, one FAT16 partition after the\n"
+         "first cylinder in a PC-98 partition table. put makes the image in the same way when it\n"
+         "does not exist.\n"
+         "\n"
+         "Names on the disk are DOS names: at most 8 bytes, a dot and 3, in Shift-JIS (CP932),\n"
+         "ASCII letters upper-cased. A name that DOS cannot hold is refused with the reason, never\n"
+         "changed. PATH and DIR are paths on the disk, '/' or '\\' between names; the NAMEs of get,\n"
+         "rm and mkdir are taken in the folder PATH, and without NAMEs PATH itself is meant. A\n"
+         "hard disk's partition is chosen with IMAGE:N (IMAGE:N:PATH) or --partition N; ls of a\n"
+         "disk with several lists them.\n"
+         "\n"
+         "check checks the container's header, the boot sector's BPB, that the FAT copies are\n"
+         "alike, every cluster chain (inside the disk, ending, not looping, shared by no other\n"
+         "file, as long as the file's size needs) and the directory entries. Every change runs it\n"
+         "first and refuses a damaged image. A change is made on a copy and the image replaced\n"
+         "whole, so a refusal, a failure or an interruption leaves the old image as it was; the\n"
+         "other bytes of the image stay as they were. Files get the date 1980-01-01 00:00, so the\n"
+         "same command gives the same image on every system.\n"
+         "\n"
+         "Options:\n"
+         "  --format F       hdm, fdi, d88, hdi or nhd (default: from the extension)\n"
+         "  --size SIZE      the size of a new image: 1232k, 1440k, 640k, 720k, or NNm\n"
+         "  --partition N    the partition of a hard disk image, 1..16\n"
+         "  --to DIR         put: the folder on the disk (default: the top folder)\n"
+         "  -o DIR           get: the folder to write into (default: the current one)\n"
+         "  --force          put, get: replace a file that exists; new: replace the image\n"
+         "\n"
+         "Exit status: 0 success; 1 for an image or file that cannot be read or written, a\n"
+         "damaged image (check: any problem), a name DOS cannot hold, no room; 2 for bad usage.\n";
+}
+
+std::string DiskNoAction() {
+  return Prefix("disk") + "no action given: new, ls, put, get, rm, mkdir or check" + SeeHelp("disk");
+}
+
+std::string DiskUnknownAction(std::string_view action) {
+  return Prefix("disk") + "unknown action '" + Name(action) + "'" + SeeHelp("disk");
+}
+
+std::string DiskUnknownFormat(std::string_view command, std::string_view image) {
+  return Prefix(command) + Name(image) +
+         ": the name does not tell the format (.hdm, .img, .fdi, .d88, .hdi or .nhd): give --format" +
+         SeeHelp("disk");
+}
+
+std::string DiskPartitionTwice(std::string_view command) {
+  return Prefix(command) + "the partition is given twice, differently (IMAGE:N and --partition)" + SeeHelp("disk");
+}
+
+std::string DiskFolderTwice(std::string_view command) {
+  return Prefix(command) + "the folder is given twice (IMAGE:PATH and --to)" + SeeHelp("disk");
+}
+
+std::string DiskHardDiskSizes(std::string_view format, int min_mb, int max_mb) {
+  return "for " + std::string(format) + " a hard disk size " + N(min_mb) + "m.." + N(max_mb) + "m";
+}
+
+std::string DiskFloppySizes(std::string_view format) {
+  return "for " + std::string(format) + " one of 1232k, 1440k, 640k or 720k";
+}
+
+std::string DiskImageExists(std::string_view command, std::string_view image) {
+  return About(command, image, "exists and is kept (give --force to replace it)");
+}
+
+std::string DiskOutputExists(std::string_view command, std::string_view name) {
+  return About(command, name, "exists and is kept (give --force to replace it)");
+}
+
+std::string DiskDamaged(std::string_view command, std::string_view image, std::span<const std::string> problems,
+                        bool wrote_nothing) {
+  std::string out;
+  for (const std::string& p : problems) out += OnImage(command, image, p);
+  if (wrote_nothing) out += OnImage(command, image, "the image is damaged: nothing was written");
+  return out;
+}
+
+std::string DiskReadingDamaged(std::string_view command, std::string_view image, std::size_t problems) {
+  return OnImage(command, image,
+                 "warning: the image is damaged (" + N(static_cast<std::int64_t>(problems)) +
+                     (problems == 1 ? " problem" : " problems") + ", see zrktool disk check); reading it anyway");
+}
+
+std::string DiskNoPartitions(std::string_view command, std::string_view image) {
+  return OnImage(command, image, "the hard disk's partition table lists no partition");
+}
+
+std::string DiskNoSuchPartition(std::string_view command, std::string_view image, int number,
+                                std::span<const int> numbers) {
+  std::string list;
+  for (int n : numbers) list += (list.empty() ? "" : ", ") + N(n);
+  return OnImage(command, image, "no partition " + N(number) + " (the disk has " + list + ")");
+}
+
+std::string DiskChoosePartition(std::string_view command, std::string_view image, std::size_t count) {
+  return Prefix(command) + Name(image) + ": the disk has " + N(static_cast<std::int64_t>(count)) +
+         " partitions: choose one with IMAGE:N or --partition N (zrktool disk ls IMAGE lists them)\n";
+}
+
+std::string DiskFloppyNoPartitions(std::string_view command, std::string_view image) {
+  return Prefix(command) + Name(image) + ": a floppy image has no partitions" + SeeHelp("disk");
+}
+
+std::string DiskBadName(std::string_view command, std::string_view name, std::string_view why) {
+  return About(command, name, "not a DOS name: " + std::string(why));
+}
+
+std::string DiskNotFound(std::string_view command, std::string_view image, std::string_view path) {
+  return OnImage(command, image, Name(path) + ": no such file or folder on the disk");
+}
+
+std::string DiskNotAFolder(std::string_view command, std::string_view image, std::string_view path) {
+  return OnImage(command, image, Name(path) + ": not a folder");
+}
+
+std::string DiskIsFolder(std::string_view command, std::string_view image, std::string_view path) {
+  return OnImage(command, image, Name(path) + ": a folder, not a file");
+}
+
+std::string DiskFileExists(std::string_view command, std::string_view image, std::string_view path) {
+  return OnImage(command, image, Name(path) + " exists on the disk and is kept (give --force to replace it; nothing was written)");
+}
+
+std::string DiskRefused(std::string_view command, std::string_view image, std::string_view path,
+                        std::string_view why) {
+  return OnImage(command, image, Name(path) + ": " + std::string(why) + " (nothing was written)");
+}
+
+std::string DiskMade(std::string_view image, std::string_view format, std::string_view size, std::string_view fat,
+                     std::uint64_t free_bytes) {
+  return Name(image) + ": a new " + std::string(size) + " " + std::string(format) + " image, " + std::string(fat) + ", " +
+         N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+}
+
+std::string DiskPutLine(std::string_view file, std::string_view path, std::uint64_t bytes) {
+  return Name(file) + " -> " + Name(path) + " (" + N(static_cast<std::int64_t>(bytes)) + " bytes)\n";
+}
+
+std::string DiskFreeLine(std::string_view image, std::uint64_t free_bytes) {
+  return Name(image) + ": " + N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+}
+
+std::string DiskGotLine(std::string_view path, std::string_view file, std::uint64_t bytes) {
+  return Name(path) + " -> " + Name(file) + " (" + N(static_cast<std::int64_t>(bytes)) + " bytes)\n";
+}
+
+std::string DiskRemovedLine(std::string_view path) { return "removed " + Name(path) + "\n"; }
+
+std::string DiskMadeFolderLine(std::string_view path) { return "made the folder " + Name(path) + "\n"; }
+
+std::string DiskListLine(std::string_view name, std::size_t columns, bool folder, std::uint32_t size,
+                         std::uint16_t date, std::uint16_t time) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u,
+                static_cast<unsigned>(time >> 11), (time >> 5) & 63u);
+  const std::string count = folder ? "<DIR>" : N(size);
+  std::string line = ShownName(name) + (folder ? "\\" : "");
+  const std::size_t width = columns + (folder ? 1 : 0);
+  line.append(width < 13 ? 13 - width : 1, ' ');
+  line.append(count.size() < 10 ? 10 - count.size() : 0, ' ');
+  return line + count + "  " + stamp + "\n";
+}
+
+std::string DiskListSummary(std::uint32_t files, std::uint32_t folders, std::uint64_t free_bytes) {
+  return N(files) + (files == 1 ? " file, " : " files, ") + N(folders) + (folders == 1 ? " folder, " : " folders, ") +
+         N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+}
+
+std::string DiskPartitionLine(int number, std::string_view name, std::string_view fat, std::uint64_t offset,
+                              std::uint64_t size, std::uint8_t mid, std::uint8_t sid) {
+  return "partition " + N(number) + ": '" + ShownName(name) + "', " + (fat.empty() ? "no FAT file system" : std::string(fat)) +
+         ", " + N(static_cast<std::int64_t>(size)) + " bytes from byte " + N(static_cast<std::int64_t>(offset)) +
+         " of the disk (mid " + Hex2(mid) + ", sid " + Hex2(sid) + ")\n";
+}
+
+std::string DiskCheckSound(std::string_view image, int partition, std::string_view format, std::string_view fat,
+                           std::uint32_t clusters, std::uint32_t cluster_bytes, std::uint32_t files,
+                           std::uint32_t folders, std::uint64_t free_bytes) {
+  return Name(image) + (partition == 0 ? "" : ":" + N(partition)) + ": sound (" + std::string(format) + ", " +
+         std::string(fat) + ", " + N(clusters) + " clusters of " + N(cluster_bytes) + " bytes, " + N(files) +
+         (files == 1 ? " file, " : " files, ") + N(folders) + (folders == 1 ? " folder, " : " folders, ") +
+         N(static_cast<std::int64_t>(free_bytes)) + " bytes free)\n";
+}
+
+std::string DiskLostClusters(std::string_view image, std::uint32_t clusters) {
+  return Name(image) + ": note: " + N(clusters) +
+         " clusters are marked in use but belong to no file (lost clusters; they cost room, nothing else)\n";
+}
+
+std::string DiskNameBadByte(std::uint8_t byte) {
+  return "the byte " + Hex2(byte) + " begins no Shift-JIS character";
+}
+
+std::string DiskNameControl(std::uint8_t byte) { return "DOS names hold no control characters (" + Hex2(byte) + ")"; }
+
+std::string DiskNameForbidden(char c) { return "DOS names cannot hold '" + std::string(1, c) + "'"; }
+
+std::string DiskNameTooLong(std::size_t room, std::size_t bytes) {
+  return room == 8 ? "the name before the dot is " + N(static_cast<std::int64_t>(bytes)) +
+                         " bytes in Shift-JIS; DOS holds 8 (a double-byte character takes 2)"
+                   : "the extension is " + N(static_cast<std::int64_t>(bytes)) +
+                         " bytes in Shift-JIS; DOS holds 3 (a double-byte character takes 2)";
+}
+
+std::string DiskNameNotCp932(std::string_view character) {
+  return "'" + ShownName(character) + "' has no Shift-JIS (CP932) code";
+}
+
+std::string DiskNameDevice(std::string_view device) { return std::string(device) + " is the name of a DOS device"; }
+
+std::string DiskNoRoom(std::uint64_t bytes, std::uint32_t clusters, std::uint32_t cluster_bytes,
+                       std::uint32_t free_clusters) {
+  return "no room: " + N(static_cast<std::int64_t>(bytes)) + " bytes need " + N(clusters) + " clusters of " +
+         N(cluster_bytes) + " bytes, the disk has " + N(free_clusters) + " free";
+}
+
+std::string DiskRootFull(std::uint32_t entries) {
+  return "no room: the top folder holds at most " + N(entries) + " entries and they are taken";
+}
+
+std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header) {
+  return "the file is " + N(static_cast<std::int64_t>(size)) + " bytes, shorter than its " +
+         N(static_cast<std::int64_t>(header)) + "-byte header";
+}
+
+std::string DiskBadHeaderField(std::string_view field, std::uint64_t value) {
+  return "the header's " + std::string(field) + " is " + N(static_cast<std::int64_t>(value));
+}
+
+std::string DiskGeometryMismatch(std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors,
+                                 std::uint32_t sector_bytes, std::uint64_t product, std::uint64_t size) {
+  return "the header's geometry (" + N(cylinders) + " cylinders, " + N(heads) + " heads, " + N(sectors) +
+         " sectors of " + N(sector_bytes) + " bytes) makes " + N(static_cast<std::int64_t>(product)) +
+         " bytes, but its size is " + N(static_cast<std::int64_t>(size));
+}
+
+std::string DiskPastFile(std::uint64_t header, std::uint64_t size, std::uint64_t file_size) {
+  return "the header puts " + N(static_cast<std::int64_t>(size)) + " bytes of disk after byte " +
+         N(static_cast<std::int64_t>(header)) + ", past the end of the file (" +
+         N(static_cast<std::int64_t>(file_size)) + " bytes)";
+}
+
+std::string DiskD88Size(std::uint64_t size, std::uint64_t file_size) {
+  return "the D88 header gives the disk " + N(static_cast<std::int64_t>(size)) + " bytes; the file has " +
+         N(static_cast<std::int64_t>(file_size));
+}
+
+std::string DiskD88TrackMissing(std::size_t track) {
+  return "D88 track " + N(static_cast<std::int64_t>(track)) + " is missing, but later tracks are there";
+}
+
+std::string DiskD88TrackOutside(std::size_t track, std::uint64_t offset, std::uint64_t size) {
+  return "D88 track " + N(static_cast<std::int64_t>(track)) + " reaches byte " + N(static_cast<std::int64_t>(offset)) +
+         ", outside the disk's " + N(static_cast<std::int64_t>(size)) + " bytes";
+}
+
+std::string DiskD88Sectors(std::size_t track, std::uint32_t count, std::uint32_t first) {
+  return "D88 track " + N(static_cast<std::int64_t>(track)) + " has " + N(count) + " sectors; track 0 has " +
+         N(first);
+}
+
+std::string DiskD88SectorSize(std::size_t track, std::uint32_t sector, std::uint32_t bytes, std::uint32_t expected) {
+  return "D88 track " + N(static_cast<std::int64_t>(track)) + " sector " + N(sector) + " holds " + N(bytes) +
+         " bytes; a FAT disk needs sectors of one size (" + N(expected) + ")";
+}
+
+std::string DiskD88SectorNumber(std::size_t track, std::uint32_t sector, std::uint32_t count) {
+  return "D88 track " + N(static_cast<std::int64_t>(track)) + " has a sector numbered " + N(sector) +
+         ", not one of 1.." + N(count) + " each once";
+}
+
+std::string DiskNoPartitionTable(std::uint64_t disk_size) {
+  return "the disk (" + N(static_cast<std::int64_t>(disk_size)) + " bytes) is too small for a partition table";
+}
+
+std::string DiskPartitionOutside(int number, std::uint64_t start, std::uint64_t end, std::uint64_t sectors) {
+  return "partition " + N(number) + " runs from sector " + N(static_cast<std::int64_t>(start)) + " to " +
+         N(static_cast<std::int64_t>(end)) + ", not inside the disk's " + N(static_cast<std::int64_t>(sectors)) +
+         " sectors";
+}
+
+std::string DiskVolumeTooSmall(std::uint64_t size) {
+  return "the disk is " + N(static_cast<std::int64_t>(size)) + " bytes, too small for a boot sector";
+}
+
+std::string DiskBadBpb(std::string_view field, std::uint32_t value) {
+  return "the boot sector holds no FAT file system: its " + std::string(field) + " is " + N(value);
+}
+
+std::string DiskVolumeBeyondDisk(std::uint64_t volume, std::uint64_t room) {
+  return "the boot sector gives the file system " + N(static_cast<std::int64_t>(volume)) + " bytes; the disk has " +
+         N(static_cast<std::int64_t>(room));
+}
+
+std::string DiskNoDataArea(std::uint64_t data_offset, std::uint64_t volume) {
+  return "the FATs and the top folder end at byte " + N(static_cast<std::int64_t>(data_offset)) +
+         ", leaving no room for data in the file system's " + N(static_cast<std::int64_t>(volume)) + " bytes";
+}
+
+std::string DiskFatTooSmall(std::uint64_t bytes, std::uint64_t need) {
+  return "a FAT of " + N(static_cast<std::int64_t>(bytes)) + " bytes is too small for the clusters (" +
+         N(static_cast<std::int64_t>(need)) + " bytes needed)";
+}
+
+std::string DiskFatsDiffer(std::uint32_t copy, std::uint64_t offset) {
+  return "FAT copy " + N(copy) + " differs from the first, from byte " + N(static_cast<std::int64_t>(offset)) +
+         " of the FAT on";
+}
+
+std::string DiskChainOutside(std::string_view path, std::uint32_t cluster) {
+  return DosText(path) + ": its cluster chain reaches cluster " + N(cluster) + ", outside the data area";
+}
+
+std::string DiskChainLoops(std::string_view path, std::uint32_t cluster) {
+  return DosText(path) + ": its cluster chain loops (back to cluster " + N(cluster) + ")";
+}
+
+std::string DiskChainShared(std::string_view path, std::string_view other, std::uint32_t cluster) {
+  return DosText(path) + ": shares cluster " + N(cluster) + " with " + DosText(other) + " (cross-linked)";
+}
+
+std::string DiskChainFree(std::string_view path, std::uint32_t cluster) {
+  return DosText(path) + ": its cluster chain runs into cluster " + N(cluster) + ", whose FAT entry says free";
+}
+
+std::string DiskChainBad(std::string_view path, std::uint32_t cluster) {
+  return DosText(path) + ": its cluster chain runs into cluster " + N(cluster) + ", whose FAT entry marks it bad";
+}
+
+std::string DiskBadEntryName(std::string_view path) {
+  return DosText(path) + ": the directory entry's name holds control bytes or begins with a blank or a dot";
+}
+
+std::string DiskFolderNoCluster(std::string_view path) { return DosText(path) + ": a folder without a cluster"; }
+
+std::string DiskSizeBeyondChain(std::string_view path, std::uint32_t size, std::uint64_t need, std::uint64_t count) {
+  return DosText(path) + ": its size, " + N(size) + " bytes, needs " + N(static_cast<std::int64_t>(need)) +
+         " clusters, but its chain has " + N(static_cast<std::int64_t>(count));
 }
 
 }  // namespace zrk::tool::msg

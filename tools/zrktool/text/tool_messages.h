@@ -110,6 +110,10 @@ std::string ColourTakes(std::string_view command, int colour, std::uint16_t word
 std::string IndexMoved(std::string_view command, std::string_view name, int index, std::uint16_t word, int colour,
                        std::uint16_t colour_word);
 std::string DitherNote(std::string_view command, std::string_view dither);
+// How the pictures' partly transparent pixels were decided by --alpha-threshold.
+// Why a PNG is refused: a chunk whose CRC is wrong.
+std::string PngChunkDamaged(std::string_view chunk);
+std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background);
 std::string PreviewWrote(std::string_view name);
 
 // Palette sources, for convert --palette and for palette.
@@ -175,9 +179,13 @@ inline constexpr Text kColoursRange{"a whole number 1..8"};
 inline constexpr Text kPreviewFile{"a PNG file name (standard output carries the script lines)"};
 inline constexpr Text kKeepForm{"I=0xGRB with I 0..7 and GRB three hexadecimal digits"};
 inline constexpr Text kDitherKinds{"none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0"};
+inline constexpr Text kAlphaThresholdForm{"a percentage of full alpha, a whole number 0..100 (50 or 50%)"};
 
 // Reasons handed to libpng's error handler, which must not own memory.
 inline constexpr Text kPngEndsEarly{"the file ends early"};
+inline constexpr Text kPngNoHeader{"the file does not begin with its header (IHDR)"};
+inline constexpr Text kPngNoPixels{"the header gives a width or height of 0"};
+inline constexpr Text kPngBadTransparency{"a transparency chunk (tRNS) that does not fit the picture"};
 inline constexpr Text kPngNoPalette{"a palette image without a palette"};
 inline constexpr Text kPngOddLayout{"an unexpected sample layout"};
 inline constexpr Text kPngNoMemory{"libpng could not start"};
@@ -282,7 +290,7 @@ std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_
 std::string CheckFixTextTooLong(std::size_t kept);
 std::string CheckPaletteNameHex(std::string_view name);
 std::string CheckFixPaletteNameHex(std::string_view name);
-std::string CheckValueCapped(long value, std::string_view key, std::int32_t high);
+std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high);
 std::string CheckFixValueCapped(std::int32_t low, std::int32_t high);
 std::string CheckUnusedFile(int file_no, std::string_view name);
 inline constexpr Text kCheckFixUnusedFile{"remove the line, or use the file in a CharnPattern line"};
@@ -298,6 +306,39 @@ inline constexpr Text kCheckFixFileTwoSizes{"give the characters that share the 
 inline constexpr Text kCheckScriptCantRead{"the script cannot be read"};
 inline constexpr Text kCheckFixScriptCantRead{"check its name"};
 inline constexpr Text kCheckCompileFails{"the compile fails"};
+std::string CheckValueRangeNarrowed(std::string_view message, int narrowed);
+std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason);
+std::string CheckDidYouMean(std::string_view message, std::string_view near);
+inline constexpr Text kCheckUtf16Script{"the script is UTF-16 (saved as \"Unicode\"); scripts are Shift-JIS (CP932), so the compile reads no key in it"};
+inline constexpr Text kCheckFixUtf16Script{"save it as Shift-JIS (ANSI), or convert it: iconv -f UTF-16 -t CP932 script.zrc > new.zrc"};
+inline constexpr Text kCheckCrLineEnd{"a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
+    "this line"};
+inline constexpr Text kCheckFixCrLineEnd{"end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc"};
+std::string CheckEndMark(bool in_comment, long long lines_after);
+inline constexpr Text kCheckFixEndMark{"remove the 0x1A byte"};
+std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial);
+inline constexpr Text kCheckFixKeyAgain{"remove one of the two lines"};
+std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read);
+inline constexpr Text kCheckFixNumberDigits{"write the number in ASCII digits 0-9"};
+std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes);
+std::string CheckFixTwosComplement(std::int32_t stored);
+std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes);
+std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed);
+// A character `by` dots past the right (or bottom) edge: at DispX (DispY) `at`, `size` wide (high).
+std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen);
+std::string CheckFixPastEdge(bool right, int max);
+std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds);
+inline constexpr Text kCheckFixSeedsFail{"give the characters DispX and DispY, or make room (smaller patterns, wider bands)"};
+std::string CheckOmitted(int errors, int warnings, int notes);
+
+// A problem check finds on its own (the compile's messages have codes of their own, in the
+// message catalogue): its code, severity and what it finds, for the manual and the guide.
+struct CheckCodeText {
+  std::string_view code;
+  std::string_view severity;  // "error", "warning" or "note"
+  std::string_view what;
+};
+std::span<const CheckCodeText> CheckCodeTexts();
 
 // new: the template script's English (its comment lines, each ending in '\n', and the parts
 // they are made of; the sample texts of its Message and Desiner lines) and the refusal to
@@ -319,11 +360,119 @@ inline constexpr char kNewPaletteRange[] = "sixteen values 0x000 to 0xFFF";
 inline constexpr char kNewPaletteOrMagRange[] = "sixteen values 0x000 to 0xFFF, or a MAG file's name";
 inline constexpr char kNewPlaneRange[] = "B, R or G";
 inline constexpr char kNewNotGiven[] = "not given by default";
+inline constexpr char kNewRequired[] = "required, no default";
 inline constexpr char kNewEmpty[] = "empty by default";
 inline constexpr char kNewMessageSample[] = "My-first-set";
 inline constexpr char kNewDesinerSample[] = "me";
 inline constexpr char kNewScriptName[] = "my.zrc";
 inline constexpr Text kNewNoArguments{"no file names (the script goes to standard output or -o FILE)"};
 inline constexpr Text kNewCharsRange{"a whole number 1..4"};
+
+// disk: the help, the lines of its actions, their refusals, the reasons a name is no DOS
+// name, and the problems the check of an image finds (container, BPB, FAT and entries).
+// Paths on a disk are given as DOS writes them ("\SUB\MY.ZRK"), as UTF-8.
+std::string DiskHelp();
+std::string DiskNoAction();
+std::string DiskUnknownAction(std::string_view action);
+inline constexpr Text kDiskFormats{"hdm, fdi, d88, hdi or nhd"};
+inline constexpr Text kDiskPartitionRange{"a whole number 1..16"};
+inline constexpr Text kDiskOneImage{"one disk image"};
+inline constexpr Text kDiskImageAndFiles{"a disk image and the files to put on it"};
+inline constexpr Text kDiskImageAndNames{"a disk image and the names on it"};
+std::string DiskUnknownFormat(std::string_view command, std::string_view image);
+std::string DiskPartitionTwice(std::string_view command);
+std::string DiskFolderTwice(std::string_view command);
+std::string DiskHardDiskSizes(std::string_view format, int min_mb, int max_mb);
+std::string DiskFloppySizes(std::string_view format);
+std::string DiskImageExists(std::string_view command, std::string_view image);
+std::string DiskOutputExists(std::string_view command, std::string_view name);
+// `problems`: what is wrong; `wrote_nothing` adds that nothing was written.
+std::string DiskDamaged(std::string_view command, std::string_view image, std::span<const std::string> problems,
+                        bool wrote_nothing);
+std::string DiskReadingDamaged(std::string_view command, std::string_view image, std::size_t problems);
+std::string DiskNoPartitions(std::string_view command, std::string_view image);
+std::string DiskNoSuchPartition(std::string_view command, std::string_view image, int number,
+                                std::span<const int> numbers);
+std::string DiskChoosePartition(std::string_view command, std::string_view image, std::size_t count);
+std::string DiskFloppyNoPartitions(std::string_view command, std::string_view image);
+std::string DiskBadName(std::string_view command, std::string_view name, std::string_view why);
+std::string DiskNotFound(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskNotAFolder(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskIsFolder(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskFileExists(std::string_view command, std::string_view image, std::string_view path);
+std::string DiskRefused(std::string_view command, std::string_view image, std::string_view path,
+                        std::string_view why);
+// What the actions print.
+std::string DiskMade(std::string_view image, std::string_view format, std::string_view size, std::string_view fat,
+                     std::uint64_t free_bytes);
+std::string DiskPutLine(std::string_view file, std::string_view path, std::uint64_t bytes);
+std::string DiskFreeLine(std::string_view image, std::uint64_t free_bytes);
+std::string DiskGotLine(std::string_view path, std::string_view file, std::uint64_t bytes);
+std::string DiskRemovedLine(std::string_view path);
+std::string DiskMadeFolderLine(std::string_view path);
+// ls: one entry (`name` UTF-8, `columns` the CP932 bytes it takes, which is its width).
+std::string DiskListLine(std::string_view name, std::size_t columns, bool folder, std::uint32_t size,
+                         std::uint16_t date, std::uint16_t time);
+std::string DiskListSummary(std::uint32_t files, std::uint32_t folders, std::uint64_t free_bytes);
+std::string DiskPartitionLine(int number, std::string_view name, std::string_view fat, std::uint64_t offset,
+                              std::uint64_t size, std::uint8_t mid, std::uint8_t sid);
+std::string DiskCheckSound(std::string_view image, int partition, std::string_view format, std::string_view fat,
+                           std::uint32_t clusters, std::uint32_t cluster_bytes, std::uint32_t files,
+                           std::uint32_t folders, std::uint64_t free_bytes);
+std::string DiskLostClusters(std::string_view image, std::uint32_t clusters);
+// Why a name is no DOS name.
+inline constexpr Text kDiskNameEmpty{"the name is empty"};
+inline constexpr Text kDiskNameBlank{"DOS names hold no blanks"};
+inline constexpr Text kDiskNameLeadingDot{"a DOS name cannot begin with a dot"};
+inline constexpr Text kDiskNameTwoDots{"a DOS name has at most one dot"};
+inline constexpr Text kDiskNameTrailingDot{"a DOS name cannot end in a dot"};
+std::string DiskNameBadByte(std::uint8_t byte);
+std::string DiskNameControl(std::uint8_t byte);
+std::string DiskNameForbidden(char c);
+std::string DiskNameTooLong(std::size_t room, std::size_t bytes);
+std::string DiskNameNotCp932(std::string_view character);
+std::string DiskNameDevice(std::string_view device);
+// Why a change is refused.
+inline constexpr Text kDiskIsFolder{"a folder of that name is there"};
+inline constexpr Text kDiskFolderExists{"the folder exists"};
+inline constexpr Text kDiskFileExists{"a file of that name is there"};
+inline constexpr Text kDiskFolderNotEmpty{"the folder is not empty"};
+inline constexpr Text kDiskNoRoomForFolder{"no room: the folder needs another cluster and the disk has none free"};
+std::string DiskNoRoom(std::uint64_t bytes, std::uint32_t clusters, std::uint32_t cluster_bytes,
+                       std::uint32_t free_clusters);
+std::string DiskRootFull(std::uint32_t entries);
+// The problems of an image: its container.
+inline constexpr Text kDiskNotNhd{"not an NHD image: it does not begin with \"T98HDDIMAGE.R0\""};
+inline constexpr Text kDiskD88NoTracks{"the D88 track table lists no track"};
+std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header);
+std::string DiskBadHeaderField(std::string_view field, std::uint64_t value);
+std::string DiskGeometryMismatch(std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors,
+                                 std::uint32_t sector_bytes, std::uint64_t product, std::uint64_t size);
+std::string DiskPastFile(std::uint64_t header, std::uint64_t size, std::uint64_t file_size);
+std::string DiskD88Size(std::uint64_t size, std::uint64_t file_size);
+std::string DiskD88TrackMissing(std::size_t track);
+std::string DiskD88TrackOutside(std::size_t track, std::uint64_t offset, std::uint64_t size);
+std::string DiskD88Sectors(std::size_t track, std::uint32_t count, std::uint32_t first);
+std::string DiskD88SectorSize(std::size_t track, std::uint32_t sector, std::uint32_t bytes, std::uint32_t expected);
+std::string DiskD88SectorNumber(std::size_t track, std::uint32_t sector, std::uint32_t count);
+std::string DiskNoPartitionTable(std::uint64_t disk_size);
+std::string DiskPartitionOutside(int number, std::uint64_t start, std::uint64_t end, std::uint64_t sectors);
+// ... its boot sector and FAT.
+inline constexpr Text kDiskFat32{"the file system is FAT32 (or no FAT at all); only FAT12 and FAT16 are read"};
+std::string DiskVolumeTooSmall(std::uint64_t size);
+std::string DiskBadBpb(std::string_view field, std::uint32_t value);
+std::string DiskVolumeBeyondDisk(std::uint64_t volume, std::uint64_t room);
+std::string DiskNoDataArea(std::uint64_t data_offset, std::uint64_t volume);
+std::string DiskFatTooSmall(std::uint64_t bytes, std::uint64_t need);
+std::string DiskFatsDiffer(std::uint32_t copy, std::uint64_t offset);
+// ... and its entries (`path` CP932, as the entries hold it).
+std::string DiskChainOutside(std::string_view path, std::uint32_t cluster);
+std::string DiskChainLoops(std::string_view path, std::uint32_t cluster);
+std::string DiskChainShared(std::string_view path, std::string_view other, std::uint32_t cluster);
+std::string DiskChainFree(std::string_view path, std::uint32_t cluster);
+std::string DiskChainBad(std::string_view path, std::uint32_t cluster);
+std::string DiskBadEntryName(std::string_view path);
+std::string DiskFolderNoCluster(std::string_view path);
+std::string DiskSizeBeyondChain(std::string_view path, std::uint32_t size, std::uint64_t need, std::uint64_t count);
 
 }  // namespace zrk::tool::msg
