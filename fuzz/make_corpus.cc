@@ -125,7 +125,26 @@ const char* const kScripts[][2] = {
     {"syntax-error", "CharNo=1\n\n;x\nColour=3\n"},
     {"value-error", "Char1SizeX=256\n"},
     {"palette-count", "SetPalet=1,2,3\n"},
+    // What the check explains: controls in names, CR-only line ends, a mark in a comment,
+    // numbers that are no plain digits, CP932 and UTF-8 in one script.
+    {"control-bytes", "CharNo=1\nFileName1=fi\x1b[2Jsh1.pck\nDe\x1b[8msiner=\x07x\nChar1Pattern1=FileName1\n"},
+    {"cr-only", "CharNo=1\rFileName1=fish1.pck\rChar1Pattern1=FileName1\rChar1DispX=100\rChar1DispY=100\r"},
+    {"eof-mark-in-comment", "CharNo=1\nFileName1=fish1.pck\n; the end \x1a\nChar1Pattern1=FileName1\n"},
+    {"number-forms",
+     "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nChar1DispX = \x82\x52\x82\x4f\x82\x4f\nChar1DispY=3OO\n"
+     "Char1Pt1Time=999\nChar1Move1MaskX=-1\nFileName1 = Fish1.PCK\nCharNum=1\nTiem=3\n"},
+    {"names-cp932-utf8", "CharNo=1\nFileName1=\x8a\x43.pck\nMessage=\xe3\x81\x82 \xe3\x81\x84\nChar1Pattern1=FileName1\n"},
 };
+
+// `text` as UTF-16 with a byte-order mark, little-endian or big-endian, as Notepad saves it.
+std::string Utf16(const std::string& text, bool little) {
+  std::string out = little ? "\xFF\xFE" : "";
+  for (const char c : text) {
+    out += little ? std::string(1, c) : std::string(1, '\0');
+    out += little ? std::string(1, '\0') : std::string(1, c);
+  }
+  return out;
+}
 
 // The whole-pipeline seeds: a script and the four images it may name (kPartNames).
 struct PipelineSeed {
@@ -211,6 +230,9 @@ int main(int argc, char** argv) {
   for (const auto& script : kScripts) w.Add("script", script[0], script[1]);
   using namespace std::string_literals;
   w.Add("script", "zero-in-line", "CharNo=1\nMessage=AB\0CD\nTime=7\n"s);
+  const std::string plain = "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nChar1DispX=100\nChar1DispY=100\n";
+  w.Add("script", "utf16", Utf16(plain, true));
+  w.Add("script", "utf16-be", Utf16(plain, false));
 
   // Images at their own size, at a larger and at a smaller block size.
   struct Shape {

@@ -71,11 +71,11 @@ class ScriptLexer {
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> chunk_;
   std::size_t next_ = 0;
-  long long lines_ = 0;       // line feeds read
+  long long lines_ = 0;  // line feeds read
   LexEnd end_ = LexEnd::kNotYet;
   long long mark_line_ = 0;
   int mark_column_ = 0;
-  int pending_ = -2;          // a byte read ahead (after a carriage return), -2 when none
+  int pending_ = -2;  // a byte read ahead (after a carriage return), -2 when none
   std::size_t keep_raw_ = 0;
 };
 

@@ -235,6 +235,18 @@ TEST(DiskChanges, ExistingFilesKeptUnlessForceAndFoldersGrow) {
   EXPECT_EQ(full.files["f.hdm"], empty);
 }
 
+TEST(DiskChanges, AFailedWriteLeavesTheOldImage) {
+  MemoryFileSystem fs;
+  ASSERT_EQ(Disk(fs, {"new", "d.hdi", "--size", "5m"}).status, 0);
+  const std::vector<std::uint8_t> before = fs.files["d.hdi"];
+  fs.files["a.zrk"] = Pattern(4000, 9);
+  fs.write_limit = 100000;  // the image is replaced whole; the disk fills up on the way
+  const Outcome o = Disk(fs, {"put", "d.hdi", "a.zrk"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "zrktool disk put: cannot write d.hdi: refused by the in-memory file system (nothing was written)\n");
+  EXPECT_EQ(fs.files["d.hdi"], before);
+}
+
 TEST(DiskChanges, BytesOutsideTheSectorsStayAsTheyWere) {
   // A D88 image's own header bytes (its name, a sector's status bytes) and anything after
   // the disk in the file are not the disk's, and stay.
@@ -403,6 +415,14 @@ TEST(DiskDamage, D88LayoutFaultsRefused) {
     std::function<void(std::vector<std::uint8_t>&)> damage;
     const char* reason;
   };
+  // Unused entries that point at the end of the disk, as some tools write them, are no track.
+  {
+    MemoryFileSystem fs;
+    fs.files["d.d88"] = sound;
+    std::vector<std::uint8_t>& d = fs.files["d.d88"];
+    for (std::size_t t = 154; t < 164; ++t) PutU32Le(d.data() + 0x20 + 4 * t, static_cast<std::uint32_t>(d.size()));
+    EXPECT_EQ(Disk(fs, {"check", "d.d88"}).status, 0);
+  }
   const Case cases[] = {
       {"a size past the file", [](auto& d) { PutU32Le(d.data() + 0x1C, static_cast<std::uint32_t>(d.size() + 1)); },
        "the D88 header gives the disk 1281969 bytes; the file has 1281968"},

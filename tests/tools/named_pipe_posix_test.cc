@@ -4,10 +4,9 @@
 #if defined(ZRKTOOL_PATH) && defined(ZRKMAKE_PATH)
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
@@ -80,7 +79,8 @@ TEST(NamedPipes, EachInputIsReadOnce) {
     if (script_piped) dir.Write("p.mag", mag);
     test::RunResult r;
     {
-      const std::vector<std::uint8_t> once = script_piped ? std::vector<std::uint8_t>(script.begin(), script.end()) : mag;
+      const std::vector<std::uint8_t> once =
+          script_piped ? std::vector<std::uint8_t>(script.begin(), script.end()) : mag;
       OnceWriter writer(fifo, once);
       test::RunOptions options;
       options.cwd = dir.path();

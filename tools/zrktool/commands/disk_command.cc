@@ -86,16 +86,28 @@ struct Loaded {
   ContainerFormat format = ContainerFormat::kHdm;
   std::vector<std::uint8_t> file;
   disk::DiskImage image;
-  std::vector<std::uint8_t> disk;
+  std::vector<std::uint8_t> disk;  // the disk gathered from its sectors, when they lie apart
   std::uint64_t volume_offset = 0;
   std::uint64_t volume_size = 0;
   int partition = 0;  // 0 for a floppy
   disk::Bpb bpb;
   disk::VolumeCheck check;
 
-  FatVolume Volume() {
-    return FatVolume(std::span(disk).subspan(static_cast<std::size_t>(volume_offset), static_cast<std::size_t>(volume_size)), bpb);
+  // The disk's bytes: where they lie in the file when they lie there in one piece (HDM, FDI,
+  // HDI, NHD), so that a large image is not held twice; else gathered from their sectors
+  // (D88), to be put back by Store.
+  void Gather() {
+    if (image.extents.size() != 1) disk = disk::ReadDisk(image, file);
   }
+  std::span<std::uint8_t> Disk() {
+    if (image.extents.size() != 1) return disk;
+    return std::span(file).subspan(static_cast<std::size_t>(image.extents[0].file),
+                                   static_cast<std::size_t>(image.extents[0].size));
+  }
+  std::span<std::uint8_t> VolumeBytes() {
+    return Disk().subspan(static_cast<std::size_t>(volume_offset), static_cast<std::size_t>(volume_size));
+  }
+  FatVolume Volume() { return FatVolume(VolumeBytes(), bpb); }
 };
 
 struct Context {
@@ -168,7 +180,7 @@ std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Load
     return kExitBadInput;
   }
   out.image = std::move(*image);
-  out.disk = disk::ReadDisk(out.image, out.file);
+  out.Gather();
   if (disk::IsHardDiskFormat(*format)) {
     const std::vector<disk::Partition>& parts = out.image.partitions;
     if (parts.empty()) {
@@ -202,10 +214,7 @@ std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Load
     }
     out.volume_size = out.image.disk_size;
   }
-  const std::span<const std::uint8_t> volume =
-      std::span<const std::uint8_t>(out.disk).subspan(static_cast<std::size_t>(out.volume_offset),
-                                                      static_cast<std::size_t>(out.volume_size));
-  std::optional<disk::Bpb> bpb = disk::ReadBpb(volume, why);
+  std::optional<disk::Bpb> bpb = disk::ReadBpb(out.VolumeBytes(), why);
   if (!bpb) {
     c.console.Err(msg::DiskDamaged(c.command, spec.file, std::span(&why, 1), writing));
     return kExitBadInput;
@@ -224,7 +233,7 @@ std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Load
 
 // Replaces the image file with the changed disk.
 int Store(Context& c, Loaded& loaded) {
-  disk::WriteDisk(loaded.image, loaded.disk, loaded.file);
+  if (loaded.image.extents.size() != 1) disk::WriteDisk(loaded.image, loaded.disk, loaded.file);
   if (!WriteWholeFile(c.fs, loaded.name, loaded.file)) {
     c.console.Err(msg::CantWrite(c.command, loaded.name, c.fs.LastError()));
     return kExitBadInput;
@@ -285,15 +294,13 @@ std::optional<int> MakeImage(Context& c, const std::string& name, Loaded* made, 
   loaded.name = name;
   loaded.format = *format;
   loaded.image = std::move(*image);
-  loaded.disk = disk::ReadDisk(loaded.image, bytes);
   loaded.file = std::move(bytes);
+  loaded.Gather();
   loaded.partition = form->hard_disk ? 1 : 0;
   loaded.volume_offset = form->volume_offset;
   loaded.volume_size = loaded.image.disk_size - form->volume_offset;
   if (form->hard_disk) loaded.volume_size = loaded.image.partitions[0].size;
-  const std::span<const std::uint8_t> volume = std::span<const std::uint8_t>(loaded.disk).subspan(
-      static_cast<std::size_t>(loaded.volume_offset), static_cast<std::size_t>(loaded.volume_size));
-  loaded.bpb = *disk::ReadBpb(volume, why);
+  loaded.bpb = *disk::ReadBpb(loaded.VolumeBytes(), why);
   const std::string line =
       msg::DiskMade(name, disk::FormatWord(*format), form->size_word, FatWord(loaded.bpb), loaded.Volume().FreeBytes());
   if (made == nullptr) {

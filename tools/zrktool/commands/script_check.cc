@@ -20,8 +20,8 @@ namespace zrk::tool {
 
 namespace check {
 
-void Context::Add(const KeptLine* line, int column, int end, Severity s, std::string code, std::string message,
-                  std::string zrkmake, std::string fix, bool always) {
+void Context::Add(const KeptLine* line, int column, int end, Severity s, std::string code,
+                  std::string message, std::string zrkmake, std::string fix, bool always) {
   if (!always && report.diagnostics.size() >= kMaxDiagnostics) {
     ++report.omitted[static_cast<int>(s)];
     return;
@@ -35,8 +35,8 @@ void Context::Add(const KeptLine* line, int column, int end, Severity s, std::st
                                 std::move(zrkmake), std::move(shown_fix)});
 }
 
-void Context::AddLine(const KeptLine* l, Severity s, std::string code, std::string message, std::string zrkmake,
-                      std::string fix, bool always) {
+void Context::AddLine(const KeptLine* l, Severity s, std::string code, std::string message,
+                      std::string zrkmake, std::string fix, bool always) {
   const int from = !l || l->columns.empty() ? 1 : l->columns.front();
   const int to = !l || l->columns.empty() ? 1 : l->columns.back() + 1;
   Add(l, from, to, s, std::move(code), std::move(message), std::move(zrkmake), std::move(fix), always);
@@ -102,7 +102,9 @@ class ReadOnlyFileSystem final : public FileSystem {
  public:
   explicit ReadOnlyFileSystem(FileSystem& real) : real_(real) {}
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override { return real_.OpenRead(name); }
-  std::unique_ptr<OutputFile> CreateReplacing(const std::string&) override { return std::make_unique<Sink>(); }
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string&) override {
+    return std::make_unique<Sink>();
+  }
   bool SameFile(const std::string& a, const std::string& b) override { return real_.SameFile(a, b); }
   std::string LastError() const override { return real_.LastError(); }
   std::vector<std::string> ListFolder(const std::string& folder) override { return real_.ListFolder(folder); }
@@ -120,12 +122,12 @@ class ReadOnlyFileSystem final : public FileSystem {
 // Whether the first line looks like UTF-16: a byte-order mark of UTF-16, or every other
 // byte zero.
 bool LooksUtf16(std::string_view first) {
-  if (first.size() >= 2 && ((first[0] == '\xFF' && first[1] == '\xFE') || (first[0] == '\xFE' && first[1] == '\xFF')))
+  if (first.size() >= 2 &&
+      ((first[0] == '\xFF' && first[1] == '\xFE') || (first[0] == '\xFE' && first[1] == '\xFF')))
     return true;
   const auto zeros = static_cast<std::size_t>(std::count(first.begin(), first.end(), '\0'));
   return first.size() >= 4 && zeros * 2 + 1 >= first.size();
 }
-
 
 // The lines pass: every line cut by the reader's lexer and applied on its own, in the order
 // the reader applies them; the encoding, line-end and end-of-input pitfalls of the bytes.
@@ -137,7 +139,7 @@ class LinesPass {
   void Run(InputFile& file);
   bool read_error = false;
 
-  long long first_bad = 0;              // the line the compile stops at
+  long long first_bad = 0;                   // the line the compile stops at
   std::vector<std::string> compile_printed;  // what the compile prints there
   bool utf16 = false;
 
@@ -217,8 +219,8 @@ void LinesPass::Line(const LexedLine& lexed, const KeptLine& l) {
       compile_printed = {zrk::msg::LineTooLong(c_.script, l.number)};
     }
     c_.Add(&l, lexed.too_long_column, l.length + 1, Severity::kError, "line-too-long",
-           msg::CheckLineTooLong(static_cast<int>(kMaxLineLength)), zrk::msg::LineTooLong(c_.script, l.number),
-           msg::kCheckFixLineTooLong, first_bad == l.number);
+           msg::CheckLineTooLong(static_cast<int>(kMaxLineLength)),
+           zrk::msg::LineTooLong(c_.script, l.number), msg::kCheckFixLineTooLong, first_bad == l.number);
     return;
   }
   if (lexed.lone_cr_column > 0 && !l.columns.empty() && l.columns.back() > lexed.lone_cr_column) {
@@ -254,8 +256,8 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
     compile_printed = printed;
   }
   if (utf16) {
-    c_.AddLine(&l, Severity::kError, "utf16-script", msg::kCheckUtf16Script, zrkmake, msg::kCheckFixUtf16Script,
-               true);
+    c_.AddLine(&l, Severity::kError, "utf16-script", msg::kCheckUtf16Script, zrkmake,
+               msg::kCheckFixUtf16Script, true);
     return;
   }
   const std::size_t before = c_.report.diagnostics.size();
@@ -265,9 +267,9 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
   // A message of the reader's own (a palette, a MAG file) says most.
   std::optional<MessageMatch> m = printed.size() > 1 ? MatchMessage(printed.front()) : std::nullopt;
   if (m && m->entry->code == std::string_view("palette-count")) {
-    c_.Add(&l, Context::Column(l, k.key ? k.key->text.size() : 0), l.length + 1, Severity::kError, "palette-count",
-           msg::CheckPaletteCount(k.key ? check::KeyName(*k.key) : ""), zrkmake, msg::CheckMeaning(m->entry->todo),
-           compile_stops);
+    c_.Add(&l, Context::Column(l, k.key ? k.key->text.size() : 0), l.length + 1, Severity::kError,
+           "palette-count", msg::CheckPaletteCount(k.key ? check::KeyName(*k.key) : ""), zrkmake,
+           msg::CheckMeaning(m->entry->todo), compile_stops);
   } else if (m) {
     std::string what = msg::CheckMeaning(m->entry->english);
     if (m->entry->code == std::string_view("cant-open") && !m->args.empty()) {
@@ -332,7 +334,8 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
   InitResourceSet(applied);
   if (!file) {
     const std::string reason = dry_.LastError();
-    std::vector<std::string> printed = {seed ? zrk::msg::ScriptCantOpen(c_.script) : zrk::msg::BadSourceDateEpoch()};
+    std::vector<std::string> printed = {seed ? zrk::msg::ScriptCantOpen(c_.script)
+                                             : zrk::msg::BadSourceDateEpoch()};
     check::ExplainPrinted(c_, printed, applied);
     for (Diagnostic& d : report_.diagnostics) {
       if (d.code == "script-cant-open") d.message = msg::CheckScriptCantOpen(d.message, c_.script, reason);

@@ -35,18 +35,23 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 // Whether `a` and `b` differ by case only, or by one edit or one swap of neighbours.
 bool NearName(std::string_view a, std::string_view b) {
-  auto eq = [](char x, char y) { return Lower(static_cast<unsigned char>(x)) == Lower(static_cast<unsigned char>(y)); };
+  auto eq = [](char x, char y) {
+    return Lower(static_cast<unsigned char>(x)) == Lower(static_cast<unsigned char>(y));
+  };
   if (a.size() == b.size()) {
     std::vector<std::size_t> diff;
     for (std::size_t i = 0; i < a.size() && diff.size() < 3; ++i) {
       if (!eq(a[i], b[i])) diff.push_back(i);
     }
     if (diff.size() <= 1) return true;
-    return diff.size() == 2 && diff[1] == diff[0] + 1 && eq(a[diff[0]], b[diff[1]]) && eq(a[diff[1]], b[diff[0]]);
+    return diff.size() == 2 && diff[1] == diff[0] + 1 && eq(a[diff[0]], b[diff[1]]) &&
+           eq(a[diff[1]], b[diff[0]]);
   }
   const std::string_view& longer = a.size() > b.size() ? a : b;
   const std::string_view& shorter = a.size() > b.size() ? b : a;
@@ -114,7 +119,8 @@ void FilePitfalls(Context& c, const ResourceSet& applied, const ResourceSet& bui
   std::set<int> used;
   for (int j = 0; j < std::min<int>(applied.Header.CharNo, kMaxChars); ++j) {
     used.insert(applied.PatternPair[j].Pattern1);
-    used.insert(applied.PatternPair[j].Pattern2 < 0 ? applied.PatternPair[j].Pattern1 : applied.PatternPair[j].Pattern2);
+    used.insert(applied.PatternPair[j].Pattern2 < 0 ? applied.PatternPair[j].Pattern1
+                                                    : applied.PatternPair[j].Pattern2);
   }
   for (int f = 0; f < kMaxPatternFiles; ++f) {
     const KeptLine* line = FileLine(c, f);
@@ -154,7 +160,8 @@ void PatternAreaPitfalls(Context& c, const ResourceSet& applied, const ResourceS
     const PatternFile& f = built.PatternFile[extra.File];
     const std::string m =
         msg::CheckFileTwoSizes(extra.File + 1, FileNameText(f), f.Width, f.Height, extra.Width, extra.Height);
-    c.AddLine(FileLine(c, extra.File), Severity::kWarning, "file-two-sizes", m, "", msg::kCheckFixFileTwoSizes);
+    c.AddLine(FileLine(c, extra.File), Severity::kWarning, "file-two-sizes", m, "",
+              msg::kCheckFixFileTwoSizes);
   }
 }
 
@@ -181,7 +188,8 @@ SeedReplay FailingSeeds(const ResourceSet& probed) {
     ++failed;
     for (const std::string& p : quiet.printed) {
       const std::optional<MessageMatch> m = MatchMessage(p);
-      if (m && m->entry->code == std::string_view("no-free-position")) ++by_char[std::atoi(m->args[0].c_str())];
+      if (m && m->entry->code == std::string_view("no-free-position"))
+        ++by_char[std::atoi(m->args[0].c_str())];
     }
   }
   int worst = 0;
@@ -203,8 +211,8 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
       drawn = true;
       // A DispX line that was refused is told at that line; the note would contradict it.
       if (c.LineOf(KeyId::kDispX, j + 1)) continue;
-      c.AddLine(c.LineOf(KeyId::kPattern1, j + 1), Severity::kNote, "random-position", msg::CheckRandomPosition(j + 1),
-                "", msg::kCheckFixRandomPosition);
+      c.AddLine(c.LineOf(KeyId::kPattern1, j + 1), Severity::kNote, "random-position",
+                msg::CheckRandomPosition(j + 1), "", msg::kCheckFixRandomPosition);
       continue;
     }
     if (!built_ok) continue;
@@ -213,8 +221,8 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
       const int size = right ? made.SizeX : made.SizeY;
       const int screen = right ? kScreenWidth : kScreenHeight;
       if (at + size <= screen) continue;
-      c.AddLine(c.LineOf(right ? KeyId::kDispX : KeyId::kDispY, j + 1, 0, true), Severity::kWarning, "off-screen",
-                msg::CheckPastEdge(j + 1, at + size - screen, right, at, size, screen), "",
+      c.AddLine(c.LineOf(right ? KeyId::kDispX : KeyId::kDispY, j + 1, 0, true), Severity::kWarning,
+                "off-screen", msg::CheckPastEdge(j + 1, at + size - screen, right, at, size, screen), "",
                 msg::CheckFixPastEdge(right, screen - size));
     }
   }
@@ -226,8 +234,9 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
   if (ProbePatternFiles(probed, c.fs, quiet) != 0) return;
   const SeedReplay replay = FailingSeeds(probed);
   if (replay.failed == 0) return;
-  c.AddLine(replay.worst > 0 ? c.LineOf(KeyId::kPattern1, replay.worst) : nullptr, Severity::kWarning, "seeds-fail",
-            msg::CheckSeedsFail(replay.worst, replay.failed, replay.tried, kSeeds), "", msg::kCheckFixSeedsFail);
+  c.AddLine(replay.worst > 0 ? c.LineOf(KeyId::kPattern1, replay.worst) : nullptr, Severity::kWarning,
+            "seeds-fail", msg::CheckSeedsFail(replay.worst, replay.failed, replay.tried, kSeeds), "",
+            msg::kCheckFixSeedsFail);
 }
 
 namespace {

@@ -101,8 +101,8 @@ void KeyGivenAgain(Context& c, const KeptLine& l, const ScriptKey& key, const Ke
 void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, std::int16_t result,
                          const std::string& zrkmake, bool own);
 // `taken`: the reader applied the line (what it stored can be looked at).
-void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied, int char_no,
-                   bool taken);
+void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied,
+                   int char_no, bool taken);
 
 // files: names that cannot be opened (and the names of the folder they are near), images
 // beside the script, unused files, colours a pattern cannot hold.

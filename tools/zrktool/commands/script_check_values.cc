@@ -17,7 +17,9 @@ namespace {
 // A value of a CharnPatternm key, for a fix.
 constexpr char kPatternFileExample[] = "FileName1";
 
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 // The optimal string alignment distance (edits, and swaps of two neighbours), without regard
 // to ASCII case.
@@ -32,8 +34,10 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   };
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (same(i - 1, j - 1) ? 0 : 1)});
-      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+      at(i, j) =
+          std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (same(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1))
+        at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
     }
   }
   return at(a.size(), b.size());
@@ -99,7 +103,8 @@ std::string AsciiDigits(const WrittenNumber& w) {
 
 std::int32_t StoredValue(const ScriptKey& key, const ResourceSet& set, int char_no) {
   if (key.family == KeyFamily::kCharacter) {
-    return RecordFields()[static_cast<std::size_t>(key.field_index)].get(set.Header.CharRecord[char_no - 1], 0);
+    return RecordFields()[static_cast<std::size_t>(key.field_index)].get(set.Header.CharRecord[char_no - 1],
+                                                                         0);
   }
   return HeaderFields()[static_cast<std::size_t>(key.field_index)].get(set.Header, 0);
 }
@@ -110,7 +115,8 @@ int FieldBytes(const ScriptKey& key) {
 }
 
 bool NumberKey(KeyRule r) {
-  return r == KeyRule::kNumber || r == KeyRule::kWideNumber || r == KeyRule::kNonZeroByte || r == KeyRule::kCapped;
+  return r == KeyRule::kNumber || r == KeyRule::kWideNumber || r == KeyRule::kNonZeroByte ||
+         r == KeyRule::kCapped;
 }
 
 // The name of a character key for person: "Char2DispX".
@@ -135,8 +141,9 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
   if (k.bad_char_no) {
     // "CharNum=1": no character number, but a global key near the whole name.
     if (const ScriptKey* near = Nearest(all, KeyFamily::kGlobal)) {
-      c.Add(&l, Context::Column(l, 0), Context::Column(l, all.size() - 1) + 1, Severity::kError, "unknown-key",
-            msg::CheckUnknownKeyNear(all, KeyName(*near)), zrkmake, msg::CheckFixWrite(KeyName(*near)), own);
+      c.Add(&l, Context::Column(l, 0), Context::Column(l, all.size() - 1) + 1, Severity::kError,
+            "unknown-key", msg::CheckUnknownKeyNear(all, KeyName(*near)), zrkmake,
+            msg::CheckFixWrite(KeyName(*near)), own);
       return;
     }
     c.AddLine(&l, Severity::kError, "char-number", msg::CheckCharNumber(kMaxChars), zrkmake,
@@ -215,12 +222,15 @@ void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, st
         break;
     }
     // The 16 bits are named only where taking them changed the number.
-    const WrittenNumber w = ReadWritten(key.rule == KeyRule::kFileName ? value.substr(0, value.find('=')) : value);
+    const WrittenNumber w =
+        ReadWritten(key.rule == KeyRule::kFileName ? value.substr(0, value.find('=')) : value);
     std::string message = msg::CheckValueRange(value, name, range);
     if (key.rule != KeyRule::kWideNumber && Narrowed(key, w)) {
-      message = msg::CheckValueRangeNarrowed(message, static_cast<std::int16_t>(static_cast<std::uint16_t>(w.value & 0xFFFF)));
+      message = msg::CheckValueRangeNarrowed(
+          message, static_cast<std::int16_t>(static_cast<std::uint16_t>(w.value & 0xFFFF)));
     }
-    c.Add(&l, col, end, Severity::kError, "value-range", message, zrkmake, msg::CheckFixValueRange(name, range), own);
+    c.Add(&l, col, end, Severity::kError, "value-range", message, zrkmake,
+          msg::CheckFixValueRange(name, range), own);
     return;
   }
   std::string form = msg::kCheckNumberForm;
@@ -228,7 +238,7 @@ void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, st
   if (key.rule == KeyRule::kPatternFile) form = msg::CheckPatternFileForm(key.high);
   // The fix gives a value that reads.
   c.Add(&l, col, end, Severity::kError, "bad-value", msg::CheckBadValue(name, form), zrkmake,
-        msg::CheckFixAssign(name, key.rule == KeyRule::kPlane          ? "B"
+        msg::CheckFixAssign(name, key.rule == KeyRule::kPlane         ? "B"
                                   : key.rule == KeyRule::kPatternFile ? kPatternFileExample
                                                                       : "1"),
         own);
@@ -237,7 +247,8 @@ void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, st
 namespace {
 
 // A number that is not plain ASCII digits, and a number that does not fit its field.
-void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied, int char_no) {
+void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied,
+                    int char_no) {
   const std::size_t at = ValueAt(key);
   const std::string_view value = std::string_view(l.text).substr(std::min(at, l.text.size()));
   const WrittenNumber w = ReadWritten(value);
@@ -245,7 +256,8 @@ void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const R
   const int col = Context::Column(l, at);
   if (!w.rest.empty() || w.digits.empty()) {
     const std::string ascii = AsciiDigits(w);
-    const std::string fix = ascii.empty() ? std::string(msg::kCheckFixNumberDigits) : msg::CheckFixAssign(name, ascii);
+    const std::string fix =
+        ascii.empty() ? std::string(msg::kCheckFixNumberDigits) : msg::CheckFixAssign(name, ascii);
     const long long stored = key.field_index < 0 ? w.value : StoredValue(key, applied, char_no);
     c.Add(&l, col, l.length + 1, Severity::kWarning, "number-form",
           msg::CheckNumberForm(name, value, w.digits.empty() ? "" : w.rest, stored), "", fix);
@@ -255,12 +267,14 @@ void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const R
   const std::int32_t stored = StoredValue(key, applied, char_no);
   if (stored == w.value) return;
   const int bytes = FieldBytes(key);
-  const bool is_signed = key.family == KeyFamily::kCharacter
-                             ? RecordFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned
-                             : HeaderFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned;
+  const bool is_signed =
+      key.family == KeyFamily::kCharacter
+          ? RecordFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned
+          : HeaderFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned;
   if (key.rule == KeyRule::kCapped && w.value > key.high && !Narrowed(key, w)) {
-    c.Add(&l, col, l.length + 1, Severity::kWarning, "value-capped", msg::CheckValueCapped(w.value, KeyName(key), key.high),
-          "", msg::CheckFixValueCapped(key.low, key.high));
+    c.Add(&l, col, l.length + 1, Severity::kWarning, "value-capped",
+          msg::CheckValueCapped(w.value, KeyName(key), key.high), "",
+          msg::CheckFixValueCapped(key.low, key.high));
     return;
   }
   const long long span = 1LL << (8 * bytes);
@@ -270,14 +284,15 @@ void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const R
           msg::CheckTwosComplement(name, w.value, stored, bytes), "", msg::CheckFixTwosComplement(stored));
     return;
   }
-  c.Add(&l, col, l.length + 1, Severity::kWarning, "value-wraps", msg::CheckValueWraps(name, w.value, stored, bytes),
-        "", msg::CheckFixValueWraps(key.low, key.high, bytes, is_signed));
+  c.Add(&l, col, l.length + 1, Severity::kWarning, "value-wraps",
+        msg::CheckValueWraps(name, w.value, stored, bytes), "",
+        msg::CheckFixValueWraps(key.low, key.high, bytes, is_signed));
 }
 
 }  // namespace
 
-void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied, int char_no,
-                   bool taken) {
+void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied,
+                   int char_no, bool taken) {
   const std::size_t at = ValueAt(key);
   const std::string_view value = std::string_view(l.text).substr(std::min(at, l.text.size()));
   if (taken && NumberKey(key.rule)) NumberPitfalls(c, l, key, applied, char_no);
@@ -305,7 +320,8 @@ void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const Re
     }
     if (value.size() > field.count) {
       c.Add(&l, Context::Column(l, at + field.count), l.length + 1, Severity::kWarning, "text-too-long",
-            msg::CheckTextTooLong(KeyName(key), value.size(), field.count), "", msg::CheckFixTextTooLong(field.count));
+            msg::CheckTextTooLong(KeyName(key), value.size(), field.count), "",
+            msg::CheckFixTextTooLong(field.count));
     }
   }
   if (key.rule == KeyRule::kPaletteOrMag && !value.empty()) {

@@ -131,7 +131,8 @@ bool ReadD88(std::span<const std::uint8_t> f, DiskImage& image, std::string& why
   std::size_t present = 0;
   for (std::size_t t = 0; t < tracks; ++t) {
     const std::uint32_t at = GetU32Le(&f[kD88Head + 4 * t]);
-    if (at == 0) continue;
+    // No track: 0, or (as some tools write the unused entries) the end of the disk.
+    if (at == 0 || at == size) continue;
     if (present != t) {
       why = msg::DiskD88TrackMissing(present);
       return false;
@@ -200,7 +201,7 @@ bool ReadD88(std::span<const std::uint8_t> f, DiskImage& image, std::string& why
 bool ReadPartitions(std::span<const std::uint8_t> f, DiskImage& image, std::string& why) {
   const Geometry& g = image.geometry;
   const std::uint64_t table = g.sector_bytes;
-  const std::size_t entries = std::min<std::size_t>(kMaxPartitions, std::max<std::size_t>(g.sector_bytes, 512) / kPartitionEntry);
+  const std::size_t entries = std::min<std::size_t>(kMaxPartitions, g.sector_bytes / kPartitionEntry);
   if (table + entries * kPartitionEntry > image.disk_size) {
     why = msg::DiskNoPartitionTable(image.disk_size);
     return false;
@@ -390,10 +391,12 @@ std::optional<NewForm> FormFor(ContainerFormat format, std::string_view size, st
   return std::nullopt;
 }
 
-std::vector<std::uint8_t> NewImage(ContainerFormat format, const NewForm& form) {
+namespace {
+
+// Writes the new disk of `form` (its partition table, an empty FAT volume) over `disk`,
+// which is zeros.
+void FormatDisk(const NewForm& form, std::span<std::uint8_t> disk) {
   const Geometry& g = form.geometry;
-  const std::uint64_t disk_size = std::uint64_t{g.sector_bytes} * g.sectors * g.heads * g.cylinders;
-  std::vector<std::uint8_t> disk(static_cast<std::size_t>(disk_size), 0);
   if (form.hard_disk) {
     // The IPL sector (it boots nothing) and one partition over every cylinder but the first.
     std::memcpy(&disk[4], "IPL1", 4);
@@ -402,43 +405,38 @@ std::vector<std::uint8_t> NewImage(ContainerFormat format, const NewForm& form) 
     std::uint8_t* e = &disk[g.sector_bytes];
     e[0] = kDosMid;
     e[1] = kDosSid;
-    e[8] = 0;
-    e[9] = 0;
     PutU16Le(e + 10, 1);
     e[12] = static_cast<std::uint8_t>(g.sectors - 1);
     e[13] = static_cast<std::uint8_t>(g.heads - 1);
     PutU16Le(e + 14, static_cast<std::uint16_t>(g.cylinders - 1));
     std::memcpy(e + 16, "MS-DOS          ", 16);
   }
-  Format(form.volume, std::span(disk).subspan(static_cast<std::size_t>(form.volume_offset)));
-  std::vector<std::uint8_t> out;
+  Format(form.volume, disk.subspan(static_cast<std::size_t>(form.volume_offset)));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> NewImage(ContainerFormat format, const NewForm& form) {
+  const Geometry& g = form.geometry;
+  const auto disk_size = static_cast<std::size_t>(std::uint64_t{g.sector_bytes} * g.sectors * g.heads * g.cylinders);
+  // The header, then the disk made in place behind it (a hard disk is not held twice).
+  std::size_t header = 0;
   switch (format) {
     case ContainerFormat::kHdm:
-      return disk;
+      break;
     case ContainerFormat::kFdi:
     case ContainerFormat::kHdi:
-      out.assign(kAnexHeaderBytes, 0);
-      PutU32Le(&out[4], form.hard_disk ? 0 : form.fdi_type);
-      PutU32Le(&out[8], kAnexHeaderBytes);
-      PutU32Le(&out[12], static_cast<std::uint32_t>(disk_size));
-      PutU32Le(&out[16], g.sector_bytes);
-      PutU32Le(&out[20], g.sectors);
-      PutU32Le(&out[24], g.heads);
-      PutU32Le(&out[28], g.cylinders);
+      header = kAnexHeaderBytes;
       break;
     case ContainerFormat::kNhd:
-      out.assign(kNhdHeaderBytes, 0);
-      std::memcpy(out.data(), kNhdSignature, sizeof kNhdSignature);
-      PutU32Le(&out[0x110], kNhdHeaderBytes);
-      PutU32Le(&out[0x114], g.cylinders);
-      PutU16Le(&out[0x118], static_cast<std::uint16_t>(g.heads));
-      PutU16Le(&out[0x11A], static_cast<std::uint16_t>(g.sectors));
-      PutU16Le(&out[0x11C], static_cast<std::uint16_t>(g.sector_bytes));
+      header = kNhdHeaderBytes;
       break;
     case ContainerFormat::kD88: {
+      std::vector<std::uint8_t> disk(disk_size, 0);
+      FormatDisk(form, disk);
       const std::uint32_t tracks = g.heads * g.cylinders;
       const std::uint32_t track_bytes = g.sectors * static_cast<std::uint32_t>(kD88SectorHead + g.sector_bytes);
-      out.assign(kD88HeaderBytes + std::size_t{tracks} * track_bytes, 0);
+      std::vector<std::uint8_t> out(kD88HeaderBytes + std::size_t{tracks} * track_bytes, 0);
       out[0x1B] = form.d88_media;
       PutU32Le(&out[0x1C], static_cast<std::uint32_t>(out.size()));
       std::uint8_t n = 0;
@@ -461,7 +459,24 @@ std::vector<std::uint8_t> NewImage(ContainerFormat format, const NewForm& form) 
       return out;
     }
   }
-  out.insert(out.end(), disk.begin(), disk.end());
+  std::vector<std::uint8_t> out(header + disk_size, 0);
+  FormatDisk(form, std::span(out).subspan(header));
+  if (format == ContainerFormat::kFdi || format == ContainerFormat::kHdi) {
+    PutU32Le(&out[4], form.hard_disk ? 0 : form.fdi_type);
+    PutU32Le(&out[8], kAnexHeaderBytes);
+    PutU32Le(&out[12], static_cast<std::uint32_t>(disk_size));
+    PutU32Le(&out[16], g.sector_bytes);
+    PutU32Le(&out[20], g.sectors);
+    PutU32Le(&out[24], g.heads);
+    PutU32Le(&out[28], g.cylinders);
+  } else if (format == ContainerFormat::kNhd) {
+    std::memcpy(out.data(), kNhdSignature, sizeof kNhdSignature);
+    PutU32Le(&out[0x110], kNhdHeaderBytes);
+    PutU32Le(&out[0x114], g.cylinders);
+    PutU16Le(&out[0x118], static_cast<std::uint16_t>(g.heads));
+    PutU16Le(&out[0x11A], static_cast<std::uint16_t>(g.sectors));
+    PutU16Le(&out[0x11C], static_cast<std::uint16_t>(g.sector_bytes));
+  }
   return out;
 }
 
