@@ -37,10 +37,13 @@ _zrktool() {
     render)
       options="-o --palette --scale --screen --help" valued="-o --palette --scale" inputs=("zrk") output="png"
       ;;
-    show) options="-o --width --height --help" valued="-o --width --height" inputs=("i_g|pck|mag") output="png" ;;
+    show)
+      options="-o --width --height --palette --help" valued="-o --width --height --palette" inputs=("i_g|pck|mag")
+      output="png"
+      ;;
     convert)
-      options="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1 --help"
-      valued="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1"
+      options="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1 --into --repalette --scale --help"
+      valued="--format -o --palette --colors --keep --dither --alpha-threshold --preview --x1 --into --scale"
       inputs=("png" "png|i_g|pck|mag" "png" "png" "png" "png" "png" "png") output=""
       ;;
     palette) options="-o --help" valued="-o" inputs=("zrc|mag|png") output="png" ;;
@@ -72,12 +75,16 @@ _zrktool() {
       return 0
       ;;
     --palette)
-      if [[ $command == convert ]]; then
-        _zrktool_files "$cur" "zrc|mag|png"
-        compopt -o filenames 2>/dev/null
-      else
+      if [[ $command == render ]]; then
         mapfile -t COMPREPLY < <(compgen -W "set ret" -- "$cur")
       fi
+      _zrktool_files "$cur" "zrc|mag|png"
+      compopt -o filenames 2>/dev/null
+      return 0
+      ;;
+    --into)
+      _zrktool_files "$cur" "zrc"
+      compopt -o filenames 2>/dev/null
       return 0
       ;;
     --preview)

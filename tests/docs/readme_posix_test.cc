@@ -182,7 +182,7 @@ std::string DiskToolsMissing() {
 // The quick start, from two pictures to a resource file on a disk image.
 TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
   if (const std::string missing = DiskToolsMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  RunDocumentExamples("README.md", 10);
+  RunDocumentExamples("README.md", 9);
 }
 
 // The developer documents' examples: reading a CP932 log, the seeded compile, and every

@@ -6,13 +6,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "base/byte_stream.h"
 #include "base/resource_set.h"
 #include "image/mag_header.h"
+#include "image/pck_image.h"
 #include "support/fixtures.h"
+#include "support/script_generator.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
 #include "zrktool/commands/convert_command.h"
@@ -20,7 +23,9 @@
 #include "zrktool/commands/show_command.h"
 #include "zrktool/commands/palette_command.h"
 #include "zrktool/commands/render_command.h"
+#include "zrktool/text/tool_messages.h"
 #include "pipeline/driver.h"
+#include "script/script_reader.h"
 #include "platform/real_file_system.h"
 #include "platform/memory_file_system.h"
 
@@ -534,6 +539,12 @@ std::vector<std::uint16_t> Words(const std::string& out) {
   return words;
 }
 
+// A script line of sixteen palette words.
+std::string PaletteValues(const std::vector<std::uint16_t>& words) {
+  std::string line = msg::SetPaletLine(words);
+  return line.substr(9, line.size() - 10);
+}
+
 std::uint32_t WordColour(std::uint16_t word) {
   return (std::uint32_t{((word >> 4) & 15) * 17u} << 16) | (std::uint32_t{((word >> 8) & 15) * 17u} << 8) |
          ((word & 15) * 17u);
@@ -861,8 +872,9 @@ TEST(ToolConvertPalette, EverySourceGivesTheSamePalette) {
   fs.files["grey.png"] = NineGreys();
   fs.files["bad.zrc"] = test::Bytes("CharNo=1\nSetPalet=0x000,0x001\n");
   const std::string line = "SetPalet=" + values + "\n";
-  for (const std::string& source : {std::string("numbers.zrc"), std::string("named.zrc"), std::string("pal.mag"),
-                                    std::string("pal.png"), values}) {
+  fs.files["UPPER.ZRC"] = fs.files["numbers.zrc"];
+  for (const std::string& source : {std::string("numbers.zrc"), std::string("named.zrc"), std::string("UPPER.ZRC"),
+                                    std::string("pal.mag"), std::string("pal.png"), values}) {
     SCOPED_TRACE(source);
     const ToolRun shown = RunIn(RunPalette, fs, {source, "-o", "swatch.png"});
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -873,6 +885,10 @@ TEST(ToolConvertPalette, EverySourceGivesTheSamePalette) {
     ASSERT_EQ(swatch.width, 128);
     ASSERT_EQ(swatch.height, 32);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(swatch.At((i % 8) * 16 + 8, (i / 8) * 16 + 8), WordColour(words[i])) << i;
+    // To standard output the swatch alone, no text after it.
+    const ToolRun piped = RunIn(RunPalette, fs, {source, "-o", "-"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(test::Bytes(piped.out), fs.files["swatch.png"]);
     // Converting against it: each colour to its nearest entry of 0..7, the line unchanged.
     const ToolRun converted = RunIn(RunConvert, fs, {"grey.png", "--format", "pck", "--palette", source});
     ASSERT_EQ(converted.status, 0) << converted.err;
@@ -919,6 +935,14 @@ TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
   EXPECT_EQ(words[6], 0xF0F);
   EXPECT_EQ(words[7], kDefaultPalette.Entry[7]);
   for (std::uint8_t p : Indexes(fs, "a.i_g")) ASSERT_LT(p, 7);
+  // A kept entry that replaces one of a given palette is said, and the line shows it.
+  const ToolRun over = RunIn(RunConvert, fs, {"a.png", "--format", "pck", "--palette", PaletteValues(std::vector<std::uint16_t>(16, 0x444)),
+                                              "--keep", "3=0x444", "--keep", "0=0xFFF"});
+  ASSERT_EQ(over.status, 0) << over.err;
+  EXPECT_EQ(over.err.substr(0, over.err.find('\n') + 1),
+            "zrktool convert: warning: --keep 0=0xFFF replaces entry 0 (0x444) of the palette given\n");
+  EXPECT_EQ(over.err.find("--keep 3"), std::string::npos);
+  EXPECT_EQ(Words(over.out)[0], 0xFFF);
 
   const std::string see = " (see zrktool convert --help)\n";
   struct Case {
@@ -964,6 +988,24 @@ TEST(ToolConvertOptions, KeptEntriesStayAndBadOptionsAreRefused) {
        "zrktool convert: --preview '-': must be a PNG file name (standard output carries the script lines)" + see},
       {"the preview over an input", {"a.png", "--format", "pck", "--preview", "a.png"},
        "zrktool convert: will not write a.png: it is the input a.png (nothing was written)\n", 1},
+      {"one entry kept twice", {"a.png", "--format", "pck", "--keep", "0=0xFFF", "--keep", "0=0x000"},
+       "zrktool convert: --keep 0 given twice" + see},
+      {"a preview scale without a preview", {"a.png", "--format", "pck", "--scale", "2"},
+       "zrktool convert: --scale applies with --preview" + see},
+      {"a preview scale of 9", {"a.png", "--format", "pck", "--preview", "p.png", "--scale", "9"},
+       "zrktool convert: --scale '9': must be a whole number 1..8" + see},
+      // Names the FileName lines could not hold.
+      {"a blank in the folder", {"a.png", "--format", "pck", "-o", "my art"},
+       "zrktool convert: my art/a.pck: no script can name this output: zrkmake drops the blanks and TABs of a line "
+       "(nothing was written)\n"},
+      {"a comment", {"a.png", "--format", "pck", "-o", "art;1"},
+       "zrktool convert: art;1/a.pck: no script can name this output: a ';' begins a comment (nothing was written)\n"},
+      {"a line feed", {"a.png", "--format", "pck", "-o", "art\nCharNo=4"},
+       "zrktool convert: art\\x0ACharNo=4/a.pck: no script can name this output: a line end splits the line (nothing "
+       "was written)\n"},
+      {"more than 31 bytes", {"a.png", "--format", "pck", "-o", "a-folder-of-twenty-six-bytes"},
+       "zrktool convert: a-folder-of-twenty-six-bytes/a.pck: no script can name this output: it is 34 bytes long; a "
+       "FileName line keeps 31 (nothing was written)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -994,6 +1036,317 @@ TEST(ToolConvertPreview, SourceBesideTheResultScaledInThePaletteUsed) {
   EXPECT_EQ(p.At(24 + 0, 4), 0xFFFFFFu);              // white
   EXPECT_EQ(p.At(4 + 1, 20 + 1), 0x404040u);          // b's transparent pixel, in the ground
   EXPECT_EQ(p.At(24 + 1, 20 + 1), 0x000000u);         // which is colour 0
+  // --scale sets the factor; a picture over 64 dots is still enlarged, twice.
+  fs.files["wide.png"] = Photo(100, 10, 1);
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;
+  } cases[] = {
+      {{"a.png", "b.png", "--format", "pck", "--preview", "p.png", "--scale", "1"}, 3 * 4 + 2 * 4, 4 + 3 + 4 + 2 + 4},
+      {{"a.png", "--format", "pck", "--preview", "p.png", "--scale", "8"}, 3 * 4 + 2 * 32, 4 + 24 + 4},
+      {{"wide.png", "--format", "pck", "--preview", "p.png"}, 3 * 4 + 2 * 200, 4 + 20 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ToolRun scaled = RunIn(RunConvert, fs, c.args);
+    ASSERT_EQ(scaled.status, 0) << scaled.err;
+    const test::RgbPixels q = test::DecodeRgb(fs.files["p.png"]);
+    EXPECT_EQ(q.width, c.width);
+    EXPECT_EQ(q.height, c.height);
+  }
+}
+
+
+TEST(ToolConvertInto, NewLinesOnFreeNumbersThePaletteKeptOrReplaced) {
+  // White, blue and red on entries 0..2 (the picture shows red first); the rest grey.
+  const std::vector<std::uint16_t> set_words = {0xFFF, 0x00F, 0x0F0, 0x888, 0x888, 0x888, 0x888, 0x888,
+                                                0x000, 0x000, 0x000, 0x000, 0x000, 0x000, 0x000, 0x000};
+  const std::string set_palette = PaletteValues(set_words);
+  const std::string other_palette = PaletteValues(std::vector<std::uint16_t>(16, 0x123));
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> options;
+    std::string want;  // {P} stands for the palette the run printed
+    std::string want_out;
+    std::string want_err;
+  } cases[] = {
+      {"the set's palette kept; a number a pattern names is not free; CR LF and blanks kept",
+       "CharNo=1\r\nFileName1 = x.pck\r\nChar1Pattern1=FileName1\r\nChar1Pattern2=FileName2\r\n\r\nSetPalet=" +
+           set_palette + "\r\n",
+       {},
+       "CharNo=1\r\nFileName1 = x.pck\r\nFileName3 = a.pck\r\nChar1Pattern1=FileName1\r\nChar1Pattern2=FileName2\r\n"
+       "\r\nSetPalet=" +
+           set_palette + "\r\n",
+       "FileName3=a.pck\ns.zrc: 1 FileName line added; its palette kept\n",
+       ""},
+      {"a set without palette or pictures takes the pictures' palette, before a last line zrkmake never applies",
+       "CharNo=1\nTime=5", {}, "CharNo=1\nFileName1=a.pck\nSetPalet={P}\nTime=5",
+       "SetPalet={P}\nFileName1=a.pck\ns.zrc: 1 FileName line added; a SetPalet added\n", ""},
+      {"nothing after the 0x1A mark counts; the lines go after the last comment",
+       "CharNo=1\n; the end\n\x1A" "FileName1=junk\n", {"-o", "art"},
+       "CharNo=1\n; the end\nFileName1=art/a.pck\nSetPalet={P}\n\x1A" "FileName1=junk\n",
+       "SetPalet={P}\nFileName1=art/a.pck\ns.zrc: 1 FileName line added; a SetPalet added\n", ""},
+      {"a picture the script names and nobody has made is that output (as in zrktool new's template)",
+       "CharNo=1\nFileName1 = a.pck\n; SetPalet = 0x000\nChar1Pattern1 = FileName1\n", {},
+       "CharNo=1\nFileName1 = a.pck\nSetPalet = {P}\n; SetPalet = 0x000\nChar1Pattern1 = FileName1\n",
+       "SetPalet={P}\nFileName1=a.pck\ns.zrc: 0 FileName lines added; a SetPalet added\n", ""},
+      {"--repalette replaces the effective SetPalet, comment and all, and names what it recolours",
+       "SetPalet=" + other_palette + "\nFileName2 = x.pck\nFileName3 = y.pck\nSetPalet = " + set_palette +
+           " ; the sea\nXChangePlane=B\n",
+       {"--repalette"},
+       "SetPalet=" + other_palette + "\nFileName2 = x.pck\nFileName3 = y.pck\nFileName1 = a.pck\nSetPalet = {P}\nXChangePlane=B\n",
+       "SetPalet={P}\nFileName1=a.pck\ns.zrc: 1 FileName line added; its SetPalet replaced\n",
+       "zrktool convert: warning: s.zrc: the new SetPalet changes the colours of the set's other pictures: "
+       "FileName2 'x.pck'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files["a.png"] = Figure(R, B);
+    fs.files["s.zrc"] = test::Bytes(c.script);
+    // A picture of the set in colour numbers 0 and 3, and one in 0 alone.
+    fs.files["x.pck"] = EncodePck(test::Picture(2, 1, {0, 3}));
+    fs.files["y.pck"] = EncodePck(test::Picture(2, 1, {0, 0}));
+    std::vector<std::string> args = {"a.png", "--into", "s.zrc"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = RunIn(RunConvert, fs, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::uint16_t> printed = Words(r.out);
+    const std::string palette = printed.size() == 16 ? PaletteValues(printed) : set_palette;
+    const auto filled = [&](std::string text) {
+      for (std::size_t at = text.find("{P}"); at != std::string::npos; at = text.find("{P}"))
+        text.replace(at, 3, palette);
+      return text;
+    };
+    EXPECT_EQ(std::string(fs.files["s.zrc"].begin(), fs.files["s.zrc"].end()), filled(c.want));
+    EXPECT_EQ(r.out, filled(c.want_out));
+    EXPECT_EQ(r.err, c.want_err);
+    // The image is in the palette the script now has.
+    if (palette == set_palette) {
+      EXPECT_EQ(Indexes(fs, "a.pck"), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0}));
+    }
+  }
+}
+
+TEST(ToolConvertInto, RefusalsLeaveEveryFileAsItWas) {
+  const std::string eight = "FileName1=f1\nFileName2=f2\nFileName3=f3\nFileName4=f4\nFileName5=f5\nFileName6=f6\n"
+                            "FileName7=f7\nFileName8=f8\n";
+  const std::string see = " (see zrktool convert --help)\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;
+    int status;
+    std::string want_err;
+  } cases[] = {
+      {"no number free", eight, {"a.png", "--into", "s.zrc"}, 1,
+       "zrktool convert: s.zrc: the script leaves 0 of the file numbers 1..8 free, too few for 1 picture (nothing "
+       "was written)\n"},
+      {"an output the set already names", "FileName1=a.pck\n", {"a.png", "--into", "s.zrc"}, 1,
+       "zrktool convert: will not write a.pck: s.zrc names it as FileName1 (nothing was written)\n"},
+      {"the preview over the script", "CharNo=1\n", {"a.png", "--into", "s.zrc", "--preview", "s.zrc"}, 1,
+       "zrktool convert: will not write s.zrc: it is the input s.zrc (nothing was written)\n"},
+      {"the preview over the MAG of the script's SetPalet", "SetPalet=pal.mag\n",
+       {"a.png", "--into", "s.zrc", "--preview", "pal.mag"}, 1,
+       "zrktool convert: will not write pal.mag: it is the input pal.mag (nothing was written)\n"},
+      {"a script zrkmake refuses", "Colour=1\n", {"a.png", "--into", "s.zrc"}, 1,
+       "zrktool convert: s.zrc: zrkmake does not read this script; it says:\nError s.zrc 1 : "
+       "\u69cb\u6587\u304c\u7570\u5e38\u3067\u3059\n"},
+      {"--palette keeps the set's palette only with --repalette", "CharNo=1\n",
+       {"a.png", "--into", "s.zrc", "--palette", "pal.mag"}, 2,
+       "zrktool convert: --palette with --into needs --repalette: without it the pictures take the script's "
+       "palette" + see},
+      {"--keep likewise", "CharNo=1\n", {"a.png", "--into", "s.zrc", "--keep", "0=0x000"}, 2,
+       "zrktool convert: --keep with --into needs --repalette: without it the pictures take the script's palette" +
+           see},
+      {"--repalette alone", "CharNo=1\n", {"a.png", "--format", "pck", "--repalette"}, 2,
+       "zrktool convert: --repalette applies with --into" + see},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files["a.png"] = Figure(R, B);
+    fs.files["s.zrc"] = test::Bytes(c.script);
+    fs.files["pal.mag"] = EncodeMag(test::Picture(1, 1, {0}), {}, 0);
+    fs.files["a.pck"] = EncodePck(test::Picture(1, 1, {0}));
+    const auto before = fs.files;
+    const ToolRun r = RunIn(RunConvert, fs, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.want_err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fs.files, before);
+  }
+}
+
+// A 12 x 10 cat on a transparent ground, drawn in colours of ghost1.mag's palette: an orange
+// (0x4F3 shows #FF4433) head with ears, green (0xE46) eyes and a violet (0x4CE) nose.
+Bytes CatPng() {
+  constexpr std::uint8_t kClear[] = {0, 0, 0, 0};
+  constexpr std::uint8_t kFur[] = {0xFF, 0x44, 0x33, 255};
+  constexpr std::uint8_t kEye[] = {0x44, 0xEE, 0x66, 255};
+  constexpr std::uint8_t kNose[] = {0xCC, 0x44, 0xEE, 255};
+  const char* rows[] = {
+      "#..........#", "##........##", "############", "############", "##E######E##",
+      "############", "#####NN#####", "############", ".##########.", "..########..",
+  };
+  Bytes rgba;
+  for (const char* row : rows) {
+    for (const char* p = row; *p != '\0'; ++p) {
+      const std::uint8_t* c = *p == '#' ? kFur : *p == 'E' ? kEye : *p == 'N' ? kNose : kClear;
+      rgba.insert(rgba.end(), c, c + 4);
+    }
+  }
+  return test::SimplePng(12, 10, test::kPngRgba, rgba);
+}
+
+// The bundled example with a cat added by the built programs: the fish, the ball, the star
+// and the ghost compile to the same bytes, and the cat shows in the set's palette.
+TEST(ToolConvertInto, ACatJoinsTheExampleInTheSetsColours) {
+  test::TempDir dir;
+  const std::filesystem::path examples = std::filesystem::path(ZRK_SOURCE_DIR) / "examples";
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".cc") std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+  }
+  const Bytes cat = CatPng();
+  dir.Write("cat.png", cat);
+  test::RunOptions options;
+  options.cwd = dir.path();
+  options.env = {"SOURCE_DATE_EPOCH=0"};
+  ASSERT_EQ(test::Run(ZRKMAKE_PATH, {"demo.zrc"}, options).status, 0);
+  const Bytes before = dir.Read("demo.zrk");
+  const Bytes script = dir.Read("demo.zrc");
+
+  const test::RunResult into = test::Run(ZRKTOOL_PATH, {"convert", "cat.png", "--into", "demo.zrc"}, options);
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(into.out, "FileName8=cat.pck\ndemo.zrc: 1 FileName line added; its palette kept\n");
+  EXPECT_EQ(into.err, "");
+  std::string want(script.begin(), script.end());
+  want.insert(want.find("FileName7 = ghost2.pck\n") + 23, "FileName8 = cat.pck\n");
+  const Bytes now = dir.Read("demo.zrc");
+  EXPECT_EQ(std::string(now.begin(), now.end()), want);
+
+  ASSERT_EQ(test::Run(ZRKMAKE_PATH, {"demo.zrc"}, options).status, 0);
+  EXPECT_EQ(test::Hex(dir.Read("demo.zrk")), test::Hex(before));
+  const test::RunResult shown =
+      test::Run(ZRKTOOL_PATH, {"show", "cat.pck", "--palette", "demo.zrc", "-o", "cat-shown.png"}, options);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  // Pixel for pixel as drawn; the clear ground is colour 0, 0x002.
+  const test::RgbPixels drawn = test::DecodeRgb(cat);
+  const test::RgbPixels got = test::DecodeRgb(dir.Read("cat-shown.png"));
+  ASSERT_EQ(got.width, 12);
+  ASSERT_EQ(got.height, 10);
+  std::size_t differ = 0;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const bool clear = drawn.At(x, y) == 0;  // no colour drawn is black
+      differ += got.At(x, y) != (clear ? 0x000022u : drawn.At(x, y));
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+}
+
+// Generated sets, in LF and CR LF, with a tail zrkmake never applies: whenever a number is
+// free the cat joins, the compile gives the same resource file, and the script names the cat
+// on that number and everything else as before.
+TEST(ToolConvertInto, GeneratedSetsCompileToTheSameBytesWithTheCatAdded) {
+  int joined = 0;
+  for (std::uint32_t seed = 0; seed < 120; ++seed) {
+    SCOPED_TRACE(seed);
+    test::GeneratedScript generated = test::GenerateScript(seed);
+    MemoryFileSystem fs;
+    for (auto& [name, bytes] : generated.files) fs.files[name] = bytes;
+    Bytes& script = fs.files[generated.script_name];
+    if (seed % 2 == 1) {
+      Bytes crlf;
+      for (std::uint8_t c : script) {
+        if (c == '\n') crlf.push_back('\r');
+        crlf.push_back(c);
+      }
+      script = crlf;
+    }
+    if (seed % 3 == 0) script.insert(script.end(), {'F', 'i', 'l', 'e', 'N', 'a', 'm', 'e', '1', '=', 'x'});
+    fs.files["cat.png"] = CatPng();
+    const auto compile = [&](BufferConsole& compiler) {
+      DriverInput input;
+      input.args = {generated.script_name};
+      input.source_date_epoch = "7";
+      return RunZrkmake(input, fs, compiler);
+    };
+    BufferConsole first;
+    ASSERT_EQ(compile(first), 0) << first.out;
+    const Bytes before = fs.files[generated.script_name.substr(0, generated.script_name.size() - 4) + ".zrk"];
+    ResourceSet old_set;
+    InitResourceSet(old_set);
+    BufferConsole quiet;
+    ASSERT_EQ(ReadScript(old_set, generated.script_name, fs, quiet), 0);
+
+    const ToolRun r = RunIn(RunConvert, fs, {"cat.png", "--into", generated.script_name});
+    int free = 0;
+    for (const PatternFile& f : old_set.PatternFile) free += FileNameText(f).empty() ? 1 : 0;
+    if (r.status != 0) {
+      EXPECT_NE(r.err.find("too few for 1 picture"), std::string::npos) << r.err;
+      continue;
+    }
+    ++joined;
+    BufferConsole second;
+    ASSERT_EQ(compile(second), 0) << second.out;
+    EXPECT_EQ(test::Hex(fs.files[generated.script_name.substr(0, generated.script_name.size() - 4) + ".zrk"]),
+              test::Hex(before));
+    ResourceSet new_set;
+    InitResourceSet(new_set);
+    ASSERT_EQ(ReadScript(new_set, generated.script_name, fs, quiet), 0);
+    const int number = std::stoi(r.out.substr(8, 1));
+    EXPECT_EQ(new_set.Header.SetPalet.Entry, old_set.Header.SetPalet.Entry);
+    for (int k = 0; k < kMaxPatternFiles; ++k) {
+      EXPECT_EQ(FileNameText(new_set.PatternFile[k]),
+                k + 1 == number ? std::string_view("cat.pck") : FileNameText(old_set.PatternFile[k]))
+          << k;
+    }
+    EXPECT_GT(free, 0);
+  }
+  EXPECT_GT(joined, 20);
+}
+
+TEST(ToolOutputs, NoOutputReplacesAFileReadThroughAnother) {
+  std::ifstream in(std::filesystem::path(ZRK_SOURCE_DIR) / "tests/e2e/data/demo.zrk", std::ios::binary);
+  const Bytes zrk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  struct Case {
+    const char* name;
+    int (*run)(const std::vector<std::string>&, FileSystem&, Console&);
+    std::vector<std::string> args;
+    std::string want_err;
+  } cases[] = {
+      {"convert: the preview over the palette script", RunConvert,
+       {"a.png", "--format", "pck", "-o", "art", "--palette", "my.zrc", "--preview", "my.zrc"},
+       "zrktool convert: will not write my.zrc: it is the input my.zrc (nothing was written)\n"},
+      {"convert: the preview over the palette PNG", RunConvert,
+       {"a.png", "--format", "pck", "--palette", "pal.png", "--preview", "pal.png"},
+       "zrktool convert: will not write pal.png: it is the input pal.png (nothing was written)\n"},
+      {"convert: an image over the MAG the palette script names", RunConvert,
+       {"pal.png", "--format", "mag", "--palette", "my.zrc"},
+       "zrktool convert: will not write pal.mag: it is the input pal.mag (nothing was written)\n"},
+      {"palette: the swatch over the script's MAG", RunPalette, {"my.zrc", "-o", "pal.mag"},
+       "zrktool palette: will not write pal.mag: it is the input pal.mag (nothing was written)\n"},
+      {"render: over the palette source's MAG", RunRender, {"s.zrk", "--palette", "my.zrc", "-o", "pal.mag"},
+       "zrktool render: will not write pal.mag: it is the input pal.mag (nothing was written)\n"},
+      {"show: over the palette source's MAG", RunShow, {"pal.mag", "--palette", "my.zrc", "-o", "my.zrc"},
+       "zrktool show: will not write my.zrc: it is the input my.zrc (nothing was written)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.files["a.png"] = Figure(R, B);
+    fs.files["my.zrc"] = test::Bytes("SetPalet=pal.mag\n");
+    fs.files["pal.mag"] = EncodeMag(test::Picture(1, 1, {0}), {}, 0);
+    fs.files["pal.png"] = EncodeIndexedPng(test::Picture(1, 1, {0}), std::array<Rgb, 2>{});
+    fs.files["s.zrk"] = zrk;
+    const auto before = fs.files;
+    const ToolRun r = RunIn(c.run, fs, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.want_err);
+    EXPECT_EQ(fs.files, before);
+  }
 }
 
 }  // namespace

@@ -151,11 +151,12 @@ TEST_F(ToolRenderTest, FaultyFilesAndBadOptionsWriteNothing) {
        }(),
        1,
        "zrktool render: s.zrk: CharNo is 0: no character to render\n"},
-      {"unknown palette",
+      {"a palette that is neither set, ret nor a source",
        {"s.zrk", "-o", "s.png", "--palette", "get"},
        fs_.files["s.zrk"],
-       2,
-       "zrktool render: --palette 'get': must be set or ret (see zrktool render --help)\n"},
+       1,
+       "zrktool render: 'get': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes them; zrkmake says:\n"
+       "Can't open [get]\n"},
       {"scale 0",
        {"s.zrk", "-o", "s.png", "--scale", "0"},
        fs_.files["s.zrk"],
@@ -269,6 +270,25 @@ TEST(ToolRenderExample, FishShowsInTheMagPaletteWithPlaneBExchanged) {
   EXPECT_EQ(png.At(1 + 17, 1 + 11), 0x2266FFu);
   EXPECT_EQ(png.At(1 + 21, 1 + 11), 0x66EEFFu);
   EXPECT_EQ(png.At(1 + 45 + 21, 1 + 11), 0x66EEFFu);  // the second frame's body
+  // The script as the palette source, before its exchange, draws the same PNG, bytes and all.
+  const std::filesystem::path examples = std::filesystem::path(ZRK_SOURCE_DIR) / "examples";
+  for (const char* name : {"demo.zrc", "ghost1.mag"}) {
+    std::ifstream file(examples / name, std::ios::binary);
+    fs.files[name].assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  for (const std::vector<std::string>& view : {std::vector<std::string>{}, std::vector<std::string>{"--screen"}}) {
+    SCOPED_TRACE(view.empty() ? "sheet" : "screen");
+    std::vector<std::string> args = {"demo.zrk", "-o", "own.png"};
+    args.insert(args.end(), view.begin(), view.end());
+    ASSERT_EQ(RunRender(args, fs, console), 0);
+    args[2] = "given.png";
+    args.insert(args.end(), {"--palette", "demo.zrc"});
+    ASSERT_EQ(RunRender(args, fs, console), 0) << console.err;
+    EXPECT_EQ(fs.files["given.png"], fs.files["own.png"]);
+  }
+  // Sixteen values: colour number 1 (the fish's blue) shows entry 1 where plane B moved it.
+  ASSERT_EQ(RunRender({"demo.zrk", "-o", "v.png", "--palette", "0,0xF00,0,0,0,0,0,0,0,0,0,0,0,0,0,0"}, fs, console), 0);
+  EXPECT_EQ(test::DecodeRgb(fs.files["v.png"]).At(1 + 17, 1 + 11), 0x00FF00u);
 }
 
 }  // namespace

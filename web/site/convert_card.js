@@ -6,7 +6,7 @@ import { $, action, offer, paint, reasonOf, showFailure, legible, withdraw } fro
 import { t } from './i18n.js';
 import { baseName, folderOf } from './project.js';
 import { zipSync } from './vendor/fflate/browser.js';
-import { convertSet } from './zrkmake.js';
+import { convertSet, decodeCp932, encodeCp932 } from './zrkmake.js';
 
 let project;
 let editor;
@@ -15,6 +15,14 @@ let pictures = [];
 let paletteFiles = [];
 // The last conversion that succeeded.
 let converted = null;
+
+// The project's other files in the folder of `path`, named as a script there names them.
+function filesBeside(path) {
+  const folder = folderOf(path);
+  return project.files
+    .filter((f) => f.path !== path && f.path.startsWith(folder) && !f.path.slice(folder.length).includes('/'))
+    .map((f) => ({ name: baseName(f.path), data: f.data }));
+}
 
 // The options of the convert section as convertSet() takes them; a text given where a
 // palette file was asked for, or the other way round, is left out, as its control is hidden.
@@ -28,11 +36,7 @@ function convertOptions() {
     // The set's script (with the images it names) or one of the set's MAG images.
     const chosen = kind === 'script' ? project.scriptPath : $('palette-set-file').value;
     const source = project.file(chosen);
-    if (source) {
-      const folder = folderOf(chosen);
-      const beside = project.files.filter((f) => f.path !== chosen && f.path.startsWith(folder) && !f.path.slice(folder.length).includes('/'));
-      options.palette = { name: baseName(chosen), data: source.data, files: kind === 'script' ? beside.map((f) => ({ name: baseName(f.path), data: f.data })) : [] };
-    }
+    if (source) options.palette = { name: baseName(chosen), data: source.data, files: kind === 'script' ? filesBeside(chosen) : [] };
   }
   if (kind === 'file' && paletteFiles.length > 0) {
     // A script is the source and the other files are those it names (its MAG); else the one
@@ -99,12 +103,15 @@ async function runConvert() {
   }
   converted = r;
   $('convert-add').hidden = false;
-  $('convert-insert').hidden = true;
-  if (r.preview) {
-    paint($('converted'), r.preview, 2);
-    $('converted').style.height = '';
-    $('converted-figure').hidden = false;
-  }
+  $('convert-insert').hidden = !project.scriptPath;
+  showPreview(r.preview);
+}
+
+function showPreview(preview) {
+  if (!preview) return;
+  paint($('converted'), preview, 2);
+  $('converted').style.height = '';
+  $('converted-figure').hidden = false;
 }
 
 // The sixteen entries of a palette (0x0GRB words) as numbered colour squares with their words.
@@ -162,18 +169,72 @@ function addToProject() {
   if (refused.length > 0) parts.push(`refused ${refused.map((r) => `${r.path} (${r.reason})`).join(', ')}`);
   $('convert-note').textContent = parts.join('; ');
   $('convert-note').hidden = false;
-  $('convert-insert').hidden = !project.scriptPath;
 }
 
-// The printed SetPalet= and FileNameN= lines, into the script at the cursor's line as one
-// edit that undo takes back.
-function insertLines() {
-  if (!converted) return;
-  const lines = converted.text.split('\n').filter((line) => /^(SetPalet|FileName\d+)=/.test(line));
+// The script's text with `next` in place of `text`, as one change: only the lines that differ.
+function changeOf(text, next) {
+  let from = 0;
+  while (from < text.length && from < next.length && text[from] === next[from]) from++;
+  let end = 0;
+  while (end < text.length - from && end < next.length - from && text[text.length - 1 - end] === next[next.length - 1 - end]) end++;
+  return { from, to: text.length - end, insert: next.slice(from, next.length - end) };
+}
+
+// The pictures put into the script's set as `zrktool convert --into` puts them: new FileName
+// lines on numbers the script leaves free, the pictures on the set's palette (or, with a
+// palette picked for them, that palette as the script's one SetPalet), the script changed in
+// the editor as one edit that undo takes back, and the images added beside it.
+async function insertLines() {
+  const scriptPath = project.scriptPath;
+  if (!converted || !scriptPath || pictures.length === 0) return;
   const view = editor().view;
-  const line = view.state.doc.lineAt(view.state.selection.main.head).number;
-  editor().insertLines(`${lines.join('\n')}\n`, line);
-  $('convert-note').textContent = `put ${lines.length} ${lines.length === 1 ? 'line' : 'lines'} into the script at line ${line} (undo takes them back)`;
+  const text = view.state.doc.toString();
+  // The bytes the page compiles: the file's own while the editor holds its text.
+  const stored = project.file(scriptPath)?.data;
+  let data = stored && decodeCp932(stored) === text ? stored : undefined;
+  if (!data) {
+    try {
+      data = encodeCp932(text);
+    } catch {
+      showFailure($('convert-status'), 'not put into the script', 'the script holds a character that Shift-JIS lacks');
+      return;
+    }
+  }
+  const kind = $('palette-kind').value;
+  // A palette picked for the pictures becomes the set's; else they take the set's own.
+  const repalette = kind === 'values' || kind === 'file' || kind === 'set-mag';
+  const options = convertOptions();
+  if (!repalette) delete options.palette;
+  options.into = { name: baseName(scriptPath), data, files: filesBeside(scriptPath) };
+  options.repalette = repalette;
+  let r;
+  try {
+    r = await convertSet(pictures, $('format').value, options);
+  } catch (error) {
+    showFailure($('convert-status'), 'not put into the script', error);
+    return;
+  }
+  if (r.status !== 0) {
+    $('convert-status').textContent = `not put into the script (exit status ${r.status})`;
+    $('convert-status').className = 'error';
+    $('convert-messages').textContent = legible(r.error);
+    $('convert-messages').hidden = r.error === '';
+    return;
+  }
+  // Undo takes the lines back; the editor's text is what the page compiles next.
+  view.dispatch({ changes: changeOf(text, decodeCp932(r.script).replace(/\r\n?/g, '\n')), userEvent: 'input' });
+  const folder = folderOf(scriptPath);
+  project.add(r.files.map((f) => ({ path: folder + f.name, data: f.data })));
+  converted = r;
+  $('convert-status').textContent = `put ${r.files.length} ${r.files.length === 1 ? 'picture' : 'pictures'} into the set`;
+  $('convert-status').className = 'ok';
+  $('convert-warnings-box').hidden = r.error === '';
+  $('convert-warnings').textContent = legible(r.error);
+  $('setpalet').textContent = legible(r.text.replace(/\n$/, ''));
+  if (r.palette) showSwatch(r.palette);
+  showPreview(r.preview);
+  const done = r.text.split('\n').filter((line) => line !== '').at(-1);
+  $('convert-note').textContent = `${done}; added ${r.files.map((f) => f.name).join(', ')} to the project (undo in the script takes the lines back)`;
   $('convert-note').hidden = false;
 }
 

@@ -725,31 +725,38 @@ function paletteWords(line) {
 // or a file { name, data } (.zrc, .mag or .png) with `files`, the files a script names (its
 // MAG); `colors` (1..8), `keep` (['I=0xGRB', ...]), `dither` ('none', 'bayer2', 'bayer4',
 // 'bayer8', 'fs' or 'fs=S'), `alphaThreshold` (the percentage 0..100 of --alpha-threshold),
-// `x1` (MAG), and `preview: true` for the tool's preview of each
-// picture beside its conversion in the palette that the set uses. Returns { status, error
-// (warnings included), text (the lines for the script), setPalet, palette (the sixteen words),
-// files ([{ name, data }], one per picture, in order), preview ({ width, height, rgba }) }.
-export async function convertSet(pictures, format, { palette, colors, keep = [], dither, alphaThreshold, x1, preview = false } = {}) {
+// `x1` (MAG), and `preview: true` for the tool's preview of each picture beside its conversion
+// in the palette that the set uses. `into` { name, data, files } puts the pictures into that
+// script's set (convert --into), the files it names beside it; `repalette: true` gives the set
+// the pictures' palette. Returns { status, error (warnings included), text (the lines for the
+// script), setPalet, palette (the sixteen words), files ([{ name, data }], one per picture, in
+// order), preview ({ width, height, rgba }), and with `into` script (the script's new bytes) }.
+export async function convertSet(pictures, format, { palette, colors, keep = [], dither, alphaThreshold, x1, preview = false, into, repalette = false } = {}) {
   if (!Array.isArray(pictures)) throw new TypeError('pictures must be an array of { name, data }');
   if (!Array.isArray(keep)) throw new TypeError('keep must be an array of "I=0xGRB" strings');
   const given = pictures.map((p, i) => ({ name: toBytes(p?.name, (s) => utf8.encode(s), `pictures[${i}].name`), data: toData(p?.data, `pictures[${i}].data`) }));
   const args = ['convert', '--format', String(format)];
-  // The palette's files lie beside the pictures, where the tool finds a script's names. One
-  // that is also a picture (the same name and bytes) is given once.
+  // The palette's files and the set's lie beside the pictures, where the tool finds a script's
+  // names. One that is also a picture (the same name and bytes) is given once.
   const extra = [];
-  if (palette !== undefined) {
-    if (typeof palette === 'string') {
-      args.push('--palette', palette);
-    } else {
-      const source = { name: toBytes(palette?.name, (s) => utf8.encode(s), 'palette.name'), data: toData(palette?.data, 'palette.data') };
-      if (!Array.isArray(palette.files ?? [])) throw new TypeError('palette.files must be an array of { name, data }');
-      const named = (palette.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `palette.files[${i}].name`), data: toData(f?.data, `palette.files[${i}].data`) }));
-      for (const f of [source, ...named]) {
-        const known = [...given, ...extra].find((g) => sameBytes(g.name, f.name));
-        if (!known || !sameBytes(known.data, f.data)) extra.push(f);
-      }
-      args.push('--palette', source.name);
+  // Adds `file` ({ name, data } with `files`, the files it names) to the call's files, named
+  // `what` in a refusal; returns its name's bytes.
+  const beside = (file, what) => {
+    const source = { name: toBytes(file?.name, (s) => utf8.encode(s), `${what}.name`), data: toData(file?.data, `${what}.data`) };
+    if (!Array.isArray(file.files ?? [])) throw new TypeError(`${what}.files must be an array of { name, data }`);
+    const named = (file.files ?? []).map((f, i) => ({ name: toBytes(f?.name, (s) => utf8.encode(s), `${what}.files[${i}].name`), data: toData(f?.data, `${what}.files[${i}].data`) }));
+    for (const f of [source, ...named]) {
+      const known = [...given, ...extra].find((g) => sameBytes(g.name, f.name));
+      if (!known || !sameBytes(known.data, f.data)) extra.push(f);
     }
+    return source.name;
+  };
+  if (palette !== undefined) args.push('--palette', typeof palette === 'string' ? palette : beside(palette, 'palette'));
+  let scriptName;
+  if (into !== undefined) {
+    scriptName = utf8Decoder.decode(beside(into, 'into'));
+    args.push('--into', scriptName);
+    if (repalette) args.push('--repalette');
   }
   if (colors !== undefined) args.push('--colors', String(colors));
   for (const k of keep) args.push('--keep', String(k));
@@ -776,6 +783,7 @@ export async function convertSet(pictures, format, { palette, colors, keep = [],
     palette: ok ? paletteWords(setPalet) : undefined,
     files: ok ? outputs.map((name) => ({ name, data: outputOf(result, name) })) : [],
     preview: png ? await picture(png) : undefined,
+    ...(scriptName !== undefined ? { script: ok ? outputOf(result, scriptName) : undefined } : {}),
   };
 }
 

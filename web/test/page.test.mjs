@@ -652,7 +652,7 @@ test('the convert section fits a desktop and a phone, and every control has a la
   await pick('#palette-file', { 'orb.mag': example['orb.mag'] });
   await act(() => page.click('#convert'));
   assert.equal(await textOf('#convert-status'), 'converted 2 pictures');
-  const common = ['format', 'x1', 'palette-kind', 'colors', 'keep', 'dither', 'strength', 'convert', 'convert-add'];
+  const common = ['format', 'x1', 'palette-kind', 'colors', 'keep', 'dither', 'strength', 'convert', 'convert-add', 'convert-insert'];
   try {
     for (const [kind, own] of [['file', ['palette-file']], ['values', ['palette-values']]]) {
       await page.select('#palette-kind', kind);

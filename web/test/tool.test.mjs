@@ -422,6 +422,35 @@ test('convertSet writes the native images, lines, warnings and preview for a set
   }
 });
 
+test('convertSet into a script gives the native script, images, lines and warnings', { skip }, async (t) => {
+  const set = exampleFiles().filter((f) => f.name !== 'demo.zrc');
+  const cases = [
+    { what: 'the set\'s palette kept', options: {}, native: [] },
+    { what: 'a new palette for the set, naming the pictures it recolours', options: { repalette: true }, native: ['--repalette'] },
+    { what: 'sixteen values as the new palette', options: { repalette: true, palette: valuesLine }, native: ['--repalette', '--palette', valuesLine] },
+    { what: 'refused: a palette without --repalette', options: { palette: valuesLine }, native: ['--palette', valuesLine] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const pictures = [{ name: 'robot.png', data: robot }, { name: 'cat.png', data: cat }];
+      const native = runNative(zrktoolPath, ['convert', '--format', 'mag', '--into', 'demo.zrc', ...c.native, '--', 'robot.png', 'cat.png'],
+        [...pictures, ...exampleFiles()]);
+      const r = await web.convertSet(pictures, 'mag', { ...c.options, into: { name: 'demo.zrc', data: demoScript, files: set } });
+      assert.equal(r.status, native.status);
+      assert.equal(r.error, text(native.stderr));
+      assert.equal(r.text, text(native.stdout));
+      if (native.status !== 0) {
+        assert.equal(r.script, undefined);
+        assert.deepEqual(r.files, []);
+        return;
+      }
+      assert.deepEqual(r.script, native.files['demo.zrc']);
+      assert.deepEqual(r.files.map((f) => f.name), ['robot.mag', 'cat.mag']);
+      for (const f of r.files) assert.deepEqual(f.data, native.files[f.name], f.name);
+    });
+  }
+});
+
 test('convertSet keeps the module\'s checks: names given twice, the size limit, wrong arguments', async () => {
   await assert.rejects(web.convertSet([{ name: 'a.png', data: robot }], 'pck', { palette: { name: 'a.png', data: cat } }),
     { name: 'RangeError', message: 'the name "a.png" (files[1]) is given twice' });

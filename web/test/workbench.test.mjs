@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
 import { findChromium, launch, reloadedOffline, serve, watchedPage } from './browser.mjs';
-import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
+import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath, zrktoolPath } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -289,18 +289,96 @@ test('Convert works on the project: the script\'s palette, the results added, th
   assert.equal(await textOf('#convert-note'), 'added wave.pck to the project');
   assert.ok((await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent))).includes('wave.pck'));
 
-  const before = (await editorLines()).slice(0, 8);
-  await typeAt('Desiner');
+  // Into the script as convert --into puts it: FileName8 after FileName7, the set's palette kept.
+  const before = (await editorLines()).slice(0, 20);
   await act(() => page.click('#convert-insert'));
-  const lines = text(native.stdout).split('\n').filter((l) => l !== '');
-  assert.deepEqual((await editorLines()).slice(4, 4 + lines.length), lines);
+  const into = runNative(zrktoolPath, ['convert', '--format', 'pck', '--into', 'demo.zrc', '--', 'wave.png'],
+    [...Object.entries(example).map(([name, d]) => ({ name, data: d })), { name: 'wave.png', data: png }]);
+  assert.equal(into.status, 0, text(into.stderr));
+  assert.deepEqual((await editorLines()).slice(0, 20), text(into.files['demo.zrc']).split('\n').slice(0, 20));
+  assert.equal(await textOf('#convert-note'), 'demo.zrc: 1 FileName line added; its palette kept; added wave.pck to the project (undo in the script takes the lines back)');
   await act(async () => {
     await page.focus('#editor .cm-content');
     await page.keyboard.down('Control');
     await page.keyboard.press('z');
     await page.keyboard.up('Control');
   });
-  assert.deepEqual((await editorLines()).slice(0, 8), before);
+  assert.deepEqual((await editorLines()).slice(0, 20), before);
+});
+
+// A 12 x 10 cat on a clear ground in colours of the example's palette (ghost1.mag): orange fur
+// (#FF4433), green eyes (#44EE66), a violet nose (#CC44EE); the C++ test draws the same.
+function catPng() {
+  const rows = ['#..........#', '##........##', '############', '############', '##E######E##',
+    '############', '#####NN#####', '############', '.##########.', '..########..'];
+  const colours = { '#': [0xFF, 0x44, 0x33, 255], E: [0x44, 0xEE, 0x66, 255], N: [0xCC, 0x44, 0xEE, 255], '.': [0, 0, 0, 0] };
+  const data = new Uint8Array(12 * 10 * 4);
+  rows.forEach((row, y) => [...row].forEach((c, x) => data.set(colours[c], 4 * (y * 12 + x))));
+  return { png: encodePng({ width: 12, height: 10, depth: 8, channels: 4, data }), data };
+}
+
+test('a cat put into the example keeps the fish, the ball, the star and the ghost in their colours and shows in the set\'s palette', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const before = await offered('#download');
+  const cat = catPng();
+  const path = join(scratch, 'cat.png');
+  writeFileSync(path, cat.png);
+  await act(async () => (await page.$('#pick-png')).uploadFile(path));
+  await page.select('#format', 'pck');
+  await page.select('#palette-kind', 'choose');
+  await act(() => page.click('#convert'));
+  await act(() => page.click('#convert-insert'));
+  assert.equal(await textOf('#convert-status'), 'put 1 picture into the set');
+  const exampleList = Object.entries(example).map(([name, d]) => ({ name, data: d }));
+  const into = runNative(zrktoolPath, ['convert', '--format', 'pck', '--into', 'demo.zrc', '--', 'cat.png'],
+    [...exampleList, { name: 'cat.png', data: cat.png }]);
+  assert.equal(into.status, 0, text(into.stderr));
+  await act(() => page.click('#project-zip'));
+  const zipped = unzipSync(await offered('#project-download'));
+  assert.deepEqual(zipped['demo.zrc'], into.files['demo.zrc']);
+  assert.deepEqual(zipped['cat.pck'], into.files['cat.pck']);
+  // One SetPalet, and no file number named twice.
+  const keys = text(zipped['demo.zrc']).split('\n').map((l) => l.replace(/[ \t]|;.*$/g, '')).filter((l) => /^(SetPalet|FileName\d)=/i.test(l));
+  assert.equal(keys.filter((k) => /^SetPalet=/i.test(k)).length, 1);
+  const numbers = keys.filter((k) => /^FileName/i.test(k)).map((k) => k[8]);
+  assert.deepEqual(numbers, [...new Set(numbers)]);
+  // The other characters compile to the same bytes; the cat shows as drawn in the set's palette.
+  assert.deepEqual(await offered('#download'), before);
+  const shown = runNative(zrktoolPath, ['show', 'cat.pck', '--palette', 'demo.zrc', '-o', 'shown.png'],
+    [...exampleList, { name: 'demo.zrc', data: zipped['demo.zrc'] }, { name: 'cat.pck', data: zipped['cat.pck'] }]);
+  assert.equal(shown.status, 0, text(shown.stderr));
+  const picture = decodePng(shown.files['shown.png']);
+  const differ = [];
+  for (let i = 0; i < 12 * 10; i++) {
+    const drawn = cat.data[4 * i + 3] === 0 ? [0x00, 0x00, 0x22] : [...cat.data.slice(4 * i, 4 * i + 3)];
+    const got = picture.palette ? picture.palette[picture.data[i]].slice(0, 3) : [...picture.data.slice(3 * i, 3 * i + 3)];
+    if (got.join() !== drawn.join()) differ.push(i);
+  }
+  assert.deepEqual(differ, []);
+});
+
+test('a palette picked for the pictures becomes the script\'s one SetPalet, with the warning of what it recolours', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const values = '0x000,0x0F0,0xF00,0x00F,0xFF0,0x0FF,0xF0F,0xFFF,0x000,0x00C,0x0C0,0x0CC,0xC00,0xC0C,0xCC0,0xCCC';
+  const cat = catPng();
+  const path = join(scratch, 'kitten.png');
+  writeFileSync(path, cat.png);
+  await act(async () => (await page.$('#pick-png')).uploadFile(path));
+  await page.select('#format', 'pck');
+  await page.select('#palette-kind', 'values');
+  await page.$eval('#palette-values', (e, v) => { e.value = v; }, values);
+  await act(() => page.click('#convert'));
+  await act(() => page.click('#convert-insert'));
+  const into = runNative(zrktoolPath, ['convert', '--format', 'pck', '--into', 'demo.zrc', '--repalette', '--palette', values, '--', 'kitten.png'],
+    [...Object.entries(example).map(([name, d]) => ({ name, data: d })), { name: 'kitten.png', data: cat.png }]);
+  assert.equal(into.status, 0, text(into.stderr));
+  assert.equal(await textOf('#convert-warnings'), text(into.stderr));
+  assert.match(text(into.stderr), /the new SetPalet changes the colours of the set's other pictures: FileName1 'fish1\.pck'/);
+  await act(() => page.click('#project-zip'));
+  const zipped = unzipSync(await offered('#project-download'));
+  assert.deepEqual(zipped['demo.zrc'], into.files['demo.zrc']);
+  assert.deepEqual(text(zipped['demo.zrc']).split('\n').filter((l) => /^SetPalet/.test(l)), [`SetPalet = ${values}`]);
+  await page.select('#palette-kind', 'choose');
 });
 
 test('the screen view fits its box or shows at 1:1 and 2:1, in square pixels or the monitor\'s 1 : 1.2', { skip: noBrowser }, async (t) => {

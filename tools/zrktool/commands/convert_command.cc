@@ -12,6 +12,9 @@
 #include "zrktool/io/command_line.h"
 #include "zrktool/commands/palette_source.h"
 #include "zrktool/commands/picture_input.h"
+#include "zrktool/commands/set_script.h"
+#include "zrktool/commands/show_command.h"
+#include "zrktool/io/input_record.h"
 #include "zrktool/io/tool_files.h"
 #include "zrktool/io/tool_input.h"
 #include "zrktool/png/png_io.h"
@@ -24,6 +27,7 @@ namespace {
 constexpr char kCommand[] = "convert";
 constexpr int kPageWidth = 640;
 constexpr std::size_t kMaxPictures = 8;
+constexpr int kMaxPreviewScale = 8;
 
 Rgb WordRgb(std::uint16_t word) {
   const auto c = [&](int shift) { return static_cast<std::uint8_t>(((word >> shift) & 15) * 17); };
@@ -141,6 +145,10 @@ std::optional<QuantizeOptions> ParseOptions(const ParsedArgs& parsed, FileSystem
         console.Err(msg::KeepBeyondColours(kCommand, *index, options.colours));
         return std::nullopt;
       }
+      if (options.keep[static_cast<std::size_t>(*index)]) {
+        console.Err(msg::KeepTwice(kCommand, *index));
+        return std::nullopt;
+      }
       options.keep[static_cast<std::size_t>(*index)] = static_cast<std::uint16_t>(word);
     }
   }
@@ -200,6 +208,12 @@ std::optional<QuantizeOptions> ParseOptions(const ParsedArgs& parsed, FileSystem
       return std::nullopt;
     }
     options.given = words;
+    // A kept entry replaces the given one: said, as the palette is no longer the one given.
+    for (int i = 0; i < kBlockColours; ++i) {
+      const auto& kept = options.keep[static_cast<std::size_t>(i)];
+      if (kept && *kept != words[static_cast<std::size_t>(i)])
+        console.Err(msg::KeepChangesGiven(kCommand, i, words[static_cast<std::size_t>(i)], *kept));
+    }
   }
   return options;
 }
@@ -212,6 +226,54 @@ std::string OutputFor(const std::string& input, const std::string& folder, std::
   if (folder.empty()) return stem + std::string(extension);
   const bool ends = folder.back() == '/' || folder.back() == '\\';
   return folder + (ends ? "" : "/") + stem + std::string(extension);
+}
+
+// The set's other pictures (as number and name) that show another colour in `words` than in
+// the script's palette: those that use a colour number whose entry changes. The pictures
+// being written and those not there have no colours yet.
+std::vector<std::pair<int, std::string>> PicturesRecoloured(const SetScript& script,
+                                                            const std::array<std::uint16_t, 16>& words,
+                                                            std::span<const std::string> outputs, FileSystem& fs) {
+  std::vector<std::pair<int, std::string>> changed;
+  std::array<bool, kBlockColours> differs{};
+  bool any = false;
+  for (int n = 0; n < kBlockColours; ++n) any |= differs[n] = script.palette[n] != words[n];
+  if (!any) return changed;
+  for (int k = 0; k < kMaxPatternFiles; ++k) {
+    const std::string& name = script.file_names[k];
+    if (name.empty() || std::find(outputs.begin(), outputs.end(), name) != outputs.end()) continue;
+    ShownImage image;
+    if (ShowImage(kCommand, fs, name, std::nullopt, std::nullopt, image)) continue;
+    bool recoloured = false;
+    for (std::uint8_t n : image.pixels.pixels) recoloured |= n < kBlockColours && differs[n];
+    if (recoloured) changed.emplace_back(k + 1, name);
+  }
+  return changed;
+}
+
+// Each output's file number in the script's set, and the lines the script gets for them: a
+// picture the script names and nobody has made yet (the template's) is the output of that
+// name; any other takes the next number the script leaves free. False when too few are free.
+bool NumberOutputs(const SetScript& script, std::span<const std::string> outputs, std::vector<int>& numbers,
+                   std::vector<NewFileLine>& lines) {
+  std::array<bool, kMaxPatternFiles> taken = script.used;
+  for (int k = 0; k < kMaxPatternFiles; ++k) taken[k] = taken[k] || !script.file_names[k].empty();
+  for (const std::string& output : outputs) {
+    int number = 0;
+    for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
+      if (script.file_names[k] == output) number = k + 1;
+    }
+    for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
+      if (!taken[k]) {
+        taken[k] = true;
+        number = k + 1;
+        lines.push_back({number, output});
+      }
+    }
+    if (number == 0) return false;
+    numbers.push_back(number);
+  }
+  return true;
 }
 
 }  // namespace
@@ -293,7 +355,7 @@ std::optional<std::string> IndexPicture(std::string_view command, const std::str
   return std::nullopt;
 }
 
-Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& set) {
+Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& set, int scale) {
   constexpr int kMargin = 4;
   constexpr std::uint8_t kGrey = 0x40;
   int widest = 1;
@@ -304,7 +366,8 @@ Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& se
     highest = std::max(highest, p.height);
   }
   Preview out;
-  out.scale = std::clamp(128 / std::max(widest, highest), 1, 4);
+  // Small pictures up to 4 times, and even the largest twice: each pixel stays a square.
+  out.scale = scale > 0 ? scale : std::clamp(128 / std::max(widest, highest), 2, 4);
   const int s = out.scale;
   for (const PngPicture& p : pictures) rows += p.height * s;
   out.width = 3 * kMargin + 2 * widest * s;
@@ -340,6 +403,8 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
       {"--x1", true},     {"--format", true},     {"-o", true},       {"--palette", true},
       {"--colors", true}, {"--keep", true, true}, {"--dither", true}, {"--preview", true},
       {"--alpha-threshold", true},
+      // Into a set, and the preview's size.
+      {"--into", true},   {"--repalette", false}, {"--scale", true},
   };
   ParsedArgs parsed;
   if (auto error = ParseArgs(kCommand, args, kOptions, parsed)) {
@@ -350,13 +415,41 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     console.Out(msg::ConvertHelp());
     return kExitOk;
   }
-  // The outputs: DIR/NAME.EXT per picture with --format, else the one named output.
-  const bool set_form = parsed.Has("--format");
+  const bool into = parsed.Has("--into");
+  const bool repalette = parsed.Has("--repalette");
+  if (repalette && !into) {
+    console.Err(msg::OnlyWithOption(kCommand, "--repalette", "--into"));
+    return kExitUsage;
+  }
+  if (into && !repalette) {
+    // The script's palette stays; the pictures are mapped onto it.
+    for (const char* option : {"--palette", "--keep"}) {
+      if (parsed.Has(option)) {
+        console.Err(msg::IntoNeedsRepalette(kCommand, option));
+        return kExitUsage;
+      }
+    }
+  }
+  int scale = 0;
+  if (parsed.Has("--scale")) {
+    if (!parsed.Has("--preview")) {
+      console.Err(msg::OnlyWithOption(kCommand, "--scale", "--preview"));
+      return kExitUsage;
+    }
+    const std::optional<int> value = ParseInt(parsed.Value("--scale"), 1, kMaxPreviewScale);
+    if (!value) {
+      console.Err(msg::BadOptionValue(kCommand, "--scale", parsed.Value("--scale"), msg::kScaleRange));
+      return kExitUsage;
+    }
+    scale = *value;
+  }
+  // The outputs: DIR/NAME.EXT per picture with --format (or --into), else the one named output.
+  const bool set_form = parsed.Has("--format") || into;
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
   ImageKind kind = ImageKind::kUnknown;
   if (set_form) {
-    const std::string format = parsed.Value("--format");
+    const std::string format = parsed.Value("--format", "pck");
     kind = format == "pck"   ? ImageKind::kPck
            : format == "i_g" ? ImageKind::kIg
            : format == "mag" ? ImageKind::kMag
@@ -376,6 +469,13 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     inputs = parsed.positional;
     for (const std::string& input : inputs)
       outputs.push_back(OutputFor(input, parsed.Value("-o"), "." + format));
+    // Each output is named by a FileName line.
+    for (const std::string& output : outputs) {
+      if (auto why = ScriptNameFault(output)) {
+        console.Err(msg::OutputNameUnusable(kCommand, output, *why));
+        return kExitUsage;
+      }
+    }
   } else {
     if (parsed.Has("-o")) {
       console.Err(msg::FolderNeedsFormat(kCommand));
@@ -407,17 +507,12 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     }
     x1 = *value;
   }
-  int status = kExitOk;
-  const std::optional<QuantizeOptions> options = ParseOptions(parsed, fs, console, status);
-  if (!options) return status;
-  const bool plain = !parsed.Has("--palette") && !parsed.Has("--colors") && !parsed.Has("--keep");
-
   // Standard output carries the script lines, so the preview goes to a file.
   if (parsed.Has("--preview") && parsed.Value("--preview") == kStandardOutput) {
     console.Err(msg::BadOptionValue(kCommand, "--preview", kStandardOutput, msg::kPreviewFile));
     return kExitUsage;
   }
-  // No output may be an input, the preview or another output.
+  // No output may be the preview or another output.
   std::vector<std::string> written = outputs;
   if (parsed.Has("--preview")) written.push_back(parsed.Value("--preview"));
   for (std::size_t i = 0; i < written.size(); ++i) {
@@ -427,18 +522,72 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
         return kExitUsage;
       }
     }
-    if (auto refused = OutputIsInput(fs, kCommand, written[i], inputs)) {
-      console.Err(*refused);
+  }
+
+  // Every file read from here on is an input, whatever led to it.
+  InputRecorder reads(fs);
+  int status = kExitOk;
+  std::optional<QuantizeOptions> options = ParseOptions(parsed, reads, console, status);
+  if (!options) return status;
+  bool plain = !parsed.Has("--palette") && !parsed.Has("--colors") && !parsed.Has("--keep");
+
+  const std::string script_name = parsed.Value("--into");
+  SetScript script;
+  std::vector<int> numbers;            // each output's file number
+  std::vector<NewFileLine> new_lines;  // the lines the script gets for them
+  // The palette the script gets: none when the set keeps its own.
+  bool write_palette = repalette;
+  if (into) {
+    if (auto stop = ReadSetScript(kCommand, script_name, reads, console, script)) return *stop;
+    if (!NumberOutputs(script, outputs, numbers, new_lines)) {
+      int free = 0;
+      for (int k = 0; k < kMaxPatternFiles; ++k) free += script.used[k] || !script.file_names[k].empty() ? 0 : 1;
+      console.Err(msg::NoFreeFileNumbers(kCommand, script_name, free, inputs.size()));
       return kExitBadInput;
+    }
+    bool set_has_pictures = false;
+    for (const std::string& name : script.file_names) {
+      if (!name.empty() && fs.OpenRead(name) != nullptr) set_has_pictures = true;
+    }
+    if (!repalette) {
+      if (script.has_palette_line || set_has_pictures) {
+        options->given = script.palette;
+        plain = false;
+      } else {
+        // Nothing in the set has colours to keep: the pictures' own palette becomes the set's.
+        write_palette = true;
+      }
     }
   }
 
   std::vector<PngPicture> pictures(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (auto stop = LoadPicture(kCommand, inputs[i], fs, console, pictures[i])) return *stop;
+    if (auto stop = LoadPicture(kCommand, inputs[i], reads, console, pictures[i])) return *stop;
     if (kind == ImageKind::kMag && x1 + pictures[i].width > kPageWidth) {
       console.Err(msg::X1TooLarge(kCommand, x1, pictures[i].width));
       return kExitUsage;
+    }
+  }
+  // No output may replace a file read (a picture, the palette source, the script or the MAG
+  // it names), nor a picture of the set the script names.
+  for (const std::string& output : written) {
+    if (auto refused = OutputIsInput(fs, kCommand, output, reads.opened())) {
+      console.Err(*refused);
+      return kExitBadInput;
+    }
+    // (A picture the script names is replaced only while it does not exist.)
+    for (int k = 0; into && k < kMaxPatternFiles; ++k) {
+      const std::string& named = script.file_names[k];
+      if (!named.empty() && (named == output || fs.SameFile(named, output)) && fs.OpenRead(named) != nullptr) {
+        console.Err(msg::OutputIsSetFile(kCommand, output, script_name, k + 1));
+        return kExitBadInput;
+      }
+    }
+  }
+  if (into) {
+    if (auto refused = OutputIsInput(fs, kCommand, script_name, inputs)) {
+      console.Err(*refused);
+      return kExitBadInput;
     }
   }
   const ConvertedSet set =
@@ -446,45 +595,60 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
 
   std::array<Rgb, 16> shown{};
   for (int i = 0; i < 16; ++i) shown[i] = WordRgb(set.words[i]);
-  std::vector<std::vector<std::uint8_t>> encoded;
+  std::vector<SetOutput> files;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SetOutput& file = files.emplace_back();
+    file.name = outputs[i];
+    // A link planted in the folder is replaced, never written through.
+    file.no_follow = set_form;
     switch (kind) {
       case ImageKind::kIg:
-        encoded.push_back(EncodeIg(set.images[i]));
+        file.bytes = EncodeIg(set.images[i]);
         break;
       case ImageKind::kPck:
-        encoded.push_back(EncodePck(set.images[i]));
+        file.bytes = EncodePck(set.images[i]);
         break;
       default:
-        encoded.push_back(EncodeMag(set.images[i], shown, x1));
+        file.bytes = EncodeMag(set.images[i], shown, x1);
         break;
     }
-    if (encoded.back().empty()) {
+    if (file.bytes.empty()) {
       console.Err(msg::EncodeFailed(kCommand, outputs[i]));
       return kExitBadInput;
     }
+  }
+  if (parsed.Has("--preview")) {
+    const Preview preview = MakePreview(pictures, set, scale);
+    files.push_back({parsed.Value("--preview"), EncodeRgbPng(preview.width, preview.height, preview.rgb)});
+    if (files.back().bytes.empty()) {
+      console.Err(msg::PngEncodeFailed(kCommand, files.back().name));
+      return kExitBadInput;
+    }
+  }
+  std::vector<std::pair<int, std::string>> changed;
+  if (into) {
+    if (write_palette) changed = PicturesRecoloured(script, set.words, outputs, reads);
+    // The script last, so that it never names an image that is not there.
+    files.push_back({script_name, EditedScript(script, new_lines, write_palette ? std::optional(set.words) : std::nullopt)});
   }
   if (set_form && !parsed.Value("-o").empty() && !fs.MakeFolder(parsed.Value("-o"))) {
     console.Err(msg::CantMakeFolder(kCommand, parsed.Value("-o"), fs.LastError()));
     return kExitBadInput;
   }
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (!WriteWholeFile(fs, outputs[i], encoded[i])) {
-      console.Err(msg::CantWrite(kCommand, outputs[i], fs.LastError()));
-      return kExitBadInput;
-    }
-  }
+  if (const int written_status = WriteOutputSet(fs, console, kCommand, files); written_status != kExitOk)
+    return written_status;
   for (const std::string& warning : set.warnings) console.Err(warning);
-  if (parsed.Has("--preview")) {
-    const Preview preview = MakePreview(pictures, set);
-    const int written_status = WritePngOutput(fs, console, kCommand, parsed.Value("--preview"), inputs,
-                                              EncodeRgbPng(preview.width, preview.height, preview.rgb));
-    if (written_status != kExitOk) return written_status;
-  }
-  console.Out(msg::SetPaletLine(set.words));
+  if (into && write_palette && (repalette || !changed.empty())) console.Err(msg::RepaletteChanges(kCommand, script_name, changed));
+  if (!into || write_palette) console.Out(msg::SetPaletLine(set.words));
   if (set_form) {
     for (std::size_t i = 0; i < outputs.size(); ++i)
-      console.Out(msg::FileNameLine(static_cast<int>(i + 1), outputs[i]));
+      console.Out(msg::FileNameLine(into ? numbers[i] : static_cast<int>(i + 1), outputs[i]));
+  }
+  if (into) {
+    const msg::IntoPalette palette = !write_palette           ? msg::IntoPalette::kKept
+                                     : script.has_palette_line ? msg::IntoPalette::kReplaced
+                                                               : msg::IntoPalette::kAdded;
+    console.Out(msg::IntoDone(script_name, new_lines.size(), palette));
   }
   return kExitOk;
 }

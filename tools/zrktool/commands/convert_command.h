@@ -51,14 +51,15 @@ std::optional<std::string> IndexPicture(std::string_view command, const std::str
                                         const PngPicture& picture, ImageKind kind, IndexedPicture& out);
 
 // The preview of a converted set: each picture on a row of its own, the source on the left and
-// its colour numbers in `words` on the right, both scaled by the same whole factor, as R, G, B.
+// its colour numbers in `words` on the right, both scaled by the same whole factor, as R, G, B:
+// `scale`, or for 0 a factor of 2..4 that enlarges small pictures most.
 struct Preview {
   int width = 0;
   int height = 0;
   int scale = 1;
   std::vector<std::uint8_t> rgb;
 };
-Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& set);
+Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& set, int scale = 0);
 
 // Runs `zrktool convert` with the arguments after "convert"; returns the exit status.
 int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& console);

@@ -6,6 +6,7 @@
 
 #include "image/mag_encoder.h"
 #include "zrktool/io/command_line.h"
+#include "zrktool/io/input_record.h"
 #include "zrktool/commands/palette_source.h"
 #include "zrktool/io/tool_files.h"
 #include "zrktool/png/png_io.h"
@@ -27,8 +28,10 @@ int RunPalette(const std::vector<std::string>& args, FileSystem& fs, Console& co
                                parsed, console)) {
     return *stop;
   }
+  // The swatch may replace none of the files the source leads to (a script's MAG included).
+  InputRecorder reads(fs);
   std::array<std::uint16_t, 16> words{};
-  if (auto stop = ReadPaletteSource(kCommand, parsed.positional[0], fs, console, words)) return *stop;
+  if (auto stop = ReadPaletteSource(kCommand, parsed.positional[0], reads, console, words)) return *stop;
   if (parsed.Has("-o")) {
     // Entries 0..7 on the top row, 8..15 below.
     IndexedImage swatch{8 * kCell, 2 * kCell, {}};
@@ -45,7 +48,7 @@ int RunPalette(const std::vector<std::string>& args, FileSystem& fs, Console& co
       colours[i] = {c(4), c(8), c(0)};
     }
     const int status =
-        WritePngOutput(fs, console, kCommand, parsed.Value("-o"), std::span(&parsed.positional[0], 1),
+        WritePngOutput(fs, console, kCommand, parsed.Value("-o"), reads.opened(),
                        EncodeIndexedPng(swatch, colours));
     if (status != kExitOk) return status;
     if (parsed.Value("-o") == kStandardOutput) return kExitOk;

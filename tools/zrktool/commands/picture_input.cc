@@ -10,20 +10,10 @@ namespace zrk::tool {
 std::optional<int> LoadPicture(std::string_view command, const std::string& name, FileSystem& fs,
                                Console& console, PngPicture& picture) {
   std::vector<std::uint8_t> bytes;
-  switch (ReadBoundedFile(fs, name, kMaxPngBytes, bytes)) {
-    case InputStatus::kOk:
-      break;
-    case InputStatus::kCantOpen:
-      console.Err(msg::CantOpen(command, name, fs.LastError()));
-      return kExitBadInput;
-    case InputStatus::kCantRead:
-      console.Err(msg::CantRead(command, name, fs.LastError()));
-      return kExitBadInput;
-    case InputStatus::kTooLarge:
-      console.Err(HasPngSignature(bytes) ? msg::PngTooLarge(command, name, kMaxPngBytes)
-                                         : msg::NotPng(command, name));
-      return kExitBadInput;
-  }
+  const auto too_large = [&](std::span<const std::uint8_t> head) {
+    return HasPngSignature(head) ? msg::PngTooLarge(command, name, kMaxPngBytes) : msg::NotPng(command, name);
+  };
+  if (auto stop = ReadInput(command, name, kMaxPngBytes, fs, console, bytes, too_large)) return stop;
   std::string reason;
   switch (ReadPng(bytes, kMaxPictureSide, picture, reason)) {
     case PngStatus::kOk:

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "base/pattern_block.h"
+#include "zrktool/commands/palette_source.h"
 #include "zrktool/io/command_line.h"
+#include "zrktool/io/input_record.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/commands/screen_render.h"
@@ -31,7 +33,7 @@ class Sheet : public RowPicture {
         cell_w_(cell_w),
         cell_h_(cell_h) {
     const ResourceHeader& h = report.header;
-    const std::array<Rgb, 16> colours = PaletteRgb(options.ret_palette ? h.RetPalet : h.SetPalet);
+    const std::array<Rgb, 16> colours = ShownPalette(h, options);
     std::copy(colours.begin(), colours.end(), palette_.begin());
     palette_[kGrid] = kGridColour;
     palette_[kOutside] = kOutsideColour;
@@ -76,23 +78,6 @@ class Sheet : public RowPicture {
 };
 
 }  // namespace
-
-RgbSheet DrawWhole(const RowPicture& picture) {
-  RgbSheet sheet;
-  sheet.width = picture.width();
-  sheet.height = picture.height();
-  const std::span<const Rgb> palette = picture.Palette();
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(sheet.width));
-  sheet.rgb.reserve(3 * row.size() * static_cast<std::size_t>(sheet.height));
-  for (int y = 0; y < sheet.height; ++y) {
-    picture.DrawRow(y, row);
-    for (std::uint8_t index : row) {
-      const Rgb& c = palette[index];
-      sheet.rgb.insert(sheet.rgb.end(), {c.r, c.g, c.b});
-    }
-  }
-  return sheet;
-}
 
 std::unique_ptr<RowPicture> SheetPicture(const ResourceReport& report, const SheetOptions& options) {
   const ResourceHeader& h = report.header;
@@ -146,12 +131,14 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
     return *stop;
   }
   SheetOptions options;
+  // Everything read is an input: the file and what the palette source leads to.
+  InputRecorder reads(fs);
   const std::string palette = parsed.Value("--palette", "set");
-  if (palette != "set" && palette != "ret") {
-    console.Err(msg::BadOptionValue(kCommand, "--palette", palette, msg::kSetOrRet));
+  options.ret_palette = palette == "ret";
+  if (palette.empty()) {
+    console.Err(msg::BadOptionValue(kCommand, "--palette", palette, msg::kSetRetOrSource));
     return kExitUsage;
   }
-  options.ret_palette = palette == "ret";
   if (parsed.Has("--scale")) {
     const std::optional<int> scale = ParseInt(parsed.Value("--scale"), 1, kMaxScale);
     if (!scale) {
@@ -161,17 +148,22 @@ int RunRender(const std::vector<std::string>& args, FileSystem& fs, Console& con
     options.scale = *scale;
   }
   options.screen = parsed.Has("--screen");
+  if (palette != "set" && palette != "ret") {
+    std::array<std::uint16_t, 16> words{};
+    if (auto stop = ReadPaletteSource(kCommand, palette, reads, console, words)) return *stop;
+    options.given = words;
+  }
 
   const std::string& name = parsed.positional[0];
   const std::string output = parsed.Value("-o");
   std::unique_ptr<RowPicture> picture;
-  if (auto error = LoadPicture(kCommand, fs, name, options, picture)) {
+  if (auto error = LoadPicture(kCommand, reads, name, options, picture)) {
     console.Err(*error);
     return kExitBadInput;
   }
   const auto rows = [&picture](int y, std::span<std::uint8_t> indexes) { picture->DrawRow(y, indexes); };
   return WriteStreamedOutput(
-      fs, console, kCommand, output, std::span(&name, 1),
+      fs, console, kCommand, output, reads.opened(),
       [&](const OutputSink& sink) {
         return StreamIndexedPng(picture->width(), picture->height(), picture->Palette(), rows, sink);
       },

@@ -67,7 +67,7 @@ class Screen : public RowPicture {
       }
       palette_[mask] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
     }
-    const std::array<Rgb, 16> colours = PaletteRgb(options.ret_palette ? h.RetPalet : h.SetPalet);
+    const std::array<Rgb, 16> colours = ShownPalette(h, options);
     std::copy(colours.begin(), colours.end(), palette_.begin() + kNumberBase);
     std::copy(kMarkColour.begin(), kMarkColour.end(), palette_.begin() + kMarkBase);
     const int exchanged = ExchangedPlanes(h.PlaneTable);

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "zrktool/commands/render_command.h"
+#include "zrktool/commands/row_picture.h"
 #include "zrktool/resource/resource_report.h"
 
 namespace zrk::tool {

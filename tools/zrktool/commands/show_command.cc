@@ -15,7 +15,9 @@
 #include "image/mag_decoder.h"
 #include "image/mag_header.h"
 #include "image/pck_image.h"
+#include "zrktool/commands/palette_source.h"
 #include "zrktool/io/command_line.h"
+#include "zrktool/io/input_record.h"
 #include "zrktool/resource/pattern_pixels.h"
 #include "zrktool/png/png_io.h"
 #include "zrktool/io/tool_files.h"
@@ -94,7 +96,7 @@ std::optional<std::string> ShowImage(std::string_view command, FileSystem& fs, c
 }
 
 int RunShow(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
-  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--width", true}, {"--height", true}};
+  static constexpr OptionSpec kOptions[] = {{"-o", true}, {"--width", true}, {"--height", true}, {"--palette", true}};
   ParsedArgs parsed;
   if (auto stop = ParseCommand({kCommand, kOptions, 1, msg::kOneImageFile, msg::kPngExample}, args,
                                msg::ShowHelp(), parsed, console)) {
@@ -112,15 +114,25 @@ int RunShow(const std::vector<std::string>& args, FileSystem& fs, Console& conso
     }
   }
 
+  // Everything read is an input: the image and what the palette source leads to.
+  InputRecorder reads(fs);
+  std::optional<std::array<std::uint16_t, 16>> given;
+  if (parsed.Has("--palette")) {
+    std::array<std::uint16_t, 16> words{};
+    if (auto stop = ReadPaletteSource(kCommand, parsed.Value("--palette"), reads, console, words)) return *stop;
+    given = words;
+  }
   const std::string& name = parsed.positional[0];
   const std::string output = parsed.Value("-o");
   ShownImage shown;
-  if (auto error = ShowImage(kCommand, fs, name, size[0], size[1], shown)) {
+  if (auto error = ShowImage(kCommand, reads, name, size[0], size[1], shown)) {
     console.Err(*error);
     return kExitBadInput;
   }
-  return WritePngOutput(fs, console, kCommand, output, std::span(&name, 1),
-                        EncodeIndexedPng(shown.pixels, shown.palette));
+  if (given) {
+    for (int i = 0; i < 16; ++i) shown.palette[i] = GrbToRgb((*given)[i]);
+  }
+  return WritePngOutput(fs, console, kCommand, output, reads.opened(), EncodeIndexedPng(shown.pixels, shown.palette));
 }
 
 }  // namespace zrk::tool

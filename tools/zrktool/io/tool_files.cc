@@ -75,4 +75,31 @@ int WriteStreamedOutput(FileSystem& fs, Console& console, std::string_view comma
   return kExitOk;
 }
 
+int WriteOutputSet(FileSystem& fs, Console& console, std::string_view command, std::span<const SetOutput> outputs) {
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const SetOutput& output : outputs) {
+    std::unique_ptr<OutputFile> file =
+        output.no_follow ? fs.CreateNoFollow(output.name, true) : fs.CreateReplacing(output.name);
+    if (file == nullptr || !file->Write(output.bytes)) {
+      console.Err(msg::CantWrite(command, output.name, fs.LastError()));
+      return kExitBadInput;
+    }
+    files.push_back(std::move(file));
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->Commit()) continue;
+    const std::string reason = fs.LastError();
+    if (i == 0) {
+      console.Err(msg::CantWrite(command, outputs[i].name, reason));
+      return kExitBadInput;
+    }
+    std::vector<std::string> written;
+    std::vector<std::string> unwritten;
+    for (std::size_t k = 0; k < outputs.size(); ++k) (k < i ? written : unwritten).push_back(outputs[k].name);
+    console.Err(msg::PartlyWritten(command, outputs[i].name, reason, written, unwritten));
+    return kExitBadInput;
+  }
+  return kExitOk;
+}
+
 }  // namespace zrk::tool

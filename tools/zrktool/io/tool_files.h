@@ -48,4 +48,17 @@ int WriteStreamedOutput(FileSystem& fs, Console& console, std::string_view comma
                         std::span<const std::string> inputs, const std::function<bool(const OutputSink&)>& produce,
                         const std::string& encode_failed);
 
+// One file of a set of outputs.
+struct SetOutput {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  bool no_follow = false;  // written under the name itself, never through a link planted there
+};
+
+// Writes every output in full before the first is put in place, so that a failure to create
+// or write any of them leaves every file as it was; only a failure between the commits leaves
+// some in place, and the message then lists which were and which were not. Returns the exit
+// status. (Inputs are the caller's to refuse.)
+int WriteOutputSet(FileSystem& fs, Console& console, std::string_view command, std::span<const SetOutput> outputs);
+
 }  // namespace zrk::tool

@@ -1,6 +1,9 @@
 // Bounded reads of zrktool's inputs.
 #include "zrktool/io/tool_input.h"
 
+#include "zrktool/io/exit_status.h"
+#include "zrktool/text/tool_messages.h"
+
 namespace zrk::tool {
 
 InputStatus ReadBoundedFile(FileSystem& fs, const std::string& name, std::size_t limit,
@@ -20,6 +23,25 @@ InputStatus ReadBoundedFile(FileSystem& fs, const std::string& name, std::size_t
   if (out.size() <= limit) return InputStatus::kOk;
   out.resize(limit);
   return InputStatus::kTooLarge;
+}
+
+std::optional<int> ReadInput(std::string_view command, const std::string& name, std::size_t limit, FileSystem& fs,
+                             Console& console, std::vector<std::uint8_t>& out,
+                             const std::function<std::string(std::span<const std::uint8_t>)>& too_large) {
+  switch (ReadBoundedFile(fs, name, limit, out)) {
+    case InputStatus::kOk:
+      return std::nullopt;
+    case InputStatus::kCantOpen:
+      console.Err(msg::CantOpen(command, name, fs.LastError()));
+      return kExitBadInput;
+    case InputStatus::kCantRead:
+      console.Err(msg::CantRead(command, name, fs.LastError()));
+      return kExitBadInput;
+    case InputStatus::kTooLarge:
+      console.Err(too_large(out));
+      return kExitBadInput;
+  }
+  return kExitBadInput;
 }
 
 }  // namespace zrk::tool

@@ -6,9 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/console.h"
 #include "base/file_system.h"
 #include "base/resource_set.h"
 
@@ -32,5 +37,12 @@ enum class InputStatus {
 // limit + 1 bytes of it in any case.
 InputStatus ReadBoundedFile(FileSystem& fs, const std::string& name, std::size_t limit,
                             std::vector<std::uint8_t>& out);
+
+// Reads `name` as ReadBoundedFile does. Returns the exit status after printing the error line
+// when it cannot be opened or read, or the line `too_large` makes of its first `limit` bytes
+// when it goes on past them.
+std::optional<int> ReadInput(std::string_view command, const std::string& name, std::size_t limit, FileSystem& fs,
+                             Console& console, std::vector<std::uint8_t>& out,
+                             const std::function<std::string(std::span<const std::uint8_t>)>& too_large);
 
 }  // namespace zrk::tool

@@ -41,6 +41,13 @@ std::string SeeHelp(std::string_view command) {
 // A text of the script, as check's diagnostics quote it.
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
+// Names as a list: " a, b, c".
+std::string NameList(std::span<const std::string> names) {
+  std::string s;
+  for (std::size_t i = 0; i < names.size(); ++i) s += (i == 0 ? " " : ", ") + Name(names[i]);
+  return s;
+}
+
 // "FileNameN 'NAME'".
 std::string FileNamed(std::string_view file_no, std::string_view name) {
   return "FileName" + std::string(file_no) + " " + Quoted(name);
@@ -96,7 +103,7 @@ std::string InfoHelp() {
 }
 
 std::string RenderHelp() {
-  return TrHelp("Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret] [--scale N]\n"
+  return TrHelp("Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret|SOURCE] [--scale N]\n"
          "\n"
          "Writes a PNG sheet with one row per character: its first and its second pattern side\n"
          "by side, with a one-pixel grid between the cells. Colours come from the chosen palette\n"
@@ -111,7 +118,11 @@ std::string RenderHelp() {
          "\n"
          "Options:\n"
          "  -o OUT.png         the PNG to write (required; - for standard output)\n"
-         "  --palette set|ret  the palette to use: SetPalet (the default) or RetPalet\n"
+         "  --palette set|ret|SOURCE\n"
+         "                     the palette to use: SetPalet (the default), RetPalet, or a palette\n"
+         "                     source as convert --palette takes it (a script, a MAG file, a\n"
+         "                     palette PNG or sixteen 0xGRB values), its entry N the colour of\n"
+         "                     colour number N before the plane exchange, as in a script\n"
          "  --scale N          draw each pixel as N x N pixels, N 1..8 (default 1)\n"
          "  --screen           draw the screen view instead of the sheet\n"
          "\n"
@@ -120,17 +131,21 @@ std::string RenderHelp() {
 }
 
 std::string ShowHelp() {
-  return TrHelp("Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H]\n"
+  return TrHelp("Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H] [--palette SOURCE]\n"
          "\n"
          "Writes one source image as zrkmake sees it: the pattern block it builds from the image,\n"
          "at the image's own size or at W x H, as a palette PNG whose indexes are the block's\n"
          "colour numbers 0..7. The colours are the default palette, or for a MAG image the\n"
-         "image's own palette.\n"
+         "image's own palette, or those of --palette.\n"
          "\n"
          "Options:\n"
          "  -o OUT.png    the PNG to write (required; - for standard output)\n"
          "  --width W     the block width, 1..255 (default: the image's width)\n"
          "  --height H    the block height, 1..255 (default: the image's height)\n"
+         "  --palette SOURCE\n"
+         "                the colours to show the numbers in: a palette source as convert\n"
+         "                --palette takes it (a script, a MAG file, a palette PNG or sixteen\n"
+         "                0xGRB values), e.g. the script of the set the image belongs to\n"
          "\n"
          "Exit status: 0 when the PNG was written; 1 for an image that cannot be read, is of the\n"
          "wrong kind or is larger than 255 x 255, or an output that cannot be written; 2 for bad usage.\n");
@@ -138,13 +153,22 @@ std::string ShowHelp() {
 
 std::string ConvertHelp() {
   return TrHelp("Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"
+         "       zrktool convert A.png [B.png ...] --into SCRIPT.zrc [--repalette] [OPTIONS]\n"
          "       zrktool convert IN.png OUT.{i_g,pck,mag} [OPTIONS]\n"
          "\n"
          "Converts a set of PNG pictures against ONE palette, so that a colour gets the same colour\n"
          "number in every picture, and writes one IG, PCK or MAG image per picture (DIR/NAME.EXT,\n"
          "NAME the picture's name without .png). It then prints the SetPalet= line and, for a set,\n"
-         "the FileNameN= lines to paste into the script. The second form converts one picture into\n"
+         "the FileNameN= lines to paste into the script. The last form converts one picture into\n"
          "the named output and prints the SetPalet= line.\n"
+         "\n"
+         "With --into the pictures join the set of an existing script: the script gets FileNameN=\n"
+         "lines on numbers it does not use yet (it never names one twice), and the pictures are\n"
+         "mapped onto the set's palette, so that the other pictures keep their colours byte for\n"
+         "byte. With --repalette the pictures get a palette of their own (or that of --palette),\n"
+         "written as the script's one SetPalet= line in place of the one it had, and a warning\n"
+         "names the set's other pictures whose colours that changes. The script is replaced whole\n"
+         "once every image is written, its bytes and line ends kept but for those lines.\n"
          "\n"
          "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
          "as 17 x v; the palette is put on the grid, and each pixel takes the entry nearest to its\n"
@@ -168,7 +192,7 @@ std::string ConvertHelp() {
          "palette PNG moved to another colour number. Pictures larger than 255 x 255 are refused.\n"
          "\n"
          "Options:\n"
-         "  --format pck|i_g|mag  the format of the outputs (required for a set)\n"
+         "  --format pck|i_g|mag  the format of the outputs (required for a set; pck with --into)\n"
          "  -o DIR                the folder to write the outputs into (default: the current one)\n"
          "  --palette SOURCE      map to an existing palette instead of choosing one: a script\n"
          "                        (.zrc: its SetPalet as zrkmake reads it, a MAG named there\n"
@@ -185,6 +209,10 @@ std::string ConvertHelp() {
          "                        partly transparent pixel is opaque; under it the pixel is colour 0\n"
          "  --preview FILE.png    also write each picture beside its conversion, scaled up\n"
          "                        crisply, in the palette of the result\n"
+         "  --scale N             the preview's scale, N 1..8 (default 2..4 by the pictures' size)\n"
+         "  --into SCRIPT.zrc     put the pictures into this script's set (see above); the\n"
+         "                        FileName lines name the outputs as they are written\n"
+         "  --repalette           with --into: a new palette for the set instead of its own\n"
          "  --x1 N                MAG only: the left edge stored in the MAG header, 0..639\n"
          "                        (default 0); N + width may not exceed 640\n"
          "\n"
@@ -593,6 +621,83 @@ std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, in
 
 std::string PreviewWrote(std::string_view name) { return Tr("preview: {name}", name) + "\n"; }
 
+std::string KeepTwice(std::string_view command, int index) {
+  return Prefix(command) + "--keep " + N(index) + " given twice" + SeeHelp(command);
+}
+
+std::string KeepChangesGiven(std::string_view command, int index, std::uint16_t given, std::uint16_t kept) {
+  return Prefix(command) + "warning: --keep " + N(index) + "=" + Word(kept) + " replaces entry " + N(index) + " (" +
+         Word(given) + ") of the palette given\n";
+}
+
+std::string OnlyWithOption(std::string_view command, std::string_view option, std::string_view needed) {
+  return Prefix(command) + std::string(option) + " applies with " + std::string(needed) + SeeHelp(command);
+}
+
+std::string OutputNameUnusable(std::string_view command, std::string_view name, std::string_view why) {
+  return About(command, name, "no script can name this output: " + std::string(why) + " (nothing was written)");
+}
+
+std::string PartlyWritten(std::string_view command, std::string_view name, std::string_view reason,
+                          std::span<const std::string> written, std::span<const std::string> unwritten) {
+  return Prefix(command) +
+         Tr("cannot write {name}: {reason}; written:{written}; not written:{unwritten}", Name(name), reason,
+            NameList(written), NameList(unwritten)) +
+         "\n";
+}
+
+std::string ScriptNameTooLong(std::size_t size, std::size_t room) {
+  return "it is " + N(static_cast<std::int64_t>(size)) + " bytes long; a FileName line keeps " +
+         N(static_cast<std::int64_t>(room));
+}
+
+std::string SetScriptTooLarge(std::string_view command, std::string_view name, std::size_t limit) {
+  return About(command, name,
+               "a script of more than " + N(static_cast<std::int64_t>(limit)) + " bytes is not rewritten");
+}
+
+std::string SetScriptFailed(std::string_view command, std::string_view name) {
+  return About(command, name, "zrkmake does not read this script; it says:");
+}
+
+std::string NoFreeFileNumbers(std::string_view command, std::string_view script, int free, std::size_t pictures) {
+  return About(command, script,
+               "the script leaves " + N(free) + " of the file numbers 1..8 free, too few for " +
+                   N(static_cast<std::int64_t>(pictures)) + (pictures == 1 ? " picture" : " pictures") +
+                   " (nothing was written)");
+}
+
+std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number) {
+  return Prefix(command) + "will not write " + Name(output) + ": " + Name(script) + " names it as FileName" +
+         N(number) + " (nothing was written)\n";
+}
+
+std::string IntoNeedsRepalette(std::string_view command, std::string_view option) {
+  return Prefix(command) + std::string(option) +
+         " with --into needs --repalette: without it the pictures take the script's palette" + SeeHelp(command);
+}
+
+std::string RepaletteChanges(std::string_view command, std::string_view script,
+                             std::span<const std::pair<int, std::string>> changed) {
+  if (changed.empty()) {
+    return Prefix(command) + Name(script) + ": the new SetPalet changes the colours of none of the set's other pictures\n";
+  }
+  std::string s = Prefix(command) + "warning: " + Name(script) +
+                  ": the new SetPalet changes the colours of the set's other pictures:";
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    s += (i == 0 ? " " : ", ") + FileNamed(N(changed[i].first), changed[i].second);
+  }
+  return s + "\n";
+}
+
+std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalette palette) {
+  const char* what = palette == IntoPalette::kKept       ? "; its palette kept"
+                     : palette == IntoPalette::kReplaced ? "; its SetPalet replaced"
+                                                         : "; a SetPalet added";
+  return Name(script) + ": " + N(static_cast<std::int64_t>(file_lines)) +
+         (file_lines == 1 ? " FileName line added" : " FileName lines added") + what + "\n";
+}
+
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
   return About(command, name, Tr("zrkmake cannot take a palette from it; it says:"));
 }
@@ -705,17 +810,6 @@ std::string NotAFolder(std::string_view command, std::string_view name) {
   return Prefix(command) + Tr("{name} is a file, not a folder (nothing was written)", Name(name)) + "\n";
 }
 
-namespace {
-
-// Names as a list: " a, b, c".
-std::string NameList(std::span<const std::string> names) {
-  std::string s;
-  for (std::size_t i = 0; i < names.size(); ++i) s += (i == 0 ? " " : ", ") + Name(names[i]);
-  return s;
-}
-
-}  // namespace
-
 std::string UnpackWouldReplace(std::span<const std::string> names) {
   return Prefix("unpack") +
          Tr("these files exist and are kept (give --force to replace them):{names} (nothing was written)",
@@ -725,10 +819,7 @@ std::string UnpackWouldReplace(std::span<const std::string> names) {
 
 std::string UnpackPartlyWritten(std::string_view name, std::string_view reason, std::span<const std::string> written,
                                 std::span<const std::string> unwritten) {
-  return Prefix("unpack") +
-         Tr("cannot write {name}: {reason}; written:{written}; not written:{unwritten}", Name(name), reason,
-            NameList(written), NameList(unwritten)) +
-         "\n";
+  return PartlyWritten("unpack", name, reason, written, unwritten);
 }
 
 std::string UnpackWrote(std::string_view script, std::string_view reading_copy, std::span<const std::string> images) {

@@ -115,6 +115,35 @@ std::string DitherNote(std::string_view command, std::string_view dither);
 std::string PngChunkDamaged(std::string_view chunk);
 std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background);
 std::string PreviewWrote(std::string_view name);
+std::string KeepTwice(std::string_view command, int index);
+std::string KeepChangesGiven(std::string_view command, int index, std::uint16_t given, std::uint16_t kept);
+std::string OnlyWithOption(std::string_view command, std::string_view option, std::string_view needed);
+std::string OutputNameUnusable(std::string_view command, std::string_view name, std::string_view why);
+// A set written in part: what was put in place before `name` failed, and what was not.
+std::string PartlyWritten(std::string_view command, std::string_view name, std::string_view reason,
+                          std::span<const std::string> written, std::span<const std::string> unwritten);
+// Why no script can name a file (ScriptNameFault).
+inline constexpr Text kScriptNameEmpty{"the name is empty"};
+inline constexpr Text kScriptNameBlank{"zrkmake drops the blanks and TABs of a line"};
+inline constexpr Text kScriptNameComment{"a ';' begins a comment"};
+inline constexpr Text kScriptNameLineEnd{"a line end splits the line"};
+inline constexpr Text kScriptNameEndMark{"the byte 0x1A ends the script"};
+inline constexpr Text kScriptNameZero{"a zero byte ends the name"};
+std::string ScriptNameTooLong(std::size_t size, std::size_t room);
+
+// convert --into: the set's script, the numbers it leaves, what the new palette changes,
+// and what was put into the script.
+std::string SetScriptTooLarge(std::string_view command, std::string_view name, std::size_t limit);
+std::string SetScriptFailed(std::string_view command, std::string_view name);
+std::string NoFreeFileNumbers(std::string_view command, std::string_view script, int free, std::size_t pictures);
+std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number);
+std::string IntoNeedsRepalette(std::string_view command, std::string_view option);
+// `changed`: the set's other pictures whose colours the new palette changes, as (number, name).
+std::string RepaletteChanges(std::string_view command, std::string_view script,
+                             std::span<const std::pair<int, std::string>> changed);
+// What became of the script's palette.
+enum class IntoPalette { kKept, kReplaced, kAdded };
+std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalette palette);
 
 // Palette sources, for convert --palette and for palette.
 std::string PaletteScriptFailed(std::string_view command, std::string_view name);
@@ -169,7 +198,7 @@ inline constexpr Text kOneImageFile{"one image file"};
 inline constexpr Text kPngAndImage{"a PNG file and an output image"};
 inline constexpr char kPngExample[] = "OUT.png";
 inline constexpr Text kImageExtensions{".i_g, .pck or .mag"};
-inline constexpr Text kSetOrRet{"set or ret"};
+inline constexpr Text kSetRetOrSource{"set, ret or a palette source as convert --palette takes it"};
 inline constexpr Text kScaleRange{"a whole number 1..8"};
 inline constexpr Text kSideRange{"a whole number 1..255"};
 inline constexpr Text kX1Range{"a whole number 0..639"};
