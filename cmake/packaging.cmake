@@ -13,9 +13,14 @@ set(ZRK_EXAMPLE_FILES
   examples/star1.i_g
   examples/star2.i_g)
 set(ZRK_MANUALS man/zrkmake.1 man/zrktool.1)
-# The pictures that the README and the command reference show.
-set(ZRK_DOC_PICTURES docs/demo-render.png docs/demo-screen.png docs/web-workbench-1280x900.png
-    docs/web-workbench-390x844.png)
+# The Japanese pages, where man looks under a Japanese locale (man/ja/man1).
+set(ZRK_MANUALS_JA man/ja/zrkmake.1 man/ja/zrktool.1)
+# Every page under docs/, the developers' and the Japanese ones too, with the pictures they
+# show and the schema, so that no link of an installed page leads nowhere (a test follows
+# them all).
+file(GLOB ZRK_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(APPEND ZRK_DOC_PAGES docs/check-schema.json docs/demo-render.png docs/demo-screen.png
+     docs/web-workbench-1280x900.png docs/web-workbench-390x844.png)
 
 if(WIN32)
   # The Windows edition is one folder: the two programs, the manuals as HTML and the README,
@@ -43,12 +48,10 @@ if(NOT WIN32 AND CMAKE_OBJCOPY)
       endif()
     endforeach()")
 endif()
-# The user's pages keep their place beside the README, under docs/, so that the README's links
-# to them hold in the installed copy too.
-install(FILES README.md DESTINATION ${ZRK_INSTALL_DOC})
-install(FILES docs/zrk-format.md docs/disk-images.md docs/guide.md docs/machine.md docs/zrktool.md docs/check-schema.json
-              ${ZRK_DOC_PICTURES}
-  DESTINATION ${ZRK_INSTALL_DOC}/docs)
+# The pages keep their place beside the README, under docs/, so that the README's links to
+# them hold in the installed copy too.
+install(FILES README.md README.ja.md DESTINATION ${ZRK_INSTALL_DOC})
+install(FILES ${ZRK_DOC_PAGES} DESTINATION ${ZRK_INSTALL_DOC}/docs)
 install(FILES ${ZRK_EXAMPLE_FILES} DESTINATION ${ZRK_INSTALL_DOC}/examples)
 
 if(WIN32)
@@ -59,12 +62,17 @@ if(WIN32)
     install(FILES ${ZRK_MANUALS} DESTINATION ${ZRK_INSTALL_DOC})
   else()
     set(ZRK_MANUAL_HTML)
-    foreach(page ${ZRK_MANUALS})
+    foreach(page ${ZRK_MANUALS} ${ZRK_MANUALS_JA})
       get_filename_component(name ${page} NAME_WE)
-      set(html ${PROJECT_BINARY_DIR}/man/${name}.html)
+      # The Japanese pages as zrkmake.ja.html, linking to each other.
+      set(suffix "")
+      if(page MATCHES "^man/ja/")
+        set(suffix ".ja")
+      endif()
+      set(html ${PROJECT_BINARY_DIR}/man/${name}${suffix}.html)
       add_custom_command(OUTPUT ${html}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-        COMMAND ${ZRK_MANDOC} -T html -O man=%N.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
+        COMMAND ${ZRK_MANDOC} -K utf-8 -T html -O man=%N${suffix}.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
         DEPENDS ${PROJECT_SOURCE_DIR}/${page}
         VERBATIM)
       list(APPEND ZRK_MANUAL_HTML ${html})
@@ -92,14 +100,16 @@ elseif(ZRK_DEBIAN_PACKAGE)
   # the findings that lintian reports on purpose.
   find_program(ZRK_GZIP gzip REQUIRED)
   set(ZRK_GZIPPED)
-  foreach(source ${ZRK_MANUALS} packaging/debian/changelog)
-    get_filename_component(name ${source} NAME)
-    if(name STREQUAL "changelog")
+  foreach(source ${ZRK_MANUALS} ${ZRK_MANUALS_JA} packaging/debian/changelog)
+    # man/ja/zrkmake.1 becomes gz/ja/zrkmake.1.gz.
+    string(REGEX REPLACE "^man/" "" name ${source})
+    if(name STREQUAL "packaging/debian/changelog")
       set(name changelog.Debian)
     endif()
     set(gz ${PROJECT_BINARY_DIR}/gz/${name}.gz)
+    get_filename_component(gz_dir ${gz} DIRECTORY)
     add_custom_command(OUTPUT ${gz}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
       COMMAND ${ZRK_GZIP} -n -9 -c ${PROJECT_SOURCE_DIR}/${source} > ${gz}
       DEPENDS ${PROJECT_SOURCE_DIR}/${source}
       VERBATIM)
@@ -107,13 +117,16 @@ elseif(ZRK_DEBIAN_PACKAGE)
   endforeach()
   add_custom_target(zrk_gzipped ALL DEPENDS ${ZRK_GZIPPED})
   list(TRANSFORM ZRK_MANUALS REPLACE "^man/(.*)$" "${PROJECT_BINARY_DIR}/gz/\\1.gz" OUTPUT_VARIABLE ZRK_MANUALS_GZ)
+  list(TRANSFORM ZRK_MANUALS_JA REPLACE "^man/(.*)$" "${PROJECT_BINARY_DIR}/gz/\\1.gz" OUTPUT_VARIABLE ZRK_MANUALS_JA_GZ)
   install(FILES ${ZRK_MANUALS_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZRK_MANUALS_JA_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES ${PROJECT_BINARY_DIR}/gz/changelog.Debian.gz packaging/debian/copyright
     DESTINATION ${ZRK_INSTALL_DOC})
   install(FILES packaging/debian/zrkmake.lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME zrkmake)
 else()
   install(FILES ${ZRK_MANUALS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZRK_MANUALS_JA} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 endif()
 if(NOT WIN32)
   install(FILES completion/zrktool.bash

@@ -15,7 +15,9 @@ const worker = 'sw.js';
 // The relative names that `text` (the file `path`) refers to.
 function referencesOf(path, text) {
   const patterns = [];
-  if (/\.html$/.test(path)) patterns.push(/\b(?:href|src)\s*=\s*"([^"]*)"/g);
+  // What a page loads (its style sheets, scripts, manifest and pictures), not the pages it
+  // links to: a link (<a href>, the guide) is followed only when the user goes there.
+  if (/\.html$/.test(path)) patterns.push(/<(?!a\b)[a-z]+\b[^>]*?\b(?:href|src)\s*=\s*"([^"]*)"/g);
   // A page's inline modules import as a module does.
   if (/\.(js|html)$/.test(path)) {
     patterns.push(/\bfrom\s*["']([^"']+)["']/g, /\bimport\s*\(\s*["']([^"']+)["']\s*\)/g, /\bimport\s*["']([^"']+)["']/g,

@@ -132,6 +132,7 @@ struct ScriptKey {
   std::string_view field;  // the header or record field it stores into ("" for none)
   std::string_view copy;   // a second field that receives the same value ("" for none)
   std::string_view meaning;  // one line for the manual page
+  std::string_view meaning_ja;  // the same in Japanese, for the Japanese guide and manual page
   // The places of `field` and `copy` in the family's field table (-1 for none), filled in
   // from the names when the table is built.
   std::int8_t field_index = -1;

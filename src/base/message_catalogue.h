@@ -1,7 +1,7 @@
-// Every message the compiler prints, described for people who do not read its Japanese:
-// a stable code, the severity, what it means in English and what to do about it. A printed
-// message is told apart by its shape, made from the message functions themselves, so that
-// the texts stay written once (base/messages).
+// Every message the compiler prints, described for people who do not read its Japanese
+// console text alone: a stable code, the severity, what it means and what to do about it,
+// in English and in Japanese. A printed message is told apart by its shape, made from the
+// message functions themselves, so that the texts stay written once (base/messages).
 #pragma once
 
 #include <optional>
@@ -23,6 +23,8 @@ struct MessageEntry {
   std::string (*sample)();
   std::string_view english;  // what it means
   std::string_view todo;     // what to do
+  std::string_view japanese;  // what it means, in Japanese
+  std::string_view todo_ja;   // what to do, in Japanese
 };
 
 // The placeholder text for a name and the placeholder number in a sample.

@@ -40,11 +40,17 @@ void ExpectLayout(const Install& install) {
       "bin/zrkmake",
       "share/man/man1/zrkmake.1",
       "share/man/man1/zrktool.1",
+      "share/man/ja/man1/zrkmake.1",
+      "share/man/ja/man1/zrktool.1",
       "share/doc/zrkmake/README.md",
+      "share/doc/zrkmake/README.ja.md",
       "share/doc/zrkmake/docs/zrk-format.md",
       "share/doc/zrkmake/docs/disk-images.md",
       "share/doc/zrkmake/docs/guide.md",
+      "share/doc/zrkmake/docs/guide.ja.md",
       "share/doc/zrkmake/docs/machine.md",
+      "share/doc/zrkmake/docs/machine.ja.md",
+      "share/doc/zrkmake/docs/translation.md",
       "share/doc/zrkmake/docs/zrktool.md",
       "share/doc/zrkmake/docs/check-schema.json",
       "share/doc/zrkmake/docs/demo-render.png",
@@ -63,6 +69,8 @@ void ExpectLayout(const Install& install) {
   // The installed documents are the project's own.
   EXPECT_EQ(ReadFile(install.At("share/man/man1/zrkmake.1")),
             ReadFile(fs::path(ZRK_SOURCE_DIR) / "man/zrkmake.1"));
+  EXPECT_EQ(ReadFile(install.At("share/man/ja/man1/zrktool.1")),
+            ReadFile(fs::path(ZRK_SOURCE_DIR) / "man/ja/zrktool.1"));
   EXPECT_EQ(ReadFile(install.At("share/bash-completion/completions/zrktool")),
             ReadFile(fs::path(ZRK_SOURCE_DIR) / "completion/zrktool.bash"));
   // Every file the example script names is installed beside it.
@@ -77,23 +85,47 @@ void ExpectLayout(const Install& install) {
   EXPECT_GT(named, 0);
 }
 
-// The README's links for users (all before its line for developers, whose pages stay in the
-// source) lead to files of the installed copy.
-void ExpectReadmeLinksResolve(const Install& install) {
+// Every link of every installed page leads to a file of the installed copy: the package
+// holds no page whose links lead nowhere.
+void ExpectLinksResolve(const Install& install) {
   const fs::path doc = install.At("share/doc/zrkmake");
-  std::ifstream readme(doc / "README.md");
-  int links = 0;
-  for (std::string line; std::getline(readme, line) && line.rfind("For developers", 0) != 0;) {
-    for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
-      const std::size_t end = line.find(')', at);
-      if (end == std::string::npos) break;
-      const std::string target = line.substr(at + 2, end - at - 2);
-      if (target.find("://") != std::string::npos || target.rfind('#', 0) == 0) continue;
-      ++links;
-      EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
+  int pages = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(doc)) {
+    if (entry.path().extension() != ".md") continue;
+    ++pages;
+    const std::string page = fs::relative(entry.path(), doc).string();
+    std::ifstream text(entry.path());
+    for (std::string line; std::getline(text, line);) {
+      for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+        const std::size_t end = line.find(')', at);
+        if (end == std::string::npos) break;
+        std::string target = line.substr(at + 2, end - at - 2);
+        if (target.find("://") != std::string::npos || target.rfind('#', 0) == 0) continue;
+        target = target.substr(0, target.find('#'));
+        EXPECT_TRUE(fs::is_regular_file(entry.path().parent_path() / target))
+            << page << " links to " << target;
+      }
     }
   }
-  EXPECT_GT(links, 4);
+  EXPECT_GE(pages, 10);
+}
+
+// The files under /usr/share/doc/zrkmake that the manual pages name are where they say.
+void ExpectManualPathsExist(const Install& install) {
+  const std::string doc = "/usr/share/doc/zrkmake/";
+  int named = 0;
+  for (const char* page : {"man1/zrkmake.1", "man1/zrktool.1", "ja/man1/zrkmake.1", "ja/man1/zrktool.1"}) {
+    std::ifstream text(install.At(std::string("share/man/") + page));
+    for (std::string line; std::getline(text, line);) {
+      const std::size_t at = line.find(doc);
+      if (at == std::string::npos) continue;
+      std::string rest = line.substr(at + doc.size());
+      rest = rest.substr(0, rest.find_first_of(" \t"));
+      ++named;
+      EXPECT_TRUE(fs::exists(install.At("share/doc/zrkmake/" + rest))) << page << " names " << doc << rest;
+    }
+  }
+  EXPECT_GT(named, 4);
 }
 
 void ExpectExampleCompiles(const Install& install) {
@@ -137,8 +169,12 @@ TEST(Install, LaysOutTheFilesAndTheInstalledProgramsRun) {
     ExpectLayout(install);
   }
   {
-    SCOPED_TRACE("the README's links");
-    ExpectReadmeLinksResolve(install);
+    SCOPED_TRACE("the installed pages' links");
+    ExpectLinksResolve(install);
+  }
+  {
+    SCOPED_TRACE("the manual pages' paths");
+    ExpectManualPathsExist(install);
   }
   {
     SCOPED_TRACE("the example");

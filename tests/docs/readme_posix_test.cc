@@ -1,9 +1,10 @@
-// The examples of the README and the other documents, run: every code block that runs
-// zrkmake, zrktool, iconv or the disk tools (mkfs.fat, mcopy) runs in the order given, in a
-// folder holding a copy of the example, and every command succeeds; where a document shows
-// a command's output ("$ command" followed by lines), those lines ("..." aside) appear in
-// what the command printed. The packages the README tells to install are the ones CI
-// installs, in the README and in the page on building.
+// The examples of the README and the other documents, the Japanese ones too, run: every code
+// block that runs zrkmake, zrktool, iconv or the disk tools (mkfs.fat, mcopy) runs in the
+// order given, in a folder holding a copy of the example, and every command succeeds; where
+// a document shows a command's output ("$ command" followed by lines), those lines ("..."
+// aside) appear in what the command printed. Each Japanese document has its English twin's
+// code blocks. The packages the README tells to install are the ones CI installs, in the
+// README and in the page on building, and they give every program the tests look for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,16 +174,16 @@ void RunDocumentExamples(const std::string& document, std::size_t at_least) {
 
 // Why the disk tools that the documents use cannot run here, or "" when they can.
 std::string DiskToolsMissing() {
-  for (const char* program : {"/usr/bin/mcopy", "/usr/bin/mdir", "/usr/sbin/mkfs.fat"}) {
-    if (!fs::exists(program)) return std::string(program) + " is not installed (Debian packages mtools, dosfstools)";
-  }
-  return "";
+  return test::MissingPrograms({"/usr/bin/mcopy", "/usr/bin/mdir", "/usr/sbin/mkfs.fat"});
 }
 
 // The quick start, from two pictures to a resource file on a disk image.
 TEST(Readme, ExampleCommandsRunAndPrintWhatTheReadmeShows) {
   if (const std::string missing = DiskToolsMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  RunDocumentExamples("README.md", 9);
+  for (const char* document : {"README.md", "README.ja.md"}) {
+    SCOPED_TRACE(document);
+    RunDocumentExamples(document, 9);
+  }
 }
 
 // The developer documents' examples: reading a CP932 log, the seeded compile, and every
@@ -199,13 +200,72 @@ TEST(Docs, DeveloperDocumentCommandsRun) {
 }
 
 // The guide to the script and the pictures: its pitfalls shown as they happen.
-TEST(Docs, GuideCommandsRunAndPrintWhatTheGuideShows) { RunDocumentExamples("docs/guide.md", 20); }
+TEST(Docs, GuideCommandsRunAndPrintWhatTheGuideShows) {
+  for (const char* document : {"docs/guide.md", "docs/guide.ja.md"}) {
+    SCOPED_TRACE(document);
+    RunDocumentExamples(document, 20);
+  }
+}
 
 // The page on getting the resource file to the machine: a disk image made, the file put on
 // it and read back, at the offset of an image with a header.
 TEST(Docs, MachinePageCommandsRun) {
   if (const std::string missing = DiskToolsMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  RunDocumentExamples("docs/machine.md", 8);
+  for (const char* document : {"docs/machine.md", "docs/machine.ja.md"}) {
+    SCOPED_TRACE(document);
+    RunDocumentExamples(document, 8);
+  }
+}
+
+// The Japanese documents cannot drift from their English twins unseen: each has the twin's
+// code blocks, line for line and in the same order (the commands the tests above run, and
+// what they print), and the two link to each other in their language lines.
+TEST(Docs, JapaneseDocumentsHaveTheCodeBlocksOfTheirTwins) {
+  const fs::path source(ZRK_SOURCE_DIR);
+  const struct {
+    const char* english;
+    const char* japanese;
+  } twins[] = {{"README.md", "README.ja.md"},
+               {"docs/guide.md", "docs/guide.ja.md"},
+               {"docs/machine.md", "docs/machine.ja.md"}};
+  for (const auto& t : twins) {
+    SCOPED_TRACE(t.japanese);
+    const std::string english = ReadText(source / t.english);
+    const std::string japanese = ReadText(source / t.japanese);
+    const auto want = CodeBlocks(english);
+    const auto got = CodeBlocks(japanese);
+    ASSERT_FALSE(want.empty());
+    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+      const std::string where = "block " + std::to_string(i + 1) + " of " + t.english + ", which begins '" +
+                                (i < want.size() ? want[i].front() : std::string("(none)")) + "'";
+      EXPECT_TRUE(i < want.size() && i < got.size() && want[i] == got[i]) << where;
+    }
+    // The language lines: the third line of each, under the title.
+    const std::string english_name = fs::path(t.english).filename().string();
+    const std::string japanese_name = fs::path(t.japanese).filename().string();
+    const std::vector<std::string> en_lines = Lines(english);
+    const std::vector<std::string> ja_lines = Lines(japanese);
+    ASSERT_GE(en_lines.size(), 3u);
+    ASSERT_GE(ja_lines.size(), 3u);
+    EXPECT_EQ(en_lines[2], "English · [日本語](" + japanese_name + ")");
+    EXPECT_EQ(ja_lines[2], "[English](" + english_name + ") · 日本語");
+  }
+}
+
+// The packages that the "apt-get install" lines of a document name ("sudo" before them or not).
+std::set<std::string> PackagesToInstall(const std::string& document) {
+  std::set<std::string> named;
+  for (const auto& block : CodeBlocks(document)) {
+    for (const std::string& line : block) {
+      std::vector<std::string> w = Words(line);
+      if (!w.empty() && w[0] == "sudo") w.erase(w.begin());
+      if (w.size() < 3 || w[0] != "apt-get" || w[1] != "install") continue;
+      for (std::size_t i = 2; i < w.size(); ++i) {
+        if (w[i][0] != '.' && w[i][0] != '-') named.insert(w[i]);
+      }
+    }
+  }
+  return named;
 }
 
 TEST(Readme, PackagesToInstallAreThoseCiInstalls) {
@@ -215,23 +275,23 @@ TEST(Readme, PackagesToInstallAreThoseCiInstalls) {
   std::string script = ReadText(source / ".ci/run");
   std::replace_if(script.begin(), script.end(), [](char c) { return c == '(' || c == ')' || c == '='; }, ' ');
   for (const std::string& w : Words(script)) ci.insert(w);
-  for (const char* document : {"README.md", "docs/building.md"}) {
+  for (const char* document : {"README.md", "README.ja.md", "docs/building.md"}) {
     SCOPED_TRACE(document);
-    std::set<std::string> named;
-    for (const auto& block : CodeBlocks(ReadText(source / document))) {
-      for (const std::string& line : block) {
-        std::vector<std::string> w = Words(line);
-        if (!w.empty() && w[0] == "sudo") w.erase(w.begin());
-        if (w.size() < 3 || w[0] != "apt-get" || w[1] != "install") continue;
-        for (std::size_t i = 2; i < w.size(); ++i) {
-          if (w[i][0] != '.' && w[i][0] != '-') named.insert(w[i]);
-        }
-      }
-    }
+    const std::set<std::string> named = PackagesToInstall(ReadText(source / document));
     ASSERT_FALSE(named.empty());
     for (const std::string& package : named) {
       EXPECT_TRUE(ci.count(package)) << package << " is not in .ci/run";
     }
+  }
+}
+
+// A machine set up from the README skips no test for want of a program: the packages of
+// the programs that tests look for are all among the README's prerequisites.
+TEST(Readme, PrerequisitesGiveEveryProgramTheTestsNeed) {
+  const std::set<std::string> named = PackagesToInstall(ReadText(fs::path(ZRK_SOURCE_DIR) / "README.md"));
+  for (const test::NeededProgram& p : test::NeededPrograms()) {
+    EXPECT_TRUE(named.count(p.package))
+        << p.package << " (for " << p.path << ") is not in the README's prerequisites";
   }
 }
 

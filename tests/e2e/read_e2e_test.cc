@@ -89,7 +89,8 @@ TEST(ReadE2e, AFailedReadStopsTheRunWithNothingWritten) {
 #if defined(_WIN32)
   GTEST_SKIP() << "strace is POSIX";
 #else
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (const std::string missing = test::MissingPrograms({"/usr/bin/strace"}); !missing.empty())
+    GTEST_SKIP() << missing;
   TempDir dir;
   WriteCompile(dir);
   fs::copy_file(dir.path() / "real.mag", dir.path() / "a.mag");

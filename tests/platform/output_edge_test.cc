@@ -256,7 +256,8 @@ TEST_F(OutputEdge, TemporaryFileIsNamedAfterItsProgramAndReachesTheDiskBeforeIts
 #if defined(_WIN32)
   GTEST_SKIP() << "strace is POSIX";
 #else
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (const std::string missing = test::MissingPrograms({"/usr/bin/strace"}); !missing.empty())
+    GTEST_SKIP() << missing;
   struct Case {
     const char* program;
     std::vector<std::string> args;

@@ -67,4 +67,31 @@ RunResult RunWith(const std::vector<std::string>& prefix, const std::string& pro
   return Run(prefix[0], all, options);
 }
 
+namespace {
+
+const NeededProgram kNeededPrograms[] = {
+    {"/usr/bin/mcopy", "mtools"},  {"/usr/bin/mdir", "mtools"},       {"/usr/sbin/mkfs.fat", "dosfstools"},
+    {"/usr/bin/mandoc", "mandoc"}, {"/usr/bin/man", "man-db"},        {"/usr/bin/strace", "strace"},
+    {"/usr/bin/make", "make"},     {"/usr/bin/ninja", "ninja-build"},
+};
+
+}  // namespace
+
+std::span<const NeededProgram> NeededPrograms() { return kNeededPrograms; }
+
+std::string MissingPrograms(std::initializer_list<const char*> paths) {
+  std::string missing;
+  for (const char* path : paths) {
+    const auto known = std::find_if(std::begin(kNeededPrograms), std::end(kNeededPrograms),
+                                    [&](const NeededProgram& p) { return std::string(p.path) == path; });
+    const std::string package =
+        known == std::end(kNeededPrograms) ? "none listed in NeededPrograms" : known->package;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) continue;
+    missing += (missing.empty() ? "" : "; ") + std::string(path) + " is not installed (Debian package " +
+               package + ")";
+  }
+  return missing;
+}
+
 }  // namespace zrk::test

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ std::vector<std::uint8_t> Bytes(const std::string& s);
 // the system, and back.
 std::filesystem::path NamePath(const std::string& name);
 std::string PathName(const std::filesystem::path& path);
+
+// A program that some tests need beside the build, and the Debian package that gives it. The
+// README's prerequisites name every package of this table (tests/docs/readme_posix_test.cc),
+// so that a machine set up from the README skips no test for want of one.
+struct NeededProgram {
+  const char* path;
+  const char* package;
+};
+std::span<const NeededProgram> NeededPrograms();
+
+// Why the programs at `paths` (paths of NeededPrograms()) cannot run here, naming their
+// packages; "" when all of them can.
+std::string MissingPrograms(std::initializer_list<const char*> paths);
 
 // A fresh folder under the system's temporary folder, removed with its contents when the
 // object goes out of scope. Names inside it are as the programs under test take them.

@@ -84,11 +84,16 @@ std::vector<std::string> Built(const test::RunResult& run) {
 }
 
 TEST(DepsBuild, RebuildsExactlyWhenAnInputChanges) {
+  // A build tool that is missing is left out, and the test then reports itself skipped
+  // rather than passed.
+  std::string missing;
   for (const BuildTool& tool : Tools()) {
     SCOPED_TRACE(tool.program);
     const std::string program = OnPath(tool.program);
     if (program.empty()) {
-      std::cout << "[ SKIPPED  ] " << tool.program << " is not installed; the depfile is not tried with it\n";
+      const std::string why = test::MissingPrograms({("/usr/bin/" + tool.program).c_str()});
+      missing +=
+          (why.empty() ? tool.program + " is not on the PATH" : why) + "; the depfile is not tried with it. ";
       continue;
     }
     test::TempDir dir;
@@ -148,6 +153,7 @@ TEST(DepsBuild, RebuildsExactlyWhenAnInputChanges) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(Built(run), std::vector<std::string>{});
   }
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 }  // namespace

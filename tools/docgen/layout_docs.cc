@@ -1,15 +1,16 @@
 // Writes the reference tables of docs/zrk-format.md, the key table of docs/guide.md and the
-// key list of man/zrkmake.1 from the header's description (base/header_layout), so that the
-// documents say what the code does. Each document keeps its prose; only the parts after its
-// markers are replaced.
+// key and message lists of man/zrkmake.1 from the header's description (base/header_layout)
+// and the message catalogue, so that the documents say what the code does; the Japanese
+// guide and manual page get the same tables in Japanese, from the Japanese texts beside the
+// English ones. Each document keeps its prose; only the parts after its markers are
+// replaced, and a document that lacks one of its markers (or has one twice) is refused.
 //
 //   zrk_layout_docs format IN.md OUT.md
-//   zrk_layout_docs guide IN.md OUT.md
-//   zrk_layout_docs manual IN.1 OUT.1
-//   zrk_layout_docs toolmanual IN.1 OUT.1   (zrktool(1): check's own problems)
+//   zrk_layout_docs guide|guide-ja IN.md OUT.md
+//   zrk_layout_docs manual|manual-ja IN.1 OUT.1
+//   zrk_layout_docs toolmanual|toolmanual-ja IN.1 OUT.1   (zrktool(1): check's own problems)
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -26,6 +27,9 @@
 
 namespace zrk {
 namespace {
+
+// The language of the document being written.
+enum class Lang { kEnglish, kJapanese };
 
 std::string Hex(std::int32_t v, int digits) {
   char buf[16];
@@ -102,8 +106,9 @@ std::string RecordTable() {
   return t;
 }
 
-std::string PaletteTable() {
-  std::string t = "| Entry | Value | Entry | Value |\n|---|---|---|---|\n";
+std::string PaletteTable(Lang lang = Lang::kEnglish) {
+  std::string t = lang == Lang::kJapanese ? "| エントリ | 値 | エントリ | 値 |\n|---|---|---|---|\n"
+                                          : "| Entry | Value | Entry | Value |\n|---|---|---|---|\n";
   for (int i = 0; i < 8; ++i) {
     t += "| " + std::to_string(i) + " | " + Hex(kDefaultPalette.Entry[i], 3) + " | " + std::to_string(i + 8) + " | " +
          Hex(kDefaultPalette.Entry[i + 8], 3) + " |\n";
@@ -114,11 +119,11 @@ std::string PaletteTable() {
 using Tables = std::vector<std::pair<std::string, std::string>>;
 
 // Replaces the table that follows each "<!-- layout: NAME -->" line; every table must have
-// its marker.
+// its marker, once.
 bool RewriteTables(const std::string& in, const Tables& tables, std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  std::vector<int> found(tables.size());
+  std::vector<int> found(tables.size(), 0);
   bool skipping = false;
   while (std::getline(lines, line)) {
     if (skipping && !line.empty() && line[0] == '|') continue;
@@ -132,7 +137,6 @@ bool RewriteTables(const std::string& in, const Tables& tables, std::string& out
       }
     }
   }
-  // Each marker once: a marker given twice does not stand in for one that is lost.
   return std::all_of(found.begin(), found.end(), [](int n) { return n == 1; });
 }
 
@@ -163,45 +167,56 @@ std::string ValueName(const ScriptKey& k) {
 }
 
 // What a key accepts, one sentence a line.
-std::vector<std::string> Accepted(const ScriptKey& k) {
+std::vector<std::string> Accepted(const ScriptKey& k, Lang lang = Lang::kEnglish) {
   const RecordField* rf = k.family == KeyFamily::kCharacter ? FindRecordField(k.field) : nullptr;
   const HeaderField* hf = k.family == KeyFamily::kGlobal ? FindHeaderField(k.field) : nullptr;
   const bool byte_field = (rf && rf->size == 1) || (hf && hf->size == 1 && hf->kind != FieldKind::kText);
+  const bool ja = lang == Lang::kJapanese;
   const std::string lo = std::to_string(k.low);
   const std::string hi = std::to_string(k.high);
   std::vector<std::string> s;
   switch (k.rule) {
     case KeyRule::kNumber:
       if (k.low == -32768 && k.high == 32767) {
-        s.push_back(byte_field ? "Any value; the field keeps its low 8 bits." : "Any value.");
+        if (byte_field) {
+          s.push_back(ja ? "どの値でもかまいません。フィールドには下位 8 ビットが入ります。"
+                         : "Any value; the field keeps its low 8 bits.");
+        } else {
+          s.push_back(ja ? "どの値でもかまいません。" : "Any value.");
+        }
       } else if (k.high == 32767) {
-        s.push_back(lo + " or more.");
+        s.push_back(ja ? lo + " 以上。" : lo + " or more.");
       } else {
-        s.push_back(lo + " to " + hi + ".");
+        s.push_back(ja ? lo + " から " + hi + " まで。" : lo + " to " + hi + ".");
       }
       break;
     case KeyRule::kWideNumber:
-      s.push_back(lo + " to " + hi + ", tested on the whole number.");
+      s.push_back(ja ? lo + " から " + hi + " まで（32 ビットのまま調べます）。"
+                     : lo + " to " + hi + ", tested on the whole number.");
       break;
     case KeyRule::kNonZeroByte:
-      s.push_back("Its low byte may not be 0.");
+      s.push_back(ja ? "下位バイトが 0 でない値。" : "Its low byte may not be 0.");
       break;
     case KeyRule::kCapped:
-      s.push_back(lo + " or more; a value above " + hi + " is stored as " + hi + ".");
+      s.push_back(ja ? lo + " 以上。" + hi + " を超える値は " + hi + " として格納されます。"
+                     : lo + " or more; a value above " + hi + " is stored as " + hi + ".");
       break;
     case KeyRule::kText:
-      s.push_back("At most " + std::to_string(hf->count) + " bytes are kept.");
+      s.push_back(ja ? "先頭の " + std::to_string(hf->count) + " バイトまでが使われます。"
+                     : "At most " + std::to_string(hf->count) + " bytes are kept.");
       break;
     case KeyRule::kPalette:
     case KeyRule::kPaletteOrMag:
-      s.push_back("Sixteen hexadecimal numbers, separated by commas.");
+      s.push_back(ja ? "16 個の 16 進数をカンマで区切って書きます。"
+                     : "Sixteen hexadecimal numbers, separated by commas.");
       break;
     case KeyRule::kPlane:
-      s.push_back("B, R or G.");
+      s.push_back(ja ? "B、R、G のどれか。" : "B, R or G.");
       break;
     case KeyRule::kFileName:
     case KeyRule::kPatternFile:
-      s.push_back("The file number is " + lo + " to " + hi + ".");
+      s.push_back(ja ? "ファイル番号は " + lo + " から " + hi + " まで。"
+                     : "The file number is " + lo + " to " + hi + ".");
       break;
   }
   return s;
@@ -226,7 +241,36 @@ std::optional<std::int32_t> NumericDefault(const ScriptKey& k) {
   return def;
 }
 
-std::string KeyList() {
+// The lines of a text for roff: English one sentence a line. Japanese has no blanks for the
+// formatter to break a line at, only the line ends of the source: a line ends after each
+// "。", and after a "、" once the line holds 12 characters or more.
+std::string SentenceLines(std::string text, Lang lang) {
+  if (lang == Lang::kEnglish) {
+    for (std::size_t at; (at = text.find(". ")) != std::string::npos;) text.replace(at, 2, ".\n");
+    return text;
+  }
+  const std::string full_stop = "\xE3\x80\x82";
+  const std::string comma = "\xE3\x80\x81";
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = std::max<std::size_t>(1, Utf8SequenceLength(std::string_view(text).substr(i)));
+    const std::string c = text.substr(i, n);
+    out += c;
+    ++characters;
+    i += n;
+    if (i < text.size() && (c == full_stop || (c == comma && characters >= 12))) {
+      out += "\n";
+      // A line that begins with a dot or a quote would be a request: the rest of
+      // ".i_g、.pck" is text.
+      if (text[i] == '.' || text[i] == '\'') out += "\\&";
+      characters = 0;
+    }
+  }
+  return out;
+}
+
+std::string KeyList(Lang lang) {
   std::string t = ".Bl -tag -width Ds\n";
   for (const ScriptKey& k : ScriptKeys()) {
     std::string key(k.text);
@@ -238,13 +282,12 @@ std::string KeyList() {
       t += ".It Ic " + key + " Ns Ar " + ValueName(k) + "\n";
     }
     // One sentence a line, as roff wants it.
-    std::string meaning(k.meaning);
-    for (std::size_t at; (at = meaning.find(". ")) != std::string::npos;) meaning.replace(at, 2, ".\n");
-    t += meaning + "\n";
-    for (const std::string& line : Accepted(k)) t += line + "\n";
+    t += SentenceLines(std::string(lang == Lang::kJapanese ? k.meaning_ja : k.meaning), lang) + "\n";
+    for (const std::string& line : Accepted(k, lang)) t += line + "\n";
     // roff's minus sign, not a hyphen.
     if (const auto def = NumericDefault(k)) {
-      t += "Default " + (*def < 0 ? "\\-" + std::to_string(-*def) : std::to_string(*def)) + ".\n";
+      const std::string number = *def < 0 ? "\\-" + std::to_string(-*def) : std::to_string(*def);
+      t += lang == Lang::kJapanese ? "既定値は " + number + " です。\n" : "Default " + number + ".\n";
     }
   }
   return t + ".El\n";
@@ -260,68 +303,91 @@ std::string GuideKey(const ScriptKey& k) {
 }
 
 // What a script that leaves the key out gets, in words.
-std::string GuideDefault(const ScriptKey& k) {
+std::string GuideDefault(const ScriptKey& k, Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
   if (const auto def = NumericDefault(k)) return std::to_string(*def);
   const HeaderField* hf = k.family == KeyFamily::kGlobal ? FindHeaderField(k.field) : nullptr;
-  if (hf && hf->count > 1) return hf->kind == FieldKind::kText ? DefaultText(*hf) : "the default palette (below)";
-  return "not set";
+  if (hf && hf->count > 1 && hf->kind == FieldKind::kText) {
+    if (!ja) return DefaultText(*hf);
+    if (hf->text.size() == hf->count) return "`" + std::string(hf->text) + "`";
+    if (hf->value == ' ') return "空白 " + std::to_string(hf->count) + " 個";
+    return "`" + std::string(1, static_cast<char>(hf->value)) + "` \xC3\x97 " + std::to_string(hf->count);
+  }
+  if (hf && hf->count > 1) return ja ? "既定のパレット（下記）" : "the default palette (below)";
+  return ja ? "なし" : "not set";
 }
 
-std::string GuideFields(const ScriptKey& k) {
+std::string GuideFields(const ScriptKey& k, Lang lang) {
   if (k.field.empty()) return "\xE2\x80\x94";
   std::string f = "`" + std::string(k.field) + "`";
-  if (!k.copy.empty()) f += " and `" + std::string(k.copy) + "`";
+  if (!k.copy.empty()) f += (lang == Lang::kJapanese ? " と `" : " and `") + std::string(k.copy) + "`";
   return f;
 }
 
 // The table of every key for the guide: the key, what it accepts, its default, the field
 // it stores into and what it is for.
-std::string GuideKeyTable() {
-  std::string t = "| Key | Accepts | Default | Stored in | What it is |\n|---|---|---|---|---|\n";
+std::string GuideKeyTable(Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
+  std::string t = ja ? "| キー | 受け付ける値 | 既定値 | 格納先 | 意味 |\n|---|---|---|---|---|\n"
+                     : "| Key | Accepts | Default | Stored in | What it is |\n|---|---|---|---|---|\n";
   for (const ScriptKey& k : ScriptKeys()) {
     std::string accepts;
-    for (const std::string& s : Accepted(k)) accepts += (accepts.empty() ? "" : " ") + s;
-    t += "| " + GuideKey(k) + " | " + accepts + " | " + GuideDefault(k) + " | " + GuideFields(k) + " | " +
-         std::string(k.meaning) + " |\n";
+    for (const std::string& s : Accepted(k, lang)) accepts += (accepts.empty() || ja ? "" : " ") + s;
+    t += "| " + GuideKey(k) + " | " + accepts + " | " + GuideDefault(k, lang) + " | " + GuideFields(k, lang) +
+         " | " + std::string(ja ? k.meaning_ja : k.meaning) + " |\n";
   }
   return t;
+}
+
+// A severity of check's own problems, as the document's language names it.
+std::string CheckSeverity(std::string_view severity, Lang lang) {
+  if (lang == Lang::kEnglish) return std::string(severity);
+  if (severity == "error") return "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";  // エラー
+  if (severity == "warning") return "\xE8\xAD\xA6\xE5\x91\x8A";              // 警告
+  return "\xE6\xB3\xA8\xE8\xA8\x98";                                           // 注記
 }
 
 // The problems check finds on its own: code, severity, what it finds.
-std::string CheckCodeTable() {
-  std::string t = "| Code | Severity | What check finds |\n|---|---|---|\n";
+std::string CheckCodeTable(Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
+  std::string t = ja ? "| コード | 種類 | check が見つけるもの |\n|---|---|---|\n"
+                     : "| Code | Severity | What check finds |\n|---|---|---|\n";
   for (const tool::msg::CheckCodeText& c : tool::msg::CheckCodeTexts()) {
-    t += "| `" + std::string(c.code) + "` | " + std::string(c.severity) + " | " + std::string(c.what) + " |\n";
+    t += "| `" + std::string(c.code) + "` | " + CheckSeverity(c.severity, lang) + " | " +
+         std::string(ja ? c.what_ja : c.what) + " |\n";
   }
   return t;
 }
 
-bool RewriteGuide(const std::string& in, std::string& out) {
-  return RewriteTables(
-      in, {{"script-keys", GuideKeyTable()}, {"default-palette", PaletteTable()}, {"check-codes", CheckCodeTable()}},
-      out);
+bool RewriteGuide(const std::string& in, Lang lang, std::string& out) {
+  return RewriteTables(in,
+                       {{"script-keys", GuideKeyTable(lang)},
+                        {"default-palette", PaletteTable(lang)},
+                        {"check-codes", CheckCodeTable(lang)}},
+                       out);
 }
 
 // The same for zrktool's manual page, a tagged item each.
-std::string CheckCodeList() {
+std::string CheckCodeList(Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
   std::string t = ".Bl -tag -width Ds\n";
   for (const tool::msg::CheckCodeText& c : tool::msg::CheckCodeTexts()) {
-    std::string what(c.what);
-    for (std::size_t at; (at = what.find(". ")) != std::string::npos;) what.replace(at, 2, ".\n");
-    t += ".It Cm " + std::string(c.code) + " Pq " + std::string(c.severity) + "\n" + what + "\n";
+    t += ".It Cm " + std::string(c.code) + " Pq " + CheckSeverity(c.severity, lang) + (ja ? "\\&" : "") + "\n" +
+         SentenceLines(std::string(ja ? c.what_ja : c.what), lang) + "\n";
   }
   return t + ".El\n";
 }
 
 // The compiler's messages, a tagged item each: code and severity, the message as printed
 // (placeholders as NAME and N, line ends as " / "), what it means and what to do.
-std::string MessageList() {
+std::string MessageList(Lang lang) {
+  const bool ja = lang == Lang::kJapanese;
   Cp932Decoder decoder;
   std::string t = ".Bl -tag -width Ds\n";
   for (const MessageEntry& e : MessageCatalogue()) {
-    const char* severity = e.severity == MessageSeverity::kError     ? "error"
-                           : e.severity == MessageSeverity::kWarning ? "warning"
-                                                                     : "information";
+    const char* severity = e.severity == MessageSeverity::kError     ? (ja ? "エラー" : "error")
+                           : e.severity == MessageSeverity::kWarning ? (ja ? "警告" : "warning")
+                                                                     : (ja ? "情報" : "information");
     std::string utf8 = DecodeCp932(SampleWith(e, "NAME", "N"), decoder);
     while (!utf8.empty() && utf8.back() == '\n') utf8.pop_back();
     // The page does not change with the version number.
@@ -341,6 +407,9 @@ std::string MessageList() {
         text += "\\e";
       } else if (c < 0x80) {
         text += static_cast<char>(c);
+      } else if (ja) {
+        // The Japanese page is UTF-8 throughout.
+        text.append(rest.substr(0, n));
       } else {
         char32_t cp = c & (0xFF >> (n + 1));
         for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
@@ -350,12 +419,13 @@ std::string MessageList() {
       }
       rest.remove_prefix(n);
     }
-    t += ".It Cm " + std::string(e.code) + " Pq " + severity + "\n";
+    // A macro line that ends in a Japanese character gets a zero-width "\&" after it, which
+    // keeps mandoc from taking the escape's closing bracket for a trailing delimiter.
+    t += ".It Cm " + std::string(e.code) + " Pq " + severity + (ja ? "\\&" : "") + "\n";
     t += text + "\n.br\n";
     // One sentence a line, as roff wants it.
-    std::string prose = std::string(e.english) + "\n.br\nWhat to do: " + std::string(e.todo);
-    for (std::size_t at; (at = prose.find(". ")) != std::string::npos;) prose.replace(at, 2, ".\n");
-    t += prose + "\n";
+    t += SentenceLines(std::string(ja ? e.japanese : e.english), lang) + "\n.br\n";
+    t += SentenceLines((ja ? "対処: " : "What to do: ") + std::string(ja ? e.todo_ja : e.todo), lang) + "\n";
   }
   return t + ".El\n";
 }
@@ -388,58 +458,75 @@ std::string WrapTextLines(const std::string& text) {
   return out;
 }
 
-// Replaces the lines between the two marker comments.
-bool RewriteManual(const std::string& in, std::string& out) {
+// The Japanese text lines for mandoc, which asks that a text line of more than 80 bytes be
+// broken at a blank, counting each non-ASCII character as its escape "\[uXXXX]": a Japanese
+// sentence has no blank to break at, and one that begins with an ASCII word ("1 から 4
+// まで。") begins with a zero-width "\&" instead, as a line that begins with an escape is not
+// held to that rule. The formatter fills the lines the same.
+std::string MarkLongJapaneseLines(const std::string& text) {
+  std::string out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t escaped = 0;
+    for (const char c : line) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        ++escaped;
+      } else if ((b & 0xC0) != 0x80) {
+        escaped += 8;  // a lead byte: one character
+      }
+    }
+    const bool ascii_text = !line.empty() && static_cast<unsigned char>(line[0]) < 0x80 && line[0] != '.' &&
+                            line[0] != '\'' && line[0] != '\\';
+    out += (ascii_text && escaped > 80 ? "\\&" : "") + line + "\n";
+  }
+  return out;
+}
+
+// Replaces the lines between each pair of marker comments with what `part` gives for the
+// pair's first marker; each marker must stand once, the pairs in their order, a beginning
+// before its end.
+bool RewriteBetween(const std::string& in, const std::vector<std::string>& markers, Lang lang,
+                    std::string (*part)(const std::string& begin, Lang lang), std::string& out) {
   std::istringstream lines(in);
   std::string line;
-  std::map<std::string, int> seen;
+  std::vector<std::size_t> seen;
   bool skipping = false;
   while (std::getline(lines, line)) {
-    if (line == kManualEnd || line == kMessagesEnd) {
-      // An end marker closes only what was opened.
-      if (!skipping) return false;
-      skipping = false;
-      ++seen[line];
-    }
-    // A begin marker inside a generated part is one too many.
-    if (skipping && (line == kManualBegin || line == kMessagesBegin)) return false;
+    const auto marker = std::find(markers.begin(), markers.end(), line);
+    const bool is_marker = marker != markers.end();
+    const std::size_t index = static_cast<std::size_t>(marker - markers.begin());
+    if (is_marker) seen.push_back(index);
+    if (is_marker && index % 2 == 1) skipping = false;
     if (skipping) continue;
     out += line + "\n";
-    if (line == kManualBegin || line == kMessagesBegin) {
-      out += WrapTextLines(line == kManualBegin ? KeyList() : MessageList());
+    if (is_marker && index % 2 == 0) {
+      const std::string list = part(line, lang);
+      out += lang == Lang::kJapanese ? MarkLongJapaneseLines(list) : WrapTextLines(list);
       skipping = true;
-      ++seen[line];
     }
   }
-  for (const char* marker : {kManualBegin, kManualEnd, kMessagesBegin, kMessagesEnd}) {
-    if (seen[marker] != 1) return false;
+  if (seen.size() != markers.size()) return false;
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    if (seen[i] != i) return false;
   }
-  return !skipping;
+  return true;
+}
+
+std::string ManualPart(const std::string& begin, Lang lang) {
+  return begin == kManualBegin ? KeyList(lang) : MessageList(lang);
+}
+
+std::string ToolManualPart(const std::string&, Lang lang) { return CheckCodeList(lang); }
+
+// zrkmake's manual page: the keys and the messages between their markers.
+bool RewriteManual(const std::string& in, Lang lang, std::string& out) {
+  return RewriteBetween(in, {kManualBegin, kManualEnd, kMessagesBegin, kMessagesEnd}, lang, ManualPart, out);
 }
 
 // zrktool's manual page: the list of check's own problems between its two markers.
-bool RewriteToolManual(const std::string& in, std::string& out) {
-  std::istringstream lines(in);
-  std::string line;
-  int begun = 0;
-  int ended = 0;
-  bool skipping = false;
-  while (std::getline(lines, line)) {
-    if (line == kCodesEnd) {
-      if (!skipping) return false;
-      skipping = false;
-      ++ended;
-    }
-    if (skipping && line == kCodesBegin) return false;
-    if (skipping) continue;
-    out += line + "\n";
-    if (line == kCodesBegin) {
-      out += WrapTextLines(CheckCodeList());
-      skipping = true;
-      ++begun;
-    }
-  }
-  return begun == 1 && ended == 1 && !skipping;
+bool RewriteToolManual(const std::string& in, Lang lang, std::string& out) {
+  return RewriteBetween(in, {kCodesBegin, kCodesEnd}, lang, ToolManualPart, out);
 }
 
 }  // namespace
@@ -447,7 +534,7 @@ bool RewriteToolManual(const std::string& in, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: zrk_layout_docs format|guide|manual|toolmanual IN OUT\n";
+    std::cerr << "usage: zrk_layout_docs format|guide|guide-ja|manual|manual-ja|toolmanual|toolmanual-ja IN OUT\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -462,12 +549,12 @@ int main(int argc, char** argv) {
   bool ok = false;
   if (what == "format") {
     ok = zrk::RewriteFormat(text.str(), out);
-  } else if (what == "guide") {
-    ok = zrk::RewriteGuide(text.str(), out);
-  } else if (what == "manual") {
-    ok = zrk::RewriteManual(text.str(), out);
-  } else if (what == "toolmanual") {
-    ok = zrk::RewriteToolManual(text.str(), out);
+  } else if (what == "guide" || what == "guide-ja") {
+    ok = zrk::RewriteGuide(text.str(), what == "guide" ? zrk::Lang::kEnglish : zrk::Lang::kJapanese, out);
+  } else if (what == "manual" || what == "manual-ja") {
+    ok = zrk::RewriteManual(text.str(), what == "manual" ? zrk::Lang::kEnglish : zrk::Lang::kJapanese, out);
+  } else if (what == "toolmanual" || what == "toolmanual-ja") {
+    ok = zrk::RewriteToolManual(text.str(), what == "toolmanual" ? zrk::Lang::kEnglish : zrk::Lang::kJapanese, out);
   } else {
     std::cerr << "zrk_layout_docs: unknown document kind " << what << "\n";
     return 2;

@@ -4,7 +4,7 @@
 import { history, historyKeymap, standardKeymap } from '@codemirror/commands';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
-import { EditorState, Prec, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
+import { EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
 import { Decoration, EditorView, keymap, lineNumbers } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
 
@@ -31,7 +31,13 @@ const theme = EditorView.theme({
   '&.cm-focused': { outline: '2px solid var(--accent)' },
   '.cm-scroller': { fontFamily: 'var(--mono)', lineHeight: '1.45' },
   '.cm-unencodable': { background: 'var(--unencodable)', outline: '1px dashed var(--bad)' },
-  '.cm-tooltip': { backgroundColor: 'var(--card)', color: 'var(--ink)' },
+  '.cm-tooltip': { backgroundColor: 'var(--card)', color: 'var(--ink)', border: '1px solid var(--line)' },
+  '.cm-diagnostic': { color: 'var(--ink)' },
+  '.cm-cursor, .cm-dropCursor': { borderLeftColor: 'var(--ink)' },
+  '.cm-selectionBackground, ::selection': { backgroundColor: 'var(--code-selection) !important' },
+  '&.cm-focused .cm-selectionBackground': { backgroundColor: 'var(--code-selection) !important' },
+  '.cm-activeLine': { backgroundColor: 'var(--code-active)' },
+  '.cm-gutterElement': { color: 'var(--muted)' },
 });
 
 // The marks of the characters that Shift-JIS has no code for: { from, to, message }.
@@ -54,8 +60,10 @@ const unencodableField = StateField.define({
 });
 
 // `parent`: the element; `doc`: the text; `onChange(text)` after each edit of the text;
-// `onRun()` on Ctrl-Enter / Cmd-Enter; `label`: the editor's name for screen readers.
-export function createEditor({ parent, doc = '', onChange = () => {}, onRun = () => {}, label = 'Script' }) {
+// `onRun()` on Ctrl-Enter / Cmd-Enter; `label`: the editor's name for screen readers;
+// `topMargin()`: the height of what covers the top of the window (a screen kept in view), so
+// that the cursor is never scrolled under it.
+export function createEditor({ parent, doc = '', onChange = () => {}, onRun = () => {}, label = 'Script', topMargin = () => 0 }) {
   const extensions = [
     lineNumbers(),
     lintGutter(),
@@ -65,8 +73,9 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     theme,
     unencodableField,
     EditorView.lineWrapping,
-    EditorView.contentAttributes.of({ 'aria-label': label }),
-    Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onRun(), true) }])),
+    // The text box is in the keyboard's order (and so is the box that scrolls it).
+    EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0' }),
+    EditorView.scrollMargins.of(() => ({ top: topMargin() })),
     // Tab is left to move the focus on, so that the keyboard can leave the editor.
     keymap.of([...standardKeymap, ...historyKeymap]),
     EditorView.updateListener.of((update) => {
@@ -74,12 +83,22 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     }),
   ];
   const view = new EditorView({ parent, state: EditorState.create({ doc, extensions }) });
+  // Ctrl-Enter / Cmd-Enter before CodeMirror sees it: Chrome on Android has CodeMirror hold
+  // an Enter back and replay it later without its modifiers, as a plain line break.
+  view.dom.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+    event.preventDefault();
+    event.stopPropagation();
+    onRun();
+  }, true);
   return {
     view,
     text: () => view.state.doc.toString(),
     // Replaces the whole text (a new script, not an edit: the history starts again).
     setText(text) {
       view.setState(EditorState.create({ doc: text, extensions }));
+      // Shown from its first line, not where the text before was scrolled to.
+      view.scrollDOM.scrollTop = 0;
     },
     // [{ line, from, to (characters in the line, from 0), severity, message }]: shown as
     // markers; line 0 marks the first line.

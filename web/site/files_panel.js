@@ -7,29 +7,27 @@ import { decodeCp932 } from './zrkmake.js';
 
 const reasonOf = (error) => error?.name || String(error);
 
-// The picked files (a FileList or an array of File) as { picked: [{ path, data }],
-// unreadable: [{ path, reason }] }; a folder's files by their paths inside it.
 // The most files the list shows before "Show all".
 const rowLimit = 500;
 
-// The files are read a few at a time: a browser asked for thousands of reads at once fails
-// some of them (NotReadableError).
-export async function readPicked(list) {
-  const files = [...list];
-  const read = new Array(files.length);
+// Reads `items` ([{ path, file() }], file() giving a File or a promise of one) a few at a
+// time, in their order, as { picked: [{ path, data }], unreadable: [{ path, reason }] }: a
+// browser asked for thousands of reads at once fails some of them (NotReadableError).
+async function readAll(items) {
+  const read = new Array(items.length);
   let next = 0;
   const reader = async () => {
-    while (next < files.length) {
+    while (next < items.length) {
       const i = next++;
-      const path = files[i].webkitRelativePath || files[i].name;
+      const { path } = items[i];
       try {
-        read[i] = { path, data: new Uint8Array(await files[i].arrayBuffer()) };
+        read[i] = { path, data: new Uint8Array(await (await items[i].file()).arrayBuffer()) };
       } catch (error) {
         read[i] = { path, reason: reasonOf(error) };
       }
     }
   };
-  await Promise.all(Array.from({ length: Math.min(readsAtOnce, files.length) }, reader));
+  await Promise.all(Array.from({ length: Math.min(readsAtOnce, items.length) }, reader));
   return {
     picked: read.filter((r) => r.data).map(({ path, data }) => ({ path, data })),
     unreadable: read.filter((r) => !r.data),
@@ -38,31 +36,38 @@ export async function readPicked(list) {
 
 const readsAtOnce = 128;
 
+// The picked files (a FileList or an array of File) as { picked: [{ path, data }],
+// unreadable: [{ path, reason }] }; a folder's files by their paths inside it.
+export function readPicked(list) {
+  return readAll([...list].map((file) => ({ path: file.webkitRelativePath || file.name, file: () => file })));
+}
+
 // The files of dropped entries, folders included (paths relative to the dropped item), as
-// readPicked gives them.
+// readPicked gives them: the folders are listed first, then the files read.
 export async function readEntries(entries) {
-  const picked = [];
-  const unreadable = [];
+  const items = [];
+  const unlisted = [];
   const walk = async (entry, prefix) => {
     const path = prefix + entry.name;
+    if (entry.isFile) {
+      items.push({ path, file: () => new Promise((ok, fail) => entry.file(ok, fail)) });
+      return;
+    }
+    if (!entry.isDirectory) return;
     try {
-      if (entry.isFile) {
-        const file = await new Promise((ok, fail) => entry.file(ok, fail));
-        picked.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
-      } else if (entry.isDirectory) {
-        const reader = entry.createReader();
-        for (;;) {
-          const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
-          if (batch.length === 0) break;
-          for (const child of batch) await walk(child, `${path}/`);
-        }
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
+        if (batch.length === 0) break;
+        for (const child of batch) await walk(child, `${path}/`);
       }
     } catch (error) {
-      unreadable.push({ path: entry.isDirectory ? `${path}/` : path, reason: reasonOf(error) });
+      unlisted.push({ path: `${path}/`, reason: reasonOf(error) });
     }
   };
   for (const entry of entries) await walk(entry, '');
-  return { picked, unreadable };
+  const { picked, unreadable } = await readAll(items);
+  return { picked, unreadable: [...unlisted, ...unreadable] };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -376,7 +381,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       try {
         result = await missingImages(project, zrktool);
       } catch (error) {
-        result = { error: error?.message ?? String(error) };
+        result = { error: error?.message ?? String(error), thrown: true };
       }
       if (generation !== depsGeneration) return;
       showMissing(result);
@@ -385,9 +390,14 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     }, depsDelay);
   }
 
-  function showMissing({ missing = [], error }) {
+  function showMissing({ missing = [], error, thrown = false }) {
+    // deps fails only where zrkmake cannot read the script, whose problems the page lists
+    // already: no image is known to be missing then.
     missingError.hidden = error === undefined;
-    missingError.textContent = error ? `The images named could not be listed: ${error}` : '';
+    missingError.textContent = error === undefined ? ''
+      : thrown ? `The images named could not be listed: ${error}`
+        : 'The images the script names are listed once zrkmake can read the script (see its problems).';
+    missingBox.querySelector('h3').hidden = missing.length === 0;
     missingList.replaceChildren(...missing.map((path) => {
       const add = pickButton('add', action(async ([file]) => {
         const data = new Uint8Array(await file.arrayBuffer());

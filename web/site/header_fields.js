@@ -1,6 +1,7 @@
 // The header's fields as a table, read from the bytes of a resource file through the
 // header's description (headerLayout() of zrkmake.js): one row per element, with its file
-// offset, its name, its value and the key that sets it.
+// offset, its name, its value and the key that sets it; and each character's seeded first
+// step with the steps its motion masks allow.
 
 const hex = (value, digits) => `0x${value.toString(16).toUpperCase().padStart(digits, '0')}`;
 
@@ -57,4 +58,42 @@ export function showHeaderFields(table, layout, bytes) {
     const tr = body.insertRow();
     for (const cell of row) tr.insertCell().textContent = String(cell);
   }
+}
+
+// The values of character record j (from 0) by field name, each field's first element.
+function recordValues(layout, bytes, j) {
+  const base = layout.record_offset + j * layout.record_size;
+  const values = {};
+  for (const field of layout.record_fields) {
+    if (field.reserved || field.kind === 'text') continue;
+    values[field.name] = Number(elementValue(bytes, field, base + field.offset));
+  }
+  return values;
+}
+
+// The first steps a motion mask and addend can seed: (mask AND q) + add for every draw q of
+// 0..254, as a signed byte; sorted, each once.
+export function possibleSteps(mask, add) {
+  const steps = new Set();
+  for (let q = 0; q < 255; q++) steps.add(((((mask & q) + add) & 0xff) << 24) >> 24);
+  return [...steps].sort((a, b) => a - b);
+}
+
+// Each character's place and seeded first step as the file holds them: { x, y, width,
+// height, velocityX, velocityY, moveTimer, stepsX, stepsY } for characters 1..CharNo, with
+// stepsX / stepsY the first steps that its Move1 masks and addends allow. A file shorter than
+// the header gives none.
+export function firstSteps(layout, bytes) {
+  if (bytes.length < layout.header_size) return [];
+  const charNo = bytes[layout.fields.find((f) => f.name === 'CharNo').offset];
+  const steps = [];
+  for (let j = 0; j < Math.min(charNo, layout.records); j++) {
+    const v = recordValues(layout, bytes, j);
+    steps.push({
+      x: v.DispX, y: v.DispY, width: v.SizeX, height: v.SizeY,
+      velocityX: v.VelocityX, velocityY: v.VelocityY, moveTimer: v.MoveTimer,
+      stepsX: possibleSteps(v.Move1MaskX, v.Move1AddX), stepsY: possibleSteps(v.Move1MaskY, v.Move1AddY),
+    });
+  }
+  return steps;
 }

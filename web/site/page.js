@@ -2,9 +2,9 @@
 // editor, compiled and checked as it is edited with the module's compile() and check(), and
 // the report, the previews and the conversion that the module's zrktool functions give.
 import { createEditor } from '../editor/editor.js';
-import { $, action, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
+import { $, action, drawFirstSteps, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
 import { mountFiles } from './files_panel.js';
-import { showHeaderFields } from './header_fields.js';
+import { firstSteps, showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, Project } from './project.js';
 import { check, compile, decodeCp932, encodeCp932, encodeKeeping, headerLayout, inspect, jisForms, preload, render, sameBytes, setToolLanguage, unencodableIn, unpack, zrktool } from './zrkmake.js';
@@ -39,8 +39,9 @@ let unsaved = false;
 
 // A page that goes (a reload, a tab closed, a new build taking over) puts the editor's text
 // into the set first, so that the set's own leaving stores it: registered before the set's.
+// The same when another tab has stored a set.
 function keepEditorText(event) {
-  if (event.type !== 'pagehide' && document.visibilityState !== 'hidden') return;
+  if (event.type === 'visibilitychange' && document.visibilityState !== 'hidden') return;
   if (!editor || !unsaved) return;
   unsaved = false;
   const script = project.scriptPath;
@@ -61,6 +62,9 @@ addEventListener('pagehide', keepEditorText);
 document.addEventListener('visibilitychange', keepEditorText);
 
 const project = await Project.open();
+// Before the set another tab stored is taken, the edit here is put, so that it is either
+// stored or offered back.
+project.addEventListener('incoming', keepEditorText);
 
 // How many characters without a code are marked at most (a long paste of one would
 // otherwise mark every one of them).
@@ -89,7 +93,7 @@ function unencodableMarks(text) {
   const { found, more } = unencodableIn(text, { limit: markLimit });
   const marks = found.map(({ from, to, char }) => ({ from, to, message: `${codeOf(char)} "${char}" has no Shift-JIS code: the script cannot hold it` }));
   const lines = linesOf(text, found.map((f) => f.from));
-  const problems = marks.map((m, i) => ({ line: lines[i], severity: 'error', message: m.message }));
+  const problems = marks.map((m, i) => ({ line: lines[i], severity: 'error', message: m.message, fix: unencodableFix }));
   if (more > 0) problems.push({ line: 0, severity: 'error', message: `and ${more} more characters that have no Shift-JIS code` });
   return { marks, problems };
 }
@@ -109,6 +113,8 @@ function jisFormNotes(text) {
   }
   return notes;
 }
+
+const unencodableFix = 'Remove it or type another character: the script is Shift-JIS text.';
 
 // Check's diagnostics (columns are bytes of the line's CP932 form, from 1) as editor ranges
 // (characters of the line, from 0).
@@ -152,16 +158,31 @@ function showDiagnostics(diagnostics) {
     button.textContent = d.line > 0 ? t('line {line}', { line: d.line }) : t('the script');
     button.addEventListener('click', () => editor.goToLine(d.line));
     item.append(`${severityText[d.severity]?.() ?? d.severity}: `, button, ` ${d.message}`);
+    // What to do about it, as check says.
+    if (d.fix) {
+      const fix = document.createElement('span');
+      fix.className = 'fix';
+      fix.textContent = d.fix;
+      item.append(fix);
+    }
     return item;
   }));
 }
 
-// Marks the preview as the last good one or as out of date, with the reason.
+// Marks the preview as the last good one or as out of date, with the reason. While it is out
+// of date the header report (whose check speaks of the last good file) is not shown.
 function markPreview(stale, reason = '') {
+  const old = stale && lastGood !== null && resource === lastGood;
   $('previews').classList.toggle('stale', stale);
+  $('screen-dock').classList.toggle('stale', stale);
   $('stale-note').hidden = !stale || !lastGood;
   $('stale-note').textContent = stale ? t('out of date: {reason}', { reason }) : '';
+  $('report').hidden = old;
+  $('report-stale').hidden = !old;
 }
+
+// What the inspect section says while it shows no file (the page's own text).
+const noResource = $('zrk-name').textContent;
 
 function setStatus(text, kind) {
   $('status').textContent = text;
@@ -221,10 +242,20 @@ async function refresh() {
     return;
   }
   if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
+    const before = written;
     written = bytes;
     ownPut = true;
     try {
       project.put(script, bytes);
+    } catch (error) {
+      written = before;
+      // The set cannot take the script so long: the text stays the draft, and nothing runs.
+      project.setDraft(script, text);
+      withdraw($('download'));
+      currentZrk = null;
+      showFailure($('status'), 'not compiled', error);
+      markPreview(true, 'the script could not be put into the project');
+      return;
     } finally {
       ownPut = false;
     }
@@ -236,7 +267,7 @@ async function refresh() {
   } catch (error) {
     if (number !== refreshes) return;
     withdraw($('download'));
-    showFailure($('status'), t('not compiled'), error);
+    showFailure($('status'), 'not compiled', error);
     $('console').textContent = '';
     $('console').hidden = true;
     $('warning-count').hidden = true;
@@ -308,7 +339,8 @@ function showNothing() {
 function forgetResource() {
   resource = null;
   $('inspect-result').hidden = true;
-  $('zrk-name').textContent = 'Compile a script or open a .zrk file.';
+  $('screen-dock').hidden = true;
+  $('zrk-name').textContent = noResource;
 }
 
 // An edit: compiled after typing rests, when live.
@@ -333,6 +365,7 @@ function showProject(what) {
   $('script').replaceChildren(...scripts.map((f) => new Option(f.path, f.path)));
   if (script) $('script').value = script;
   $('compile').disabled = script === null;
+  $('compile-dock').disabled = script === null;
   $('no-script').hidden = script !== null;
   $('editor').hidden = script === null;
   $('seed').value = project.seed;
@@ -440,6 +473,9 @@ function sizeScreen() {
   canvas.classList.toggle('fit', zoom === 'fit');
   canvas.classList.toggle('tall', tall !== 1);
   $('screen-figure').classList.toggle('scroll', zoom !== 'fit');
+  // A box that scrolls is reached by the keyboard.
+  if (zoom === 'fit') $('screen-figure').removeAttribute('tabindex');
+  else $('screen-figure').tabIndex = 0;
   if (zoom === 'fit') {
     canvas.style.width = '';
     canvas.style.height = '';
@@ -449,6 +485,8 @@ function sizeScreen() {
   }
 }
 
+// The header's description, read once.
+let layout = null;
 const notDrawn = (error) => ({ status: -1, error: `not drawn: ${error?.message ?? error}` });
 // The last screen view drawn; the screen is shown with the sheet, so that a file whose sheet
 // cannot be drawn shows neither.
@@ -462,8 +500,48 @@ async function drawScreen() {
   if (screen.status === 0) {
     paint($('screen'), screen.image, 1);
     sizeScreen();
+    layout ??= await headerLayout();
+    drawMotion(screen.image, firstSteps(layout, resource.data));
   }
+  // The copy above the editor shows the script's own compile only.
+  $('screen-dock').hidden = screen.status !== 0 || resource !== lastGood;
 }
+
+// The first steps over the screen view and in the list under it; then the copy of the
+// screen above the editor.
+function drawMotion(image, steps) {
+  const shown = $('motion-shown').checked;
+  $('motion').hidden = !shown;
+  if (shown) drawFirstSteps($('motion'), steps, image);
+  const range = (list) => (list.length === 1 ? `${list[0]}` : `${list[0]}..${list.at(-1)}`);
+  $('first-steps').replaceChildren(...steps.map((c, j) => {
+    const item = document.createElement('li');
+    item.textContent = `Char${j + 1}: first step (${c.velocityX}, ${c.velocityY}), MoveTimer ${c.moveTimer}; `
+      + `its masks allow ${range(c.stepsX)} across and ${range(c.stepsY)} down`;
+    return item;
+  }));
+  copyToDock();
+}
+
+// The copy above the editor is made for the next frame, and only where it is shown (one
+// column); a dock that comes into view (a window made narrow) gets its copy then.
+let dockFrame = 0;
+function copyToDock() {
+  cancelAnimationFrame(dockFrame);
+  dockFrame = requestAnimationFrame(() => {
+    if (getComputedStyle($('screen-dock')).display === 'none') return;
+    const mini = $('screen-mini').getContext('2d');
+    mini.drawImage($('screen'), 0, 0, 640, 400);
+    if (!$('motion').hidden) mini.drawImage($('motion'), 0, 0, 640, 400);
+  });
+}
+// Its height, for what scrolls the editor into view below it.
+new ResizeObserver(() => {
+  const dock = $('screen-dock');
+  const stuck = getComputedStyle(dock).position === 'sticky';
+  document.documentElement.style.setProperty('--dock-height', `${stuck ? dock.getBoundingClientRect().height : 0}px`);
+  copyToDock();
+}).observe($('screen-dock'));
 
 async function drawSheet() {
   const sheet = await render(resource.data, { palette: $('palette').value, name: resource.name }).catch(notDrawn);
@@ -532,6 +610,7 @@ $('disk-section').addEventListener('toggle', () => {
 });
 
 $('compile').addEventListener('click', action(refresh));
+$('compile-dock').addEventListener('click', action(refresh));
 $('live').addEventListener('change', () => {
   if ($('live').checked) edited();
 });
@@ -562,6 +641,7 @@ $('unpack-open').addEventListener('click', () => {
   $('compile-section').scrollIntoView();
 });
 $('screen-zoom').addEventListener('change', sizeScreen);
+$('motion-shown').addEventListener('change', action(drawPreview));
 $('aspect').addEventListener('change', sizeScreen);
 project.addEventListener('change', (e) => {
   $('share-box').hidden = true;
@@ -594,6 +674,27 @@ onLanguageChange((lang) => {
 });
 startLanguage($('language'));
 const filesPanel = mountFiles($('files-panel'), project, { zrktool });
+// The files are open where the script and the screen stand side by side (the style sheet's
+// two columns); on a phone they wait below the editor, closed.
+$('files-box').open = getComputedStyle(document.querySelector('main')).display === 'grid';
+// What the panel says (a note, an Undo, the images missing) opens it.
+new MutationObserver(() => {
+  const told = [...$('files-panel').querySelectorAll('.files-note, .files-missing')].some((e) => !e.hidden);
+  if (told) $('files-box').open = true;
+}).observe($('files-panel'), { subtree: true, childList: true, attributes: true, attributeFilter: ['hidden'] });
+// The first visit's steps, until they are closed once (shown where storage is refused).
+const startClosed = 'zrkmake.start-closed';
+const remembered = (write) => {
+  try {
+    return write ? localStorage.setItem(startClosed, '1') : localStorage.getItem(startClosed) !== null;
+  } catch {
+    return false;
+  }
+};
+$('start').open = !remembered(false);
+$('start').addEventListener('toggle', () => {
+  if (!$('start').open) remembered(true);
+});
 await openShared();
 if (project.files.length === 0) await loadExample();
 editor = createEditor({
@@ -602,6 +703,11 @@ editor = createEditor({
   onChange: edited,
   onRun: action(refresh),
   label: 'The script',
+  // The screen above the editor, where it stays in view (a phone).
+  topMargin: () => {
+    const dock = $('screen-dock');
+    return !dock.hidden && getComputedStyle(dock).position === 'sticky' ? dock.getBoundingClientRect().height : 0;
+  },
 });
 written = project.scriptPath ? project.file(project.scriptPath).data : null;
 shownScript = project.scriptPath;

@@ -77,3 +77,74 @@ export const action = (fn) => async (event) => {
 };
 
 export const reasonOf = (error) => error?.name || String(error);
+
+// Draws each character's first step over the screen view on `canvas` (transparent, a
+// multiple of the screen's 640 x 400): an arrow from the middle of the character by its
+// (VelocityX, VelocityY), as many times as long as the canvas's data-scale says (its caption
+// says the same), a dashed box around the first steps its
+// masks allow (a dot for each, when they are few) and its MoveTimer beside the arrow's tip.
+// Each in the colour of the character's outline in `screen` (the screen view's RGBA).
+// The code font of the style sheet, read once.
+let stepFont = null;
+
+export function drawFirstSteps(canvas, steps, screen) {
+  const g = canvas.getContext('2d');
+  const s = canvas.width / 640;
+  const stepScale = Number(canvas.dataset.scale);
+  g.clearRect(0, 0, canvas.width, canvas.height);
+  g.lineCap = 'round';
+  g.lineJoin = 'round';
+  for (const c of steps) {
+    const ox = Math.min(Math.max(c.x - 1, 0), screen.width - 1);
+    const oy = Math.min(Math.max(c.y - 1, 0), screen.height - 1);
+    const at = 4 * (oy * screen.width + ox);
+    const colour = `rgb(${screen.rgba[at]}, ${screen.rgba[at + 1]}, ${screen.rgba[at + 2]})`;
+    const cx = (c.x + c.width / 2) * s;
+    const cy = (c.y + c.height / 2) * s;
+    const to = (vx, vy) => [cx + vx * stepScale * s, cy + vy * stepScale * s];
+    const [x0, y0] = to(c.stepsX[0], c.stepsY[0]);
+    const [x1, y1] = to(c.stepsX.at(-1), c.stepsY.at(-1));
+    const [tx, ty] = to(c.velocityX, c.velocityY);
+    // A dark edge under each stroke keeps it visible on any pattern.
+    for (const [style, width] of [['rgba(0, 0, 0, 0.75)', 4.5 * s], [colour, 2 * s]]) {
+      g.strokeStyle = style;
+      g.fillStyle = style;
+      g.lineWidth = width;
+      g.setLineDash([4 * s, 3 * s]);
+      g.strokeRect(x0, y0, x1 - x0, y1 - y0);
+      g.setLineDash([]);
+      if (c.stepsX.length * c.stepsY.length <= 256) {
+        g.beginPath();
+        for (const vx of c.stepsX) {
+          for (const vy of c.stepsY) {
+            const [px, py] = to(vx, vy);
+            g.moveTo(px + width / 1.5, py);
+            g.arc(px, py, width / 1.5, 0, 2 * Math.PI);
+          }
+        }
+        g.fill();
+      }
+      const length = Math.hypot(tx - cx, ty - cy);
+      g.beginPath();
+      g.moveTo(cx, cy);
+      g.lineTo(tx, ty);
+      if (length > 0) {
+        const ux = (tx - cx) / length;
+        const uy = (ty - cy) / length;
+        const head = Math.min(6 * s, length);
+        g.moveTo(tx - head * (ux - uy / 2), ty - head * (uy + ux / 2));
+        g.lineTo(tx, ty);
+        g.lineTo(tx - head * (ux + uy / 2), ty - head * (uy - ux / 2));
+      }
+      g.stroke();
+    }
+    stepFont ??= getComputedStyle(document.documentElement).getPropertyValue('--mono');
+    g.font = `bold ${11 * s}px ${stepFont}`;
+    g.lineWidth = 3 * s;
+    g.strokeStyle = 'rgba(0, 0, 0, 0.8)';
+    g.fillStyle = colour;
+    const label = String(c.moveTimer);
+    g.strokeText(label, tx + 3 * s, ty - 3 * s);
+    g.fillText(label, tx + 3 * s, ty - 3 * s);
+  }
+}

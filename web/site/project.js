@@ -61,10 +61,13 @@ function toData(data, path) {
   throw new TypeError(`${path}: the data must be a Uint8Array`);
 }
 
-// Why `data` cannot be a file of the set: one compile takes at most maxRequestBytes in all.
-const sizeProblem = (data) => (data.length > maxRequestBytes
-  ? `the file is ${data.length} bytes, more than the ${maxRequestBytes} bytes that one compile can take`
-  : null);
+// Why a file of `size` bytes cannot be in a set whose files come to `total` bytes with it:
+// one compile takes at most maxRequestBytes in all.
+function sizeProblem(size, total) {
+  if (size > maxRequestBytes) return `the file is ${size} bytes, more than the ${maxRequestBytes} bytes that one compile can take`;
+  if (total > maxRequestBytes) return `with it the files come to ${total} bytes, more than the ${maxRequestBytes} bytes that one compile can take`;
+  return null;
+}
 
 // The folder keys above a resolved key ('a/b/c' gives 'a' and 'a/b').
 function foldersOf(key) {
@@ -133,6 +136,8 @@ export class Project extends EventTarget {
   // many files lie below), so that a name is checked against the set without a pass over it.
   #keys = new Map();
   #folders = new Map();
+  // The bytes of every file together.
+  #total = 0;
   // The text of each script whose editor holds a character that it cannot be stored in:
   // path -> text, kept with the meta record.
   #drafts = new Map();
@@ -194,6 +199,8 @@ export class Project extends EventTarget {
   // its own to write; otherwise its next write finds the other version and says so.
   async #heard(message) {
     if (!this.#db || typeof message?.version !== 'number' || message.version <= this.#version) return;
+    // The page puts what it holds and the set does not yet (an editor's text) first.
+    this.dispatchEvent(new Event('incoming'));
     if (this.#busy()) {
       this.flush();
       return;
@@ -358,7 +365,7 @@ export class Project extends EventTarget {
     const problem = this.#refusal(path);
     if (problem) throw new RangeError(`${path}: ${problem}`);
     const bytes = toData(data, path);
-    const tooBig = sizeProblem(bytes);
+    const tooBig = this.#sizeProblem(path, bytes);
     if (tooBig) throw new RangeError(`${path}: ${tooBig}`);
     this.#store(path, bytes);
     const meta = this.#drafts.delete(path);
@@ -386,7 +393,7 @@ export class Project extends EventTarget {
         refused.push({ path, reason: error.message });
         continue;
       }
-      const tooBig = sizeProblem(data);
+      const tooBig = this.#sizeProblem(path, data);
       if (tooBig) {
         refused.push({ path, reason: tooBig });
         continue;
@@ -460,6 +467,7 @@ export class Project extends EventTarget {
     const taken = new Map();
     const folders = new Map();
     const kept = [];
+    let total = 0;
     for (const item of files) {
       const problem = pathProblem(item?.path);
       if (problem) throw new RangeError(`${item?.path}: ${problem}`);
@@ -468,7 +476,8 @@ export class Project extends EventTarget {
       taken.set(key, item.path);
       for (const folder of foldersOf(key)) if (!folders.has(folder)) folders.set(folder, item.path);
       const data = toData(item.data, item.path);
-      const tooBig = sizeProblem(data);
+      total += data.length;
+      const tooBig = sizeProblem(data.length, total);
       if (tooBig) throw new RangeError(`${item.path}: ${tooBig}`);
       kept.push({ path: item.path, data, key });
     }
@@ -612,11 +621,16 @@ export class Project extends EventTarget {
     return null;
   }
 
+  #sizeProblem(path, data) {
+    return sizeProblem(data.length, this.#total - (this.#files.get(path)?.data.length ?? 0) + data.length);
+  }
+
   #store(path, data) {
     if (this.#files.has(path)) this.#delete(path);
     const name = encodeCp932(path);
     const key = cp932Parts(name).join('/');
     this.#files.set(path, { path, data, name, key });
+    this.#total += data.length;
     this.#keys.set(key, path);
     for (const folder of foldersOf(key)) this.#folders.set(folder, (this.#folders.get(folder) ?? 0) + 1);
   }
@@ -625,6 +639,7 @@ export class Project extends EventTarget {
     const entry = this.#files.get(path);
     if (!entry) return;
     this.#files.delete(path);
+    this.#total -= entry.data.length;
     this.#keys.delete(entry.key);
     for (const folder of foldersOf(entry.key)) {
       const n = this.#folders.get(folder) - 1;
@@ -634,6 +649,7 @@ export class Project extends EventTarget {
   }
 
   #clearFiles() {
+    this.#total = 0;
     this.#files.clear();
     this.#keys.clear();
     this.#folders.clear();

@@ -45,13 +45,17 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);
     const navigation = request.mode === 'navigate';
-    let hit = (await cache.match(request, { ignoreSearch: navigation }))
-      ?? (navigation ? await cache.match(new URL('./', self.registration.scope).href) : undefined);
+    let hit = await cache.match(request, { ignoreSearch: navigation });
     // A file of the build before (a chunk of a page that it started).
     for (const key of hit ? [] : await caches.keys()) {
       if (key.startsWith(prefix) && key !== cacheName) hit = await (await caches.open(key)).match(request);
       if (hit) break;
     }
-    return hit ?? fetch(request);
+    if (hit) return hit;
+    // A page that is not kept (the guide, which the page only links to) comes from the
+    // network; without one, the workbench.
+    const workbench = () => cache.match(new URL('./', self.registration.scope).href);
+    if (navigation) return fetch(request).catch(async () => (await workbench()) ?? Response.error());
+    return fetch(request);
   })());
 });

@@ -51,3 +51,27 @@ test('check reads a misspelt key where it is, and the clock seeds it when no see
   assert.equal(first.message, "unknown key 'Designer'; did you mean 'Desiner'?");
   await assert.rejects(web.check({ files }), TypeError);
 });
+
+test('check takes a script whose name starts with "-" as a name, and a bad seed stays with its call', async (t) => {
+  const example = exampleFiles();
+  const demo = example.find((f) => f.name === 'demo.zrc').data;
+  const images = example.filter((f) => f.name !== 'demo.zrc');
+  await t.test('-x.zrc', async () => {
+    const r = await web.check({ files: [...images, { name: '-x.zrc', data: demo }], script: '-x.zrc', env: { SOURCE_DATE_EPOCH: '7' } });
+    assert.equal(r.error, '');
+    assert.equal(r.status, 0);
+    assert.equal(r.report.file, '-x.zrc');
+    assert.equal(r.report.compiles, true);
+  });
+  await t.test('SOURCE_DATE_EPOCH', async () => {
+    const files = [...images, { name: 'demo.zrc', data: demo }];
+    const before = await web.check({ files, script: 'demo.zrc' });
+    assert.equal(before.report.compiles, true);
+    const bad = await web.check({ files, script: 'demo.zrc', env: { SOURCE_DATE_EPOCH: '12a' } });
+    assert.equal(bad.report.compiles, false);
+    assert.ok(bad.report.diagnostics.some((d) => d.severity === 'error'), JSON.stringify(bad.report.diagnostics));
+    // The next calls, without a seed and with a good one, know nothing of it.
+    assert.deepEqual(await web.check({ files, script: 'demo.zrc' }), before);
+    assert.equal((await web.check({ files, script: 'demo.zrc', env: { SOURCE_DATE_EPOCH: '7' } })).report.compiles, true);
+  });
+});

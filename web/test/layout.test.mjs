@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { findChromium, launch, serve } from './browser.mjs';
 import { demoZrk, requireOrSkip, siteDir, web } from './support.mjs';
 
-const { headerFieldRows } = await import(join(siteDir, 'header_fields.js'));
+const { firstSteps, headerFieldRows, possibleSteps } = await import(join(siteDir, 'header_fields.js'));
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 
 test('the description tiles the header and the records, and every key names a field', async () => {
@@ -50,6 +50,32 @@ test('the table of header fields shows the bundled example as info --json does',
   // Reserved bytes have no row; the texts one each.
   assert.equal(rows.filter((r) => r[1].endsWith('reserved')).length, 0);
   assert.equal(rows.filter((r) => r[1] === 'Message').length, 1);
+});
+
+test('each character\'s first step is the file\'s, and the steps its masks allow are those the seeding can draw', async (t) => {
+  const info = JSON.parse((await web.inspect(demoZrk, { json: true })).text);
+  const steps = firstSteps(await web.headerLayout(), demoZrk);
+  assert.equal(steps.length, info.CharNo);
+  for (const [j, c] of steps.entries()) {
+    const r = info.characters[j];
+    assert.deepEqual([c.x, c.y, c.width, c.height, c.velocityX, c.velocityY, c.moveTimer],
+      [r.DispX, r.DispY, r.SizeX, r.SizeY, r.VelocityX, r.VelocityY, r.MoveTimer], `Char${j + 1}`);
+    assert.ok(c.stepsX.includes(c.velocityX) && c.stepsY.includes(c.velocityY), `Char${j + 1}'s step is one the masks allow`);
+  }
+  assert.deepEqual(firstSteps(await web.headerLayout(), demoZrk.slice(0, 309)), []);
+  // (mask AND q) + add for q in 0..254, a signed byte.
+  const cases = [
+    ['the default', 3, -2, [-2, -1, 0, 1]],
+    ['a mask of 0: the addend alone', 0, 3, [3]],
+    ['a mask with a gap', 5, -2, [-2, -1, 2, 3]],
+    ['wrapping past 127', 3, 126, [-128, -127, 126, 127]],
+  ];
+  for (const [what, mask, add, want] of cases) await t.test(what, () => assert.deepEqual(possibleSteps(mask, add), want));
+  await t.test('a mask of 255 never draws 255', () => {
+    const all = possibleSteps(255, 0);
+    assert.equal(all.length, 255);
+    assert.equal(all.includes(-1), false);
+  });
 });
 
 test('the page lists every header field of an opened resource file', { skip: noBrowser }, async () => {

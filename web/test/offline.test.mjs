@@ -56,7 +56,7 @@ async function untilCached() {
   }, `zrkmake ${server.origin}/deep/site/ ${version(site)}`);
 }
 
-test('the first visit fetches each file once, only what the page uses, within the limit', { skip: noBrowser }, async () => {
+test('the first visit fetches each file once, only what the page uses, within the limit', { skip: noBrowser }, async (t) => {
   await page.goto(`${server.origin}/deep/site/`);
   await untilCached();
   const asked = server.served.map((s) => decodeURIComponent(s.url.replace(/^\/deep\/site\//, '')));
@@ -67,6 +67,8 @@ test('the first visit fetches each file once, only what the page uses, within th
   assert.deepEqual(asked.filter((url) => url !== 'sw.js').sort(), listed.sort(), 'the page and its worker ask for the list and nothing else');
   for (const unused of ['zrkmake.js', 'project.js', 'files_panel.js', 'index.html', 'vendor/fflate/browser.js']) assert.ok(!asked.includes(unused), unused);
   const total = server.served.reduce((n, s) => n + s.gzipped, 0);
+  const wasm = server.served.find((s) => s.url.endsWith('/zrkcore.wasm')).gzipped;
+  t.diagnostic(`first visit: ${server.served.length} requests, ${total} bytes gzipped (the WebAssembly ${wasm})`);
   assert.ok(total <= firstVisitLimit, `the first visit transferred ${total} bytes gzipped, more than ${firstVisitLimit}`);
   // What the worker keeps is the bytes of the build, whether it came from the HTTP cache or not.
   const kept = await page.evaluate(async (files) => {

@@ -319,21 +319,23 @@ async function compileExample() {
 
 test('a compile that cannot run says why and withdraws the previous download; the next one runs', { skip: noBrowser }, async () => {
   await compileExample();
-  // A set larger than one call takes: refused before it reaches the WebAssembly.
+  // A set whose files the set can hold (64 MiB together) but whose call, with the names,
+  // is larger than one call takes: refused before it reaches the WebAssembly.
   const script = Buffer.from('CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nTime=300\n');
+  const hugeSize = 64 * 1024 * 1024 - script.length - fish.length;
   await newEmptyProject();
-  await act(() => page.$eval('#files-panel', (zone, script, fish) => {
+  await act(() => page.$eval('#files-panel', (zone, script, fish, size) => {
     const dt = new DataTransfer();
     dt.items.add(new File([Uint8Array.from(script)], 'd.zrc'));
     dt.items.add(new File([Uint8Array.from(fish)], 'fish1.pck'));
-    dt.items.add(new File([new Uint8Array(64 * 1024 * 1024)], 'huge.mag'));
+    dt.items.add(new File([new Uint8Array(size)], 'huge.mag'));
     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, [...script], [...fish]));
+  }, [...script], [...fish], hugeSize));
   assert.equal(await offered('#download'), null, 'a new set withdraws the old file');
   await act(() => page.click('#compile'));
   // The module's own refusal of the same call.
   const refusal = await web.compile({
-    files: [{ name: 'd.zrc', data: script }, { name: 'fish1.pck', data: fish }, { name: 'huge.mag', data: new Uint8Array(64 * 1024 * 1024) }],
+    files: [{ name: 'd.zrc', data: script }, { name: 'fish1.pck', data: fish }, { name: 'huge.mag', data: new Uint8Array(hugeSize) }],
     args: ['d.zrc'], env: { SOURCE_DATE_EPOCH: '0' },
   }).then(() => 'ran', (error) => error.message);
   assert.match(refusal, /^zrkmake: the call comes to \d+ bytes, more than the 67108864 bytes that one call can take$/);

@@ -72,6 +72,15 @@ test('a file of a name in the set replaces it with a note; names the compile can
     [{ path: 'huge.pck', reason: `the file is ${web.maxRequestBytes + 1} bytes, more than the ${web.maxRequestBytes} bytes that one compile can take` }]);
   assert.throws(() => project.put('huge.pck', huge), { name: 'RangeError', message: /^huge\.pck: the file is \d+ bytes, more than/ });
   assert.equal(project.file('huge.pck'), undefined);
+  // Nor files that together come to more: the one that would pass the limit is named.
+  const half = new Uint8Array(web.maxRequestBytes / 2);
+  const { refused } = project.add([{ path: 'h1.pck', data: half }, { path: 'h2.pck', data: half }]);
+  assert.deepEqual(refused.map((r) => r.path), ['h2.pck']);
+  assert.match(refused[0].reason, new RegExp(`^with it the files come to \\d+ bytes, more than the ${web.maxRequestBytes} bytes that one compile can take$`));
+  project.put('h1.pck', bytes(1));
+  assert.deepEqual(project.add([{ path: 'h2.pck', data: half }]).refused, [], 'a file replaced counts with its new size');
+  project.remove('h1.pck');
+  project.remove('h2.pck');
   assert.throws(() => project.put('\u{1f600}.zrc', bytes(1)), { name: 'RangeError', message: '\u{1f600}.zrc: the name has no Shift-JIS code' });
 });
 
@@ -155,6 +164,7 @@ test('replace takes the whole set or, when one file cannot be held, changes noth
     { files: [{ path: 'a', data: bytes(1) }, { path: 'a/b.pck', data: bytes(1) }], message: 'a: it is the folder of a/b.pck, in the set' },
     { files: [{ path: 'a.zrc', data: bytes(1) }], scriptPath: 'b.zrc', message: 'the script b.zrc is not in the set' },
     { files: [{ path: 'a.zrc', data: bytes(1) }], seed: 'x', message: 'the seed must be a number of decimal digits, not "x"' },
+    { files: [{ path: 'a.zrc', data: new Uint8Array(web.maxRequestBytes) }, { path: 'b.pck', data: bytes(1) }], message: `b.pck: with it the files come to ${web.maxRequestBytes + 1} bytes, more than the ${web.maxRequestBytes} bytes that one compile can take` },
   ];
   for (const r of refused) assert.throws(() => project.replace(r), { name: 'RangeError', message: r.message });
   assert.deepEqual(project.files, before);
@@ -187,7 +197,7 @@ test('the compile input runs the script in its folder at the seed, and compiles 
 
 const { projectZip, readProjectZip } = await import(join(siteDir, 'project_zip.js'));
 const { linkLimit, readShareFragment, shareFragment, shareLink, shareLimit } = await import(join(siteDir, 'share_link.js'));
-const { depfileImages, missingImages } = await import(join(siteDir, 'files_panel.js'));
+const { depfileImages, missingImages, readEntries, readPicked } = await import(join(siteDir, 'files_panel.js'));
 const { deflateSync, unzipSync, zipSync } = await import(join(siteDir, 'vendor', 'fflate', 'browser.js'));
 
 // A script whose CP932 bytes a text round trip would change: a 0x5C second byte (ソ), a lone
@@ -341,6 +351,51 @@ test('a bad link fragment is refused with what is wrong with it', () => {
     { hash: packed({ ...good, files: [['a.zrc', 1], ['../x.pck', 1]] }, bytes(7, 8)), message: 'the link holds ../x.pck: the name holds "." or ".."' },
   ];
   for (const c of cases) assert.throws(() => readShareFragment(c.hash), { message: c.message }, c.hash.slice(0, 40));
+});
+
+test('dropped folders are read whole, in order, a few files at a time; what cannot be read is named', async () => {
+  let reading = 0;
+  let most = 0;
+  // A file entry whose bytes come after a pause, counting the reads that overlap.
+  const file = (name, text, fails) => ({
+    name,
+    isFile: true,
+    file: (ok, fail) => (fails ? fail(new DOMException('gone', 'NotFoundError')) : ok({
+      arrayBuffer: async () => {
+        most = Math.max(most, ++reading);
+        await new Promise((done) => setTimeout(done, 1));
+        reading -= 1;
+        return new TextEncoder().encode(text).buffer;
+      },
+    })),
+  });
+  // A folder entry that lists its children in batches of two, as browsers list in batches.
+  const folder = (name, children, fails) => ({
+    name,
+    isDirectory: true,
+    createReader: () => {
+      let at = 0;
+      return {
+        readEntries: (ok, fail) => {
+          if (fails) return fail(new DOMException('denied', 'SecurityError'));
+          ok(children.slice(at, at + 2));
+          at += 2;
+        },
+      };
+    },
+  });
+  const many = Array.from({ length: 1000 }, (_, i) => file(`p${i}.pck`, String(i)));
+  const r = await readEntries([
+    file('a.zrc', ';'),
+    folder('img', [file('b.pck', 'b'), folder('deep', [file('c.i_g', 'c')]), file('gone.pck', '', true), folder('locked', [], true), ...many]),
+  ]);
+  assert.deepEqual(r.picked.slice(0, 3).map((f) => [f.path, new TextDecoder().decode(f.data)]), [['a.zrc', ';'], ['img/b.pck', 'b'], ['img/deep/c.i_g', 'c']]);
+  assert.equal(r.picked.length, 1003);
+  assert.equal(r.picked.at(-1).path, 'img/p999.pck');
+  assert.deepEqual(r.unreadable, [{ path: 'img/locked/', reason: 'SecurityError' }, { path: 'img/gone.pck', reason: 'NotFoundError' }]);
+  assert.ok(most > 1 && most <= 128, `${most} reads at once`);
+  const picked = await readPicked([{ name: 'x.pck', webkitRelativePath: 'f/x.pck', arrayBuffer: async () => Uint8Array.of(7).buffer }]);
+  assert.deepEqual(picked, { picked: [{ path: 'f/x.pck', data: bytes(7) }], unreadable: [] });
 });
 
 test('the images a script names and the set lacks come from zrktool deps, found from the script\'s folder', async () => {

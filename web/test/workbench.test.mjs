@@ -138,8 +138,19 @@ test('a misspelt key is marked on its line with check\'s message; the fix takes 
   const marker = await page.$eval('.cm-lint-marker-error', (m) => m.getBoundingClientRect().top);
   const fifth = await page.$$eval('#editor .cm-line', (ls) => ls[4].getBoundingClientRect().top);
   assert.ok(Math.abs(marker - fifth) < 4, `the marker at ${marker}, line 5 at ${fifth}`);
-  assert.equal(await textOf('#diagnostics li.error'), `error: line 5 ${wrong.message}`);
+  // The underline covers the key, no more and no less.
+  assert.deepEqual(await page.$$eval('.cm-lintRange-error', (ms) => ms.map((m) => m.textContent)), ['Designer']);
+  assert.equal(await textOf('#diagnostics li.error'), `error: line 5 ${wrong.message}${wrong.fix}`);
+  assert.equal(await textOf('#diagnostics li.error .fix'), wrong.fix);
   assert.equal(await textOf('#status'), 'not compiled (exit status 255): the script has an error');
+  // Nothing on the page claims more than is true: the header report of the last good file
+  // (whose check found no problems) is not shown, and the files panel, whose images cannot
+  // be listed while the script does not read, says so in English.
+  assert.doesNotMatch(await page.$eval('#inspect-section', (e) => e.innerText), /check: no problems/);
+  assert.equal(await page.$eval('#report-stale', (e) => e.hidden), false);
+  await page.waitForFunction(() => !document.getElementById('files-panel').dataset.depsPending);
+  assert.deepEqual(await page.$eval('.files-missing', (box) => [box.hidden, box.querySelector('h3').hidden, box.innerText.trim()]),
+    [false, true, 'The images the script names are listed once zrkmake can read the script (see its problems).']);
   assert.equal(await offered('#download'), null);
   // The last good picture stays, marked out of date.
   assert.equal(await page.$eval('#previews', (e) => e.classList.contains('stale')), true);
@@ -158,15 +169,43 @@ test('a misspelt key is marked on its line with check\'s message; the fix takes 
   assert.equal(await page.$$eval('.cm-lint-marker-error', (ms) => ms.length), 0);
   assert.equal(await page.$eval('#previews', (e) => e.classList.contains('stale')), false);
   assert.equal(await page.$eval('#stale-note', (e) => e.hidden), true);
+  assert.match(await textOf('#report'), /check: no problems\n$/);
+  assert.equal(await page.$eval('#report', (e) => e.hidden), false);
   assert.deepEqual(await offered('#download'), good);
+});
+
+test('underlines stand on the characters check marks, after Japanese text too', { skip: noBrowser }, async () => {
+  await newExample();
+  // 42 bytes of text: check marks the 10 past the first 32, the last 5 characters.
+  await edit('Message =', ...Array(14).fill('Backspace'), '夜の海'.repeat(7));
+  assert.deepEqual(await page.$$eval('.cm-lintRange-warning', (ms) => ms.map((m) => m.textContent)), ['の海夜の海']);
+});
+
+test('the line after a text key is highlighted as a line of its own', { skip: noBrowser }, async () => {
+  await newExample();
+  // The key of each line as drawn: its colour, and that of "CharNo" (a line before any text).
+  const keyColour = (start) => page.$$eval('#editor .cm-line', (ls, s) => {
+    const line = ls.find((l) => l.textContent.startsWith(s));
+    return getComputedStyle(line.querySelector('span')).color;
+  }, start);
+  const key = await keyColour('CharNo');
+  assert.notEqual(key, await page.$eval('#editor .cm-content', (c) => getComputedStyle(c).color));
+  // Message= and Desiner= take the rest of their line as text; the lines after them begin
+  // with keys again.
+  assert.equal(await keyColour('Desiner'), key);
+  assert.equal(await keyColour('FileName1'), key);
 });
 
 test('a character Shift-JIS lacks is marked where it is and nothing compiles until it goes', { skip: noBrowser }, async () => {
   await newExample();
   const good = await offered('#download');
   await edit('Message =', '😀');
-  assert.deepEqual(await page.$$eval('.cm-unencodable', (ms) => ms.map((m) => [m.textContent, m.title])),
-    [['😀', 'U+1F600 "😀" has no Shift-JIS code: the script cannot hold it']]);
+  const message = 'U+1F600 "😀" has no Shift-JIS code: the script cannot hold it';
+  assert.deepEqual(await page.$$eval('.cm-unencodable', (ms) => ms.map((m) => [m.textContent, m.title])), [['😀', message]]);
+  // In the list of problems with its line, and no console of the text before.
+  assert.deepEqual(await page.$$eval('#diagnostics li', (items) => items.map((i) => i.textContent)),
+    [`error: line 4 ${message}Remove it or type another character: the script is Shift-JIS text.`]);
+  assert.equal(await page.$eval('#console', (c) => c.hidden), true);
   assert.equal(await textOf('#status'), 'not compiled: a character has no Shift-JIS code (marked in the script)');
   assert.equal(await textOf('#stale-note'), 'out of date: the script holds a character that Shift-JIS lacks');
   assert.equal(await offered('#download'), null);
@@ -241,11 +280,16 @@ test('a link and a zip carry the script byte for byte; the zip opens again; offl
 });
 
 test('a set with no script says why it cannot compile; an unpacked file opens as the project', { skip: noBrowser }, async () => {
+  await newExample();
   await act(() => page.evaluate(() => {
     const panel = document.getElementById('files-panel');
     panel.querySelector('select').value = 'empty';
     [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
   }));
+  // Nothing of the example's compile stays: no status, download, console or screen.
+  assert.deepEqual(await page.evaluate(() => ['status', 'download', 'console', 'inspect-result', 'screen-dock', 'diagnostics']
+    .map((id) => document.getElementById(id)).map((e) => (e.hidden || e.getClientRects().length === 0 ? '' : e.textContent))),
+  ['', '', '', '', '', '']);
   const path = join(scratch, 'fish1.pck');
   writeFileSync(path, example['fish1.pck']);
   await act(async () => (await page.$('#files-panel input[type=file]:not([webkitdirectory])')).uploadFile(path));
@@ -413,6 +457,9 @@ test('the page fits a phone and a desktop, and every button takes a real click',
         const wide = await page.evaluate(() => document.documentElement.scrollWidth);
         assert.ok(wide <= width, `the page is ${wide} wide in ${width}`);
         if (width === 360) return;
+        // (The marks of the size before are taken away first: a button shown only there would
+        // answer for another.)
+        await page.$$eval('[data-probe]', (marked) => marked.forEach((e) => delete e.dataset.probe));
         const buttons = await page.$$eval('button, .button, label.files-button', (all) => all
           .filter((b) => b.getClientRects().length > 0 && !b.disabled)
           .map((b, i) => {
@@ -441,6 +488,233 @@ test('the page fits a phone and a desktop, and every button takes a real click',
     }
   } finally {
     await page.setViewport({ width: 1280, height: 900 });
+  }
+});
+
+test('a first visit shows the steps to start, with the guide and its keys; closed once, they stay closed', { skip: noBrowser }, async () => {
+  const { phone, close } = await phonePage();
+  try {
+    assert.equal(await phone.$eval('#start', (d) => d.open), true);
+    const links = await phone.$$eval('#start a', (as) => as.map((a) => a.getAttribute('href')));
+    assert.deepEqual(links, ['#convert-section', 'guide.html', 'guide.html#every-key']);
+    // The guide's page holds the headings the links name, and the key table.
+    const keys = await phone.evaluate(async () => {
+      const doc = new DOMParser().parseFromString(await (await fetch('guide.html')).text(), 'text/html');
+      const heading = doc.getElementById('every-key');
+      return [heading?.textContent, doc.querySelectorAll('table code').length > 40, doc.getElementById('colours')?.tagName];
+    });
+    assert.deepEqual(keys, ['Every key', true, 'H2']);
+    await phone.$eval('#start summary', (s) => s.click());
+    await phone.reload();
+    await phone.waitForSelector('body[data-ready="true"]');
+    assert.equal(await phone.$eval('#start', (d) => d.open), false);
+  } finally {
+    await close();
+  }
+});
+
+test('code and consoles draw Latin text in a Latin monospace, Japanese in a Japanese font', { skip: noBrowser }, async () => {
+  await newExample();
+  await edit('Message =', '夜');
+  // The fonts Chromium drew each box's text with, and how many glyphs each.
+  const cdp = await page.createCDPSession();
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+    const fontsOf = async (selector) => {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      return fonts.map((f) => f.familyName);
+    };
+    const japanese = /IPA|Gothic|Mincho|Droid Sans Fallback|Noto Sans CJK/i;
+    const message = await page.$$eval('#editor .cm-line', (ls) => ls.findIndex((l) => l.textContent.startsWith('Message')) + 1);
+    // The key and the '=' of the line, then the '夜'.
+    const line = await fontsOf(`#editor .cm-line:nth-child(${message}) span`);
+    assert.ok(line.length > 0 && !japanese.test(line[0]), `the key in ${line}`);
+    const consoleFonts = await fontsOf('#console');
+    assert.ok(consoleFonts.length > 0 && consoleFonts.every((f) => !japanese.test(f)), `the console in ${consoleFonts}`);
+    const whole = await page.$eval('#editor .cm-content', (c) => getComputedStyle(c).fontFamily);
+    assert.match(whole, /IPAGothic/, 'a Japanese font stands behind the Latin ones');
+  } finally {
+    await cdp.detach();
+  }
+});
+
+// A page of its own (nothing stored: a first visit) at a phone's size with touch, under
+// `userAgent` when given; its requests and problems join the others'.
+async function phonePage(userAgent) {
+  const context = await chrome.browser.createBrowserContext();
+  const phone = await context.newPage();
+  phone.on('request', (r) => requests.push(r.url()));
+  phone.on('pageerror', (e) => problems.push(`phone: ${e.message}`));
+  if (userAgent) await phone.setUserAgent(userAgent);
+  await phone.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await phone.goto(`${server.origin}/`);
+  await phone.waitForSelector('body[data-ready="true"]');
+  return { phone, close: () => context.close() };
+}
+
+const phoneAct = async (phone, doIt) => {
+  const n = await phone.$eval('body', (b) => Number(b.dataset.runs ?? 0));
+  await doIt();
+  await phone.waitForFunction((k) => Number(document.body.dataset.runs ?? 0) > k && !document.body.dataset.busy, {}, n);
+};
+
+test('on a phone the screen stays in view above the editor and a speed edit redraws its first step', { skip: noBrowser || nativeMissing }, async () => {
+  assert.equal(await page.$eval('#files-box', (d) => d.open), true, 'the files are open on a desktop');
+  const { phone, close } = await phonePage();
+  try {
+    assert.equal(await phone.$eval('#files-box', (d) => d.open), false, 'the files wait closed on a phone');
+    const pixels = (selector) => phone.$eval(selector, (c) => [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data].join());
+    const dock = await pixels('#screen-mini');
+    const motion = await pixels('#motion');
+    // Char1Move1AddX = -4 becomes -8: a click on the line (which scrolls it into view), End,
+    // and the digit typed again.
+    const lines = await phone.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+    const index = lines.findIndex((l) => l.startsWith('Char1Move1AddX'));
+    // The page scrolled to the editor, which begins under the screen, and the line near the
+    // editor's top.
+    await phone.evaluate((i) => {
+      const dock = document.getElementById('screen-dock');
+      window.scrollTo(0, dock.getBoundingClientRect().top + window.scrollY);
+      const scroller = document.querySelector('#editor .cm-scroller');
+      scroller.scrollTop = scroller.querySelectorAll('.cm-line')[i].offsetTop - 20;
+      // The editor draws the lines now in view at its next frames.
+      return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+    }, index);
+    const target = await phone.evaluateHandle(() => [...document.querySelectorAll('#editor .cm-line')].find((l) => l.textContent.startsWith('Char1Move1AddX')));
+    await target.click();
+    await phone.keyboard.press('End');
+    await phoneAct(phone, async () => {
+      await phone.keyboard.press('Backspace');
+      await phone.keyboard.type('8');
+    });
+    // (The run waited for may be one that came before the edit's.)
+    await phone.waitForFunction(() => document.getElementById('first-steps').textContent.includes('-8..-5'));
+    // The screen above the editor is in view, and so is the line typed into, beside it.
+    const seen = await phone.evaluate((i) => {
+      const d = document.getElementById('screen-dock').getBoundingClientRect();
+      const l = document.querySelectorAll('#editor .cm-line')[i].getBoundingClientRect();
+      const hit = document.elementFromPoint(l.left + 10, l.top + l.height / 2);
+      return { dock: d.top >= 0 && d.bottom <= innerHeight && d.height > 100, line: l.top >= d.bottom - 1 && l.bottom <= innerHeight,
+        text: hit?.closest('.cm-line')?.textContent };
+    }, await phone.$$eval('#editor .cm-line', (ls) => ls.findIndex((l) => l.textContent.startsWith('Char1Move1AddX'))));
+    assert.deepEqual(seen, { dock: true, line: true, text: 'Char1Move1AddX = -8' });
+    // Its Compile button is in view too, and compiles (live compiling off).
+    await phone.$eval('#live', (c) => c.click());
+    const shown = await phone.$eval('#compile-dock', (b) => {
+      const r = b.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= innerHeight && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === b;
+    });
+    assert.equal(shown, true);
+    await phone.evaluate(() => document.body.removeAttribute('data-refresh-ms'));
+    await phoneAct(phone, () => phone.tap('#compile-dock'));
+    assert.ok(await phone.$eval('body', (b) => b.dataset.refreshMs), 'the screen was drawn again');
+    assert.equal(await phone.$eval('#status', (e) => e.textContent), 'compiled (exit status 0)');
+    // (The copy above the editor is made for the next frame.)
+    await phone.evaluate(() => new Promise(requestAnimationFrame));
+    assert.notEqual(await pixels('#motion'), motion, 'the first steps are drawn again');
+    assert.notEqual(await pixels('#screen-mini'), dock, 'the screen above the editor changed');
+    // The list of first steps says what the file holds, as zrktool info reads it.
+    const zrk = await phone.$eval('#download', async (a) => [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())]);
+    const info = runNative(zrktoolPath, ['info', '--json', 'demo.zrk'], [{ name: 'demo.zrk', data: Uint8Array.from(zrk) }]);
+    const c = JSON.parse(text(info.stdout)).characters[0];
+    assert.equal(c.Move1AddX, -8);
+    assert.equal(await phone.$eval('#first-steps li', (li) => li.textContent),
+      `Char1: first step (${c.VelocityX}, ${c.VelocityY}), MoveTimer ${c.MoveTimer}; its masks allow -8..-5 across and 0..1 down`);
+  } finally {
+    await close();
+  }
+});
+
+test('on a phone every control is at least 44 x 44 CSS pixels, apart from the next, and no box runs off the edge', { skip: noBrowser }, async (t) => {
+  const { phone, close } = await phonePage();
+  try {
+    assert.equal(await phone.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+    const states = [
+      ['the workbench, the files open', () => phone.$eval('#files-box', (d) => { d.open = true; })],
+      ['a picture converted', async () => {
+        const path = join(scratch, 'phone.png');
+        const data = new Uint8Array(40 * 8 * 3).map((_, i) => (i * 37) % 256);
+        writeFileSync(path, encodePng({ width: 40, height: 8, depth: 8, channels: 3, data }));
+        await phoneAct(phone, async () => (await phone.$('#pick-png')).uploadFile(path));
+        await phoneAct(phone, () => phone.click('#convert'));
+        assert.equal(await phone.$eval('#setpalet-box', (b) => b.hidden), false);
+      }],
+      ['a mistake listed', () => phoneAct(phone, async () => {
+        const index = await phone.$$eval('#editor .cm-line', (ls) => ls.findIndex((l) => l.textContent.startsWith('Desiner')));
+        await (await phone.$$('#editor .cm-line'))[index].click();
+        await phone.keyboard.press('Home');
+        await phone.keyboard.type('X');
+      })],
+    ];
+    for (const [what, setUp] of states) {
+      await t.test(what, async () => {
+        await setUp();
+        const report = await phone.evaluate(() => {
+          // A control's target: the control, or the label that holds it (a tap on it is a tap
+          // on the control).
+          const targets = [...document.querySelectorAll('button, .button, select, input, summary, label.files-button')]
+            .filter((e) => e.getClientRects().length > 0 && !(e.type === 'file' && e.closest('label')))
+            .map((e) => (e.closest('label') && e.matches('input') ? e.closest('label') : e))
+            .filter((e, i, all) => all.indexOf(e) === i);
+          const name = (e) => (e.getAttribute('aria-label') || e.textContent.trim() || e.id || e.outerHTML.slice(0, 40));
+          const small = targets.map((e) => [name(e), e.getBoundingClientRect()])
+            .filter(([, r]) => r.width < 44 - 0.01 || r.height < 44 - 0.01).map(([n, r]) => `${n} ${r.width.toFixed(1)} x ${r.height.toFixed(1)}`);
+          const close = [];
+          const rects = targets.map((e) => [e, e.getBoundingClientRect()]);
+          for (let i = 0; i < rects.length; i++) {
+            for (let j = i + 1; j < rects.length; j++) {
+              const [a, ra] = rects[i];
+              const [b, rb] = rects[j];
+              // (The screen kept above the editor lies over the page as it scrolls by.)
+              if (a.contains(b) || b.contains(a) || Boolean(a.closest('.dock')) !== Boolean(b.closest('.dock'))) continue;
+              const gapX = Math.max(rb.left - ra.right, ra.left - rb.right);
+              const gapY = Math.max(rb.top - ra.bottom, ra.top - rb.bottom);
+              if (Math.max(gapX, gapY) < 4) close.push(`${name(a)} / ${name(b)}`);
+            }
+          }
+          // A box past the right edge, other than inside a box that scrolls.
+          const scrolls = (e) => ['auto', 'scroll'].includes(getComputedStyle(e).overflowX) && e.getBoundingClientRect().right <= innerWidth + 0.5;
+          const inScroller = (e) => {
+            for (let p = e.parentElement; p; p = p.parentElement) if (scrolls(p)) return true;
+            return false;
+          };
+          const wide = [...document.querySelectorAll('pre, ul, ol, table, .row')].filter((e) => e.getClientRects().length > 0)
+            .filter((e) => e.getBoundingClientRect().right > innerWidth + 0.5 && !inScroller(e)).map((e) => e.id || e.className);
+          return { count: targets.length, small, close, wide };
+        });
+        assert.ok(report.count > 20, `${report.count} controls`);
+        assert.deepEqual(report.small, []);
+        assert.deepEqual(report.close, []);
+        assert.deepEqual(report.wide, []);
+      });
+    }
+  } finally {
+    await close();
+  }
+});
+
+test('Ctrl-Enter compiles under an Android browser too, and adds no line', { skip: noBrowser }, async () => {
+  const { phone, close } = await phonePage('Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Mobile Safari/537.36');
+  try {
+    await phone.click('#live');
+    const lines = await phone.$$eval('#editor .cm-line', (ls) => ls.length);
+    await phone.focus('#editor .cm-content');
+    const before = await phone.$eval('body', (b) => b.dataset.refreshMs);
+    await phone.evaluate(() => document.body.removeAttribute('data-refresh-ms'));
+    await phoneAct(phone, async () => {
+      await phone.keyboard.down('Control');
+      await phone.keyboard.press('Enter');
+      await phone.keyboard.up('Control');
+    });
+    assert.ok(before !== undefined);
+    assert.notEqual(await phone.$eval('body', (b) => b.dataset.refreshMs), undefined, 'the screen was redrawn');
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.equal(await phone.$$eval('#editor .cm-line', (ls) => ls.length), lines);
+  } finally {
+    await close();
   }
 });
 

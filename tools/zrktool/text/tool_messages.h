@@ -366,6 +366,7 @@ struct CheckCodeText {
   std::string_view code;
   std::string_view severity;  // "error", "warning" or "note"
   std::string_view what;
+  std::string_view what_ja;  // the same in Japanese, for the Japanese manual page and guide
 };
 std::span<const CheckCodeText> CheckCodeTexts();
 

@@ -63,6 +63,15 @@ function offered(selector) {
 // Types `keys` at the end of the editor's line that starts with `start` and waits for the
 // live compile.
 async function edit(start, ...keys) {
+  // The editor in view, scrolled until it draws the line (it draws the lines in view).
+  await page.$eval('#editor', (e) => e.scrollIntoView());
+  await page.$eval('#editor .cm-scroller', async (scroller, s) => {
+    for (let top = 0; top <= scroller.scrollHeight; top += 100) {
+      if ([...scroller.querySelectorAll('.cm-line')].some((l) => l.textContent.startsWith(s))) return;
+      scroller.scrollTop = top;
+      await new Promise(requestAnimationFrame);
+    }
+  }, start);
   const lines = await page.$$('#editor .cm-line');
   const texts = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
   const index = texts.findIndex((l) => l.startsWith(start));
@@ -138,7 +147,8 @@ test('text Shift-JIS cannot hold is listed and kept across a reload; a new proje
   await edit('Message =', '😀');
   assert.ok((await editorText()).includes('Message = Night-sea-demo😀'));
   const line = demo.split('\n').findIndex((l) => l.startsWith('Message =')) + 1;
-  assert.deepEqual(await problemList(), [`error: line ${line} U+1F600 "😀" has no Shift-JIS code: the script cannot hold it`]);
+  assert.deepEqual(await problemList(), [`error: line ${line} U+1F600 "😀" has no Shift-JIS code: the script cannot hold it`
+    + 'Remove it or type another character: the script is Shift-JIS text.']);
   await page.reload();
   await page.waitForSelector('body[data-ready="true"]');
   assert.ok((await editorText()).includes('Message = Night-sea-demo😀'), 'the edit outlived the reload');
@@ -162,6 +172,39 @@ test('an edit the page has not compiled yet outlives a reload that comes at once
     assert.ok((await editorText()).includes(`Message = Night-sea-demoab${live ? '' : 'cd'}\n`), live ? 'live' : 'not live');
   }
   if (!(await page.$eval('#live', (box) => box.checked))) await page.click('#live');
+});
+
+test('an edit in one tab while another starts a new project is offered back, not lost', { skip: noBrowser }, async () => {
+  await newProject('example');
+  const other = await chrome.browser.newPage();
+  other.on('dialog', (d) => d.accept());
+  try {
+    await other.goto(`${server.origin}/site/`);
+    await other.waitForSelector('body[data-ready="true"]');
+    await page.bringToFront();
+    // Typed here with live compiling off: the edit is the editor's alone when the other tab
+    // stores its new project.
+    await page.click('#live');
+    const lines = await page.$$('#editor .cm-line');
+    const texts = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+    await lines[texts.findIndex((l) => l.startsWith('Message ='))].click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('Z');
+    await other.evaluate(() => {
+      const panel = document.getElementById('files-panel');
+      panel.querySelector('select').value = 'template';
+      [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+    });
+    await page.waitForFunction(() => document.querySelector('#files-panel .files-note')?.textContent.startsWith('another tab changed the project'), { polling: 50 });
+    assert.equal(await textOf('#files-panel .files-note'), 'another tab changed the project: this is its set now, and the change made here was not kept');
+    assert.ok((await editorText()).startsWith('; A zrkmake script'));
+    await act(() => page.click('#files-panel .files-undo'));
+    assert.ok((await editorText()).includes('Message = Night-sea-demoZ\n'));
+    await other.waitForFunction(() => [...document.querySelectorAll('#files-panel tbody tr')].some((r) => r.dataset.path === 'demo.zrc'), { polling: 50 });
+  } finally {
+    await other.close();
+    await page.click('#live');
+  }
 });
 
 test('the JIS forms are taken as the code page\'s twins, with a note on their line', { skip: noBrowser }, async () => {
