@@ -279,6 +279,8 @@ TEST(Check, OneMistakeEach) {
        "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
        "this line",
        ""},
+      {"a carriage return alone in a comment", "; set\rCharNo=1\n" + base, "cr-line-end", Severity::kWarning, 1, 6,
+       "", "end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc"},
       {"0x1A in a comment", "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n", "end-mark",
        Severity::kWarning, 3, 6,
        "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
@@ -806,6 +808,66 @@ TEST(Check, PlacementThatFailsForSomeSeeds) {
                                ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now "
                                "and then");
   }
+}
+
+
+// A key-again or key-case diagnostic marks the key as written: a file's number included,
+// the blanks and '=' after it left out.
+TEST(Check, KeyMarkedAsWritten) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string code;
+    int line, column, end_column;
+  };
+  const std::string base = kBase;
+  const Case cases[] = {
+      {"a file named twice", base + "FileName1 = fish2.pck\n", "key-again", 7, 1, 10},
+      {"a palette given twice", base + "SetPalet=0,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F\nSetPalet = ghost1.mag\n",
+       "key-again", 8, 1, 9},
+      {"a key in other case", base + "  time  = 300\n", "key-case", 7, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(c.script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const auto it = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+                                 [&](const Diagnostic& d) { return d.code == c.code; });
+    ASSERT_NE(it, report.diagnostics.end()) << CheckText("s.zrc", report, false);
+    EXPECT_EQ(it->line, c.line);
+    EXPECT_EQ(it->column, c.column);
+    EXPECT_EQ(it->end_column, c.end_column);
+  }
+}
+
+// Without a CharNo (misspelt, or left out) the one error is told: the files the characters
+// name are not called unused.
+TEST(Check, NoCharNoCallsNoFileUnused) {
+  const std::string rest = std::string(kBase).substr(std::string("CharNo=1\n").size());
+  for (const std::string& script : {"CharNum=1\n" + rest, rest}) {
+    SCOPED_TRACE(script);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    ASSERT_TRUE(std::any_of(report.diagnostics.begin(), report.diagnostics.end(),
+                            [](const Diagnostic& d) { return d.code == "char-no-missing"; }))
+        << CheckText("s.zrc", report, false);
+    for (const Diagnostic& d : report.diagnostics) EXPECT_NE(d.code, "unused-file") << d.message;
+  }
+}
+
+// A placement that fails whatever the seed (a given position outside its band) is the
+// compile's error alone: no word of seeds that fail "now and then".
+TEST(Check, PlacementThatFailsForEverySeed) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(
+      "CharNo=2\nFileName1=fish1.pck\nFileName2=orb.mag\nChar1Pattern1=FileName1\n"
+      "Char2Pattern1=FileName2\nChar2DispX=300\nChar2DispY=390\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  ASSERT_FALSE(report.diagnostics.empty());
+  EXPECT_EQ(report.diagnostics.front().code, "disp-y-out-of-range");
+  for (const Diagnostic& d : report.diagnostics) EXPECT_NE(d.code, "seeds-fail") << d.message;
 }
 
 }  // namespace

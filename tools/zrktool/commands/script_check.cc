@@ -97,6 +97,16 @@ namespace {
 using check::Context;
 using check::KeptLine;
 
+// Whether a carriage return alone joins text to the line: kept bytes after it, or, in a
+// comment, written bytes after it that the comment swallows (a script with CR-only line ends).
+bool LoneCrJoinsText(const LexedLine& lexed, const KeptLine& l) {
+  if (!l.columns.empty() && l.columns.back() > lexed.lone_cr_column) return true;
+  if (lexed.comment_column == 0 || lexed.comment_column > lexed.lone_cr_column) return false;
+  const std::string_view after = std::string_view(l.raw).substr(
+      std::min(static_cast<std::size_t>(lexed.lone_cr_column), l.raw.size()));
+  return after.find_first_not_of(" \t\r") != std::string_view::npos;
+}
+
 // Reads through to the real files; writes go nowhere and always succeed.
 class ReadOnlyFileSystem final : public FileSystem {
  public:
@@ -223,7 +233,7 @@ void LinesPass::Line(const LexedLine& lexed, const KeptLine& l) {
            zrk::msg::LineTooLong(c_.script, l.number), msg::kCheckFixLineTooLong, first_bad == l.number);
     return;
   }
-  if (lexed.lone_cr_column > 0 && !l.columns.empty() && l.columns.back() > lexed.lone_cr_column) {
+  if (lexed.lone_cr_column > 0 && LoneCrJoinsText(lexed, l)) {
     c_.Add(&l, lexed.lone_cr_column, lexed.lone_cr_column + 1, Severity::kWarning, "cr-line-end",
            msg::kCheckCrLineEnd, "", msg::kCheckFixCrLineEnd);
   }

@@ -127,7 +127,9 @@ void FilePitfalls(Context& c, const ResourceSet& applied, const ResourceSet& bui
     const std::string_view name = FileNameText(applied.PatternFile[f]);
     if (!line || name.empty()) continue;
     LookForImage(c, *line, name);
-    if (!used.count(f)) {
+    // Without a CharNo the compile refuses the script, and every file would look unused.
+    const bool char_no_given = applied.Header.CharNo >= 1 && applied.Header.CharNo <= kMaxChars;
+    if (char_no_given && !used.count(f)) {
       c.AddLine(line, Severity::kWarning, "unused-file", msg::CheckUnusedFile(f + 1, name), "",
                 msg::kCheckFixUnusedFile);
     }
@@ -233,7 +235,8 @@ void PlacementPitfalls(Context& c, const ResourceSet& applied, const ResourceSet
   RecordingConsole quiet;
   if (ProbePatternFiles(probed, c.fs, quiet) != 0) return;
   const SeedReplay replay = FailingSeeds(probed);
-  if (replay.failed == 0) return;
+  // A placement that fails for every seed tried is the compile's error, told already.
+  if (replay.failed == 0 || replay.failed == replay.tried) return;
   c.AddLine(replay.worst > 0 ? c.LineOf(KeyId::kPattern1, replay.worst) : nullptr, Severity::kWarning,
             "seeds-fail", msg::CheckSeedsFail(replay.worst, replay.failed, replay.tried, kSeeds), "",
             msg::kCheckFixSeedsFail);

@@ -180,10 +180,21 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
   c.Add(&l, Context::Column(l, 0), end, Severity::kError, "unknown-key", message, zrkmake, fix, own);
 }
 
+namespace {
+
+// The column after the key as written: its number included, its '=' left out.
+int KeyEndColumn(const KeptLine& l, const ScriptKey& key) {
+  const std::size_t eq = l.text.find('=');
+  const std::size_t last = eq != std::string::npos && eq > 0 ? eq - 1 : ValueAt(key) - 1;
+  return Context::Column(l, last) + 1;
+}
+
+}  // namespace
+
 void KeyCase(Context& c, const KeptLine& l, const ScriptKey& key) {
   const std::size_t written_at = KeyPosition(key.family);
   if (l.text.compare(written_at, key.text.size(), key.text) == 0) return;
-  c.Add(&l, Context::Column(l, written_at), Context::Column(l, ValueAt(key) - 1) + 1, Severity::kWarning,
+  c.Add(&l, Context::Column(l, written_at), KeyEndColumn(l, key), Severity::kWarning,
         "key-case", msg::CheckKeyCase(l.text.substr(written_at, KeyName(key).size()), KeyName(key)), "",
         msg::CheckFixWrite(KeyName(key)));
 }
@@ -193,7 +204,7 @@ void KeyGivenAgain(Context& c, const KeptLine& l, const ScriptKey& key, const Ke
   std::string name = Named(key, slot ? std::get<1>(*slot) : 0);
   if (key.rule == KeyRule::kFileName && slot) name += std::to_string(std::get<2>(*slot));
   const bool partial = key.rule == KeyRule::kText;
-  c.Add(&l, Context::Column(l, 0), Context::Column(l, ValueAt(key) - 1) + 1, Severity::kWarning, "key-again",
+  c.Add(&l, Context::Column(l, 0), KeyEndColumn(l, key), Severity::kWarning, "key-again",
         msg::CheckKeyAgain(name, before.applied, partial), "", msg::kCheckFixKeyAgain);
 }
 
