@@ -606,7 +606,7 @@ $('convert-section').addEventListener('change', (event) => {
 // The "Put on a disk" card's code comes when the card is first opened.
 let diskCard = null;
 $('disk-section').addEventListener('toggle', () => {
-  if ($('disk-section').open) diskCard ??= import('./disk_card.js').then((m) => m.mountDisk($('disk-card'), { resource: () => lastGood, project }));
+  if ($('disk-section').open) diskCard ??= import('./disk_card.js').then((m) => m.mountDisk($('disk-card'), { resource: () => (currentZrk ? lastGood : null), project }));
 });
 
 $('compile').addEventListener('click', action(refresh));

@@ -120,5 +120,19 @@ test('the page puts the compiled resource file on a new disk image and on a pick
   assert.equal(script.status, 0, script.error);
   assert.deepEqual(script.files[1].data, new Uint8Array([1, 2, 3]));
   assert.ok(web.sameBytes(script.files[2].data, zrk.bytes));
+
+  // While the script fails there is no resource file of it to put, never the last good one.
+  await page.click('#editor .cm-line');
+  await page.keyboard.press('Home');
+  await page.keyboard.type('Bogus=1\n');
+  await act(async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Control');
+  });
+  assert.equal(await offered('#download'), null, 'the script no longer compiles');
+  await act(() => page.click('#disk-put'));
+  assert.equal(await offered('#disk-download'), null);
+  assert.match(await page.$eval('#disk-status', (e) => e.textContent), /^Compile the script first/);
   assert.deepEqual(problems, []);
 });
