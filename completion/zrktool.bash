@@ -64,6 +64,8 @@ _zrktool() {
       ;;
     *) return 0 ;;
   esac
+  # Every command takes the language of its messages.
+  options+=" --lang" valued+=" --lang"
 
   # The value of an option.
   case $prev in
@@ -92,6 +94,10 @@ _zrktool() {
       ;;
     --dither)
       mapfile -t COMPREPLY < <(compgen -W "none bayer2 bayer4 bayer8 fs" -- "$cur")
+      return 0
+      ;;
+    --lang)
+      mapfile -t COMPREPLY < <(compgen -W "ja en" -- "$cur")
       return 0
       ;;
     --colors)

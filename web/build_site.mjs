@@ -3,7 +3,8 @@
 // those who call it; the PNG codec (fast-png with its two dependencies, their bare imports
 // made relative so that the site needs no import map and loads the same under node), and
 // the bundled example.
-// Usage: node build_site.mjs SITE_DIR
+// Usage: node build_site.mjs SITE_DIR CATALOGUE_JS (the page's translations, which the build
+// writes from po/*.po)
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -11,8 +12,8 @@ import { fileURLToPath } from 'node:url';
 import { build } from 'esbuild';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const site = process.argv[2];
-if (!site) throw new Error('usage: node build_site.mjs SITE_DIR');
+const [site, catalogue] = process.argv.slice(2);
+if (!site || !catalogue) throw new Error('usage: node build_site.mjs SITE_DIR CATALOGUE_JS');
 const modules = join(here, 'node_modules');
 if (!existsSync(join(modules, 'fast-png'))) {
   console.error(`build_site: ${modules} lacks fast-png; run \`npm ci\` in ${here}`);
@@ -25,6 +26,8 @@ const pageSources = new Set(['page.js', 'page_tools.js', 'convert_card.js', 'dis
 for (const name of readdirSync(join(here, 'site'))) {
   if (!pageSources.has(name)) copyFileSync(join(here, 'site', name), join(site, name));
 }
+// The translations beside the page's modules that read them (i18n.js).
+copyFileSync(catalogue, join(site, 'catalogue.js'));
 // Under node, the .js files of the site are ES modules.
 writeFileSync(join(site, 'package.json'), '{"type": "module"}\n');
 
@@ -81,6 +84,8 @@ const vendorInBundle = {
     // The WebAssembly's loader, which the compiler wrote into the site, goes into the bundle
     // too; the site keeps its own copy for the module by itself.
     b.onResolve({ filter: /^\.\/zrkcore\.js$/ }, () => ({ path: join(site, 'zrkcore.js') }));
+    // So does the catalogue of translations, which the build wrote.
+    b.onResolve({ filter: /^\.\/catalogue\.js$/ }, () => ({ path: join(site, 'catalogue.js') }));
     b.onResolve({ filter: /\/vendor\/(fflate\/browser|fast-png\/index)\.js$/ }, (args) => {
       const entry = /\/vendor\/(.*)$/.exec(args.path)[1];
       return { path: vendorEntries[entry] };
@@ -99,6 +104,8 @@ const bundled = await build({
   target: 'es2022',
   minify: true,
   legalComments: 'none',
+  // The Japanese texts as UTF-8 (a module script is always read as UTF-8), not as \u escapes.
+  charset: 'utf8',
   // The module's node-only branch (reading the WebAssembly from a file) is never taken here.
   external: ['node:*'],
   plugins: [vendorInBundle],

@@ -109,11 +109,11 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
     }
   }
   // The image data must fill exactly the rows that the header declares.
-  static constexpr const char* kDataFaults[] = {nullptr, msg::kPngBadImageData, msg::kPngExtraData,
-                                                msg::kPngMissingData};
+  static constexpr const msg::Text* kDataFaults[] = {nullptr, &msg::kPngBadImageData, &msg::kPngExtraData,
+                                                     &msg::kPngMissingData};
   const int data = zrk_png_check_data(bytes.data(), bytes.size());
   if (data > 0 && data < 4) {
-    reason = kDataFaults[data];
+    reason = kDataFaults[data]->str();
     return PngStatus::kBroken;
   }
   int info[3] = {};

@@ -77,8 +77,8 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
        {"--help", "--version", "check", "convert", "deps", "diff", "disk", "info", "new", "palette", "render", "show", "unpack"}},
       {"command prefix", {"zrktool", "re"}, {"render"}},
       {"info takes resource files", {"zrktool", "info", ""}, {"B.ZRK", "a.zrk", "sub"}},
-      {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json"}},
-      {"render options", {"zrktool", "render", "a.zrk", "-"}, {"--help", "--palette", "--scale", "--screen", "-o"}},
+      {"info options", {"zrktool", "info", "a.zrk", "--"}, {"--help", "--json", "--lang"}},
+      {"render options", {"zrktool", "render", "a.zrk", "-"}, {"--help", "--lang", "--palette", "--scale", "--screen", "-o"}},
       {"render output is a PNG", {"zrktool", "render", "a.zrk", "-o", ""}, {"pic.png", "sub"}},
       {"palette names and sources",
        {"zrktool", "render", "a.zrk", "--palette", ""},
@@ -116,14 +116,15 @@ TEST_F(Completion, OffersCommandsOptionsValuesAndFilesByKind) {
       {"diff takes two resource files", {"zrktool", "diff", "a.zrk", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"and no third", {"zrktool", "diff", "a.zrk", "B.ZRK", ""}, {}},
       {"deps reads a script", {"zrktool", "deps", ""}, {"demo.zrc", "sub"}},
-      {"deps options", {"zrktool", "deps", "demo.zrc", "-"}, {"--help", "--prefix", "--target", "-o"}},
+      {"deps options", {"zrktool", "deps", "demo.zrc", "-"}, {"--help", "--lang", "--prefix", "--target", "-o"}},
       {"deps prefix is a folder", {"zrktool", "deps", "demo.zrc", "--prefix", ""}, {"sub"}},
       {"deps writes a depfile", {"zrktool", "deps", "demo.zrc", "-o", ""}, {"demo.d", "sub"}},
       {"deps names a resource file", {"zrktool", "deps", "demo.zrc", "--target", ""}, {"B.ZRK", "a.zrk", "sub"}},
       {"and one script only", {"zrktool", "deps", "-o", "x.d", "demo.zrc", ""}, {}},
       {"check takes a script", {"zrktool", "check", ""}, {"demo.zrc", "sub"}},
       {"check forms", {"zrktool", "check", "demo.zrc", "--format", ""}, {"gnu", "json", "text"}},
-      {"check options", {"zrktool", "check", "demo.zrc", "-"}, {"--format", "--help"}},
+      {"check options", {"zrktool", "check", "demo.zrc", "-"}, {"--format", "--help", "--lang"}},
+      {"languages", {"zrktool", "check", "demo.zrc", "--lang", ""}, {"en", "ja"}},
       {"check takes one script", {"zrktool", "check", "demo.zrc", ""}, {}},
       {"disk actions", {"zrktool", "disk", ""}, {"check", "get", "ls", "mkdir", "new", "put", "rm"}},
       {"disk images", {"zrktool", "disk", "put", ""}, {"d.FDI", "sub"}},
@@ -174,6 +175,7 @@ TEST_F(Completion, OffersWhatTheHelpTextsList) {
     SCOPED_TRACE(command);
     std::set<std::string> options = ListedAfter(HelpOf({command, "--help"}), "Options:");
     options.insert("--help");
+    options.insert("--lang");  // every command's, as the main help says
     const std::vector<std::string> got = Run({"zrktool", command, "-"});
     EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), options);
   }

@@ -176,5 +176,36 @@ TEST_F(ConsoleText, NamesOnAUtf8TerminalAreReadAsCp932WithTheirControlsWrittenOu
   }
 }
 
+#if defined(ZRKTOOL_PATH)
+// zrktool's UTF-8 text (its Japanese here) on a terminal that shows CP932 becomes CP932;
+// a pipe, which may carry a picture, gets the bytes as they are.
+TEST_F(ConsoleText, ZrktoolsTextBecomesCp932OnlyOnACp932Terminal) {
+  // "'nope' というコマンドはありません" and its CP932 bytes.
+  const std::string utf8 = "'nope' \xE3\x81\xA8\xE3\x81\x84\xE3\x81\x86";
+  const std::string cp932 = "'nope' \x82\xC6\x82\xA2\x82\xA4";
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"UTF-8 terminal", {"LC_ALL=C.UTF-8"}, utf8},
+      {"cp932 asked for", {"LC_ALL=C.UTF-8", "ZRK_CONSOLE=cp932"}, cp932},
+      {"utf-8 asked for", {"LC_ALL=C", "ZRK_CONSOLE=utf-8"}, utf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TtyResult r = RunOnTerminal(ZRKTOOL_PATH, {"--lang", "ja", "nope"}, c.env, dir_.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(c.want), std::string::npos) << test::Hex(test::Bytes(r.out));
+  }
+  test::RunOptions options;
+  options.cwd = dir_.path();
+  options.env = {"ZRK_CONSOLE=cp932"};
+  const test::RunResult piped = test::Run(ZRKTOOL_PATH, {"--lang", "ja", "nope"}, options);
+  EXPECT_NE(piped.err.find(utf8), std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace zrk

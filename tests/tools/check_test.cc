@@ -125,7 +125,7 @@ TEST(Check, OneMistakeEach) {
   const std::vector<Mistake> cases = {
       {"misspelt global key", base + "Designer=me\n", "unknown-key", Severity::kError, 7, 1,
        "unknown key 'Designer'; did you mean 'Desiner'?",
-       "write 'Desiner'"},
+       "write 'Desiner': that is the key's own spelling, not a typing mistake"},
       {"no such character key", base + "Char1Speed=3\n", "unknown-key", Severity::kError, 7, 1,
        "unknown key 'Char1Speed'",
        "use one of the keys of the key list (zrkmake(1))"},
@@ -738,7 +738,7 @@ TEST(CheckCommand, FormsAndExitStatus) {
        "  = zrkmake says: Error s.zrc 7 : "
        "\xE6\xA7\x8B\xE6\x96\x87\xE3\x81\x8C\xE7\x95\xB0\xE5\xB8\xB8\xE3\x81\xA7"
        "\xE3\x81\x99\n"
-       "  = fix: write 'Desiner'\n"
+       "  = fix: write 'Desiner': that is the key's own spelling, not a typing mistake\n"
        "1 error, 0 warnings, 0 notes\n",
        ""},
       {{"check", "w.zrc", "--format=gnu"},

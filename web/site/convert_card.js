@@ -3,6 +3,7 @@
 // the palette the set uses, the results added to the project and their lines put into the
 // script in the editor.
 import { $, action, offer, paint, reasonOf, showFailure, legible, withdraw } from './page_tools.js';
+import { t } from './i18n.js';
 import { baseName, folderOf } from './project.js';
 import { zipSync } from './vendor/fflate/browser.js';
 import { convertSet, decodeCp932, encodeCp932 } from './zrkmake.js';
@@ -67,22 +68,24 @@ async function runConvert() {
   converted = null;
   const kind = $('palette-kind').value;
   if ((kind === 'script' && !project.scriptPath) || (kind === 'set-mag' && !project.file($('palette-set-file').value))) {
-    showFailure($('convert-status'), 'not converted', kind === 'script' ? 'the set has no script' : 'the set has no MAG image');
+    showFailure($('convert-status'), t('not converted'), kind === 'script' ? t('the set has no script') : t('the set has no MAG image'));
     return;
   }
   if (kind === 'file' && paletteFiles.length === 0) {
-    showFailure($('convert-status'), 'not converted', 'pick the palette file (a .zrc with the MAG it names, a .mag or a .png)');
+    showFailure($('convert-status'), t('not converted'), t('pick the palette file (a .zrc with the MAG it names, a .mag or a .png)'));
     return;
   }
   let r;
   try {
     r = await convertSet(pictures, format, convertOptions());
   } catch (error) {
-    showFailure($('convert-status'), 'not converted', error);
+    showFailure($('convert-status'), t('not converted'), error);
     return;
   }
   const ok = r.status === 0;
-  $('convert-status').textContent = ok ? `converted ${r.files.length} ${r.files.length === 1 ? 'picture' : 'pictures'}` : `refused (exit status ${r.status})`;
+  $('convert-status').textContent = ok
+    ? (r.files.length === 1 ? t('converted 1 picture') : t('converted {count} pictures', { count: r.files.length }))
+    : t('refused (exit status {status})', { status: r.status });
   $('convert-status').className = ok ? 'ok' : 'error';
   // A run that converted writes on the error stream only what became of the colours.
   $('convert-warnings-box').hidden = !ok || r.error === '';

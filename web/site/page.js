@@ -7,7 +7,8 @@ import { mountFiles } from './files_panel.js';
 import { firstSteps, showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
 import { baseName, Project } from './project.js';
-import { check, compile, decodeCp932, encodeCp932, encodeKeeping, headerLayout, inspect, jisForms, preload, render, sameBytes, unencodableIn, unpack, zrktool } from './zrkmake.js';
+import { check, compile, decodeCp932, encodeCp932, encodeKeeping, headerLayout, inspect, jisForms, preload, render, sameBytes, setToolLanguage, unencodableIn, unpack, zrktool } from './zrkmake.js';
+import { onLanguageChange, startLanguage, t } from './i18n.js';
 
 
 // The resource file shown in the inspect section: { name, data }; what its unpacking gave.
@@ -143,6 +144,9 @@ function editorDiagnostics(text, diagnostics) {
   });
 }
 
+// The severities as the list shows them.
+const severityText = { error: () => t('error'), warning: () => t('warning'), note: () => t('note') };
+
 // The list under the editor: one button per problem, which puts the cursor on its line.
 function showDiagnostics(diagnostics) {
   $('diagnostics').replaceChildren(...diagnostics.map((d) => {
@@ -151,9 +155,9 @@ function showDiagnostics(diagnostics) {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'link';
-    button.textContent = d.line > 0 ? `line ${d.line}` : 'the script';
+    button.textContent = d.line > 0 ? t('line {line}', { line: d.line }) : t('the script');
     button.addEventListener('click', () => editor.goToLine(d.line));
-    item.append(`${d.severity}: `, button, ` ${d.message}`);
+    item.append(`${severityText[d.severity]?.() ?? d.severity}: `, button, ` ${d.message}`);
     // What to do about it, as check says.
     if (d.fix) {
       const fix = document.createElement('span');
@@ -172,7 +176,7 @@ function markPreview(stale, reason = '') {
   $('previews').classList.toggle('stale', stale);
   $('screen-dock').classList.toggle('stale', stale);
   $('stale-note').hidden = !stale || !lastGood;
-  $('stale-note').textContent = stale ? `out of date: ${reason}` : '';
+  $('stale-note').textContent = stale ? t('out of date: {reason}', { reason }) : '';
   $('report').hidden = old;
   $('report-stale').hidden = !old;
 }
@@ -226,13 +230,15 @@ async function refresh() {
     currentZrk = null;
     withdraw($('download'));
     const count = unencodable.marks.length + unencodable.problems.filter((p) => p.line === 0).length;
-    setStatus(`not compiled: ${count === 1 ? 'a character has' : 'characters have'} no Shift-JIS code (marked in the script)`, 'error');
+    setStatus(count === 1
+      ? t('not compiled: a character has no Shift-JIS code (marked in the script)')
+      : t('not compiled: characters have no Shift-JIS code (marked in the script)'), 'error');
     $('warning-count').hidden = true;
     editor.setDiagnostics(unencodable.problems.filter((p) => p.line > 0));
     showDiagnostics(unencodable.problems);
     $('console').textContent = '';
     $('console').hidden = true;
-    markPreview(true, 'the script holds a character that Shift-JIS lacks');
+    markPreview(true, t('the script holds a character that Shift-JIS lacks'));
     return;
   }
   if (!sameBytes(bytes, stored) || project.draftOf(script) !== undefined) {
@@ -268,7 +274,7 @@ async function refresh() {
     // The problems listed were another run's.
     editor.setDiagnostics([]);
     showDiagnostics([]);
-    markPreview(true, 'the compile did not run');
+    markPreview(true, t('the compile did not run'));
     return;
   }
   if (number !== refreshes) return;
@@ -299,15 +305,15 @@ async function refresh() {
   showDiagnostics(diagnostics);
   const warnings = diagnostics.filter((d) => d.severity === 'warning').length + (output ? compileWarnings(consoleText).length : 0);
   $('warning-count').hidden = warnings === 0;
-  $('warning-count').textContent = `${warnings} ${warnings === 1 ? 'warning' : 'warnings'}`;
+  $('warning-count').textContent = warnings === 1 ? t('1 warning') : t('{count} warnings', { count: warnings });
   $('console').hidden = false;
   $('console').textContent = legible(consoleText);
   $('console').className = output ? (warnings > 0 ? 'console warn' : 'console') : 'console error';
   if (!output) {
-    setStatus(`not compiled (exit status ${r.status}): the script has an error`, 'error');
-    markPreview(true, 'the script has an error');
+    setStatus(t('not compiled (exit status {status}): the script has an error', { status: r.status }), 'error');
+    markPreview(true, t('the script has an error'));
   } else {
-    setStatus(`compiled (exit status ${r.status})`, warnings > 0 ? 'warn' : 'ok');
+    setStatus(t('compiled (exit status {status})', { status: r.status }), warnings > 0 ? 'warn' : 'ok');
     await showResource(lastGood, { screenDrawn: true });
   }
   if (number === refreshes) document.body.dataset.settledMs = (performance.now() - started).toFixed(2);
@@ -391,10 +397,10 @@ async function shareProject() {
     $('share-url').value = new URL(fragment, location.href).href;
     $('share-box').hidden = false;
     $('share-note').textContent = missing.length === 0
-      ? 'The link holds the project as it is now: copy it to share it.'
-      : `The link holds the script as it is now; too large for a link, these stay out: ${missing.join(', ')}`;
+      ? t('The link holds the project as it is now: copy it to share it.')
+      : t('The link holds the script as it is now; too large for a link, these stay out: {names}', { names: missing.join(', ') });
   } catch (error) {
-    $('share-note').textContent = `no link: ${error?.message ?? error}`;
+    $('share-note').textContent = t('no link: {reason}', { reason: error?.message ?? error });
   }
   $('share-note').hidden = false;
 }
@@ -426,12 +432,12 @@ async function openShared() {
       $('share-note').textContent = 'the link was not opened: the project stays as it was';
     } else {
       project.replace({ files, scriptPath, seed });
-      const opened = missing.length === 0 ? 'opened the linked project' : `opened the linked project; add its images: ${missing.join(', ')}`;
+      const opened = missing.length === 0 ? t('opened the linked project') : t('opened the linked project; add its images: {names}', { names: missing.join(', ') });
       $('share-note').textContent = opened;
       if (count > 0) filesPanel.offerUndo(`${opened} in place of the ${count} files of the project`, previous);
     }
   } catch (error) {
-    $('share-note').textContent = `the link was not opened: ${error?.message ?? error}`;
+    $('share-note').textContent = t('the link was not opened: {reason}', { reason: error?.message ?? error });
   }
   $('share-note').hidden = false;
 }
@@ -563,10 +569,10 @@ async function runUnpack() {
   try {
     r = await unpack(resource.data, { name: resource.name });
   } catch (error) {
-    showFailure($('unpack-status'), 'not unpacked', error);
+    showFailure($('unpack-status'), t('not unpacked'), error);
     return;
   }
-  $('unpack-status').textContent = r.status === 0 ? `unpacked into ${r.files.length} files` : `refused (exit status ${r.status})`;
+  $('unpack-status').textContent = r.status === 0 ? t('unpacked into {count} files', { count: r.files.length }) : t('refused (exit status {status})', { status: r.status });
   $('unpack-status').className = r.status === 0 ? 'ok' : 'error';
   $('unpack-report').textContent = legible(r.text + r.error);
   listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
@@ -652,7 +658,7 @@ $('open-zrk').addEventListener('change', action(async (e) => {
   } catch (error) {
     resource = null;
     $('inspect-result').hidden = true;
-    $('zrk-name').textContent = `${file.name} could not be read (${reasonOf(error)})`;
+    $('zrk-name').textContent = t('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) });
     return;
   }
   await showResource({ name: file.name, data, opened: true });
@@ -661,6 +667,12 @@ $('palette').addEventListener('change', action(drawPreview));
 $('unpack').addEventListener('click', action(runUnpack));
 $('scale').addEventListener('change', action(drawPreview));
 
+// The language: the page's texts, and zrktool's (check's diagnostics, the reports) with them.
+onLanguageChange((lang) => {
+  setToolLanguage(lang);
+  if (editor) action(refresh)();
+});
+startLanguage($('language'));
 const filesPanel = mountFiles($('files-panel'), project, { zrktool });
 // The files are open where the script and the screen stand side by side (the style sheet's
 // two columns); on a phone they wait below the editor, closed.

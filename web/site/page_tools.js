@@ -1,6 +1,7 @@
 // What the page's parts share: the element of an id, offered downloads, console text as
 // shown, failures in a status line, pictures on a canvas, and the actions that a script
 // driving the page waits for.
+import { t } from './i18n.js';
 
 export const $ = (id) => document.getElementById(id);
 
@@ -13,7 +14,7 @@ export function offer(link, name, data) {
   downloads.set(link, url);
   link.href = url;
   link.download = name;
-  link.textContent = `Download ${name}`;
+  link.textContent = t('Download {name}', { name });
   link.hidden = false;
 }
 

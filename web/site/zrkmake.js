@@ -444,8 +444,10 @@ class RequestWriter {
 
 // Runs zrkmake (program 0) or zrktool (1) over `files`; names and arguments as bytes, each
 // file with the `label` that a refusal of its name shows.
-async function run(program, { cwd, args, epoch, now, files }) {
+async function run(program, { cwd, args: given, epoch, now, files }) {
   const m = await core();
+  // zrktool's language goes first on its command line (every command takes it).
+  const args = program === 1 && toolLanguage !== 'en' ? [utf8.encode('--lang'), utf8.encode(toolLanguage), ...given] : given;
   if (!pngLibrary && files.some((f) => isPng(f.data))) await loadPngLibrary();
   const w = new RequestWriter();
   w.u32(program);
@@ -554,6 +556,14 @@ export async function compile({ files = [], args = [], env = {}, now, cwd = '' }
 
 // ---------------------------------------------------------------------------------------
 // zrktool (its console text is UTF-8, and so are names given as strings).
+
+// The language of zrktool's texts ('en' or 'ja'): its messages, reports and check's
+// diagnostics (their codes stay the same), for every call from now on.
+let toolLanguage = 'en';
+export function setToolLanguage(language) {
+  if (language !== 'en' && language !== 'ja') throw new TypeError("the language must be 'en' or 'ja'");
+  toolLanguage = language;
+}
 
 // Runs one zrktool command line over `files`; returns { status, console, stdout, stderr,
 // files } as compile() does.

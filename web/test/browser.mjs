@@ -79,9 +79,11 @@ export function findChromium() {
   return undefined;
 }
 
-export async function launch() {
+// `extra`: more of Chromium's switches (--lang=ja, say).
+export async function launch({ extra = [] } = {}) {
   const userDataDir = mkdtempSync(join(tmpdir(), 'zrk-chromium-'));
   const args = [
+    ...extra,
     '--disable-gpu',
     '--disable-quic',
     '--no-first-run',

@@ -17,8 +17,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const { precacheFiles, writePrecache } = await import(join(here, '..', 'precache.mjs'));
 
 // The most the first visit may transfer, gzipped, until the offline cache is filled (zrktool
-// disk in the WebAssembly and its card brought it from 300 kB to 350 kB).
-const firstVisitLimit = 350 * 1000;
+// disk in the WebAssembly and its card brought it from 300 kB to 350 kB, the Japanese texts
+// of zrktool and of the page, about 22 kB, to 375 kB).
+const firstVisitLimit = 375 * 1000;
 
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-offline-'));
 // A copy of the site, which the update test changes as a new build would.

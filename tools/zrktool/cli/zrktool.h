@@ -9,7 +9,8 @@
 
 namespace zrk::tool {
 
-// Runs zrktool with the arguments after the program name; returns the exit status.
+// Runs zrktool with the arguments after the program name; returns the exit status. The texts
+// are in the current language (msg::SetLanguage), or in the one --lang names for this run.
 int RunZrktool(const std::vector<std::string>& args, FileSystem& fs, Console& console);
 
 }  // namespace zrk::tool

@@ -282,9 +282,9 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
   if (m && m->entry->code == std::string_view("palette-count")) {
     c_.Add(&l, Context::Column(l, k.key ? k.key->text.size() : 0), l.length + 1, Severity::kError,
            "palette-count", msg::CheckPaletteCount(k.key ? check::KeyName(*k.key) : ""), zrkmake,
-           std::string(m->entry->todo), compile_stops);
+           msg::CheckMeaning(m->entry->todo), compile_stops);
   } else if (m) {
-    std::string what(m->entry->english);
+    std::string what = msg::CheckMeaning(m->entry->english);
     if (m->entry->code == std::string_view("cant-open") && !m->args.empty()) {
       what = msg::CheckCantOpenPaletteMag(m->args.front());
       const std::string near = check::NearFileName(c_, m->args.front());
@@ -292,7 +292,7 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
     } else if (!m->args.empty()) {
       what = msg::CheckAbout(what, m->args.front());
     }
-    c_.AddLine(&l, Severity::kError, std::string(m->entry->code), what, zrkmake, std::string(m->entry->todo),
+    c_.AddLine(&l, Severity::kError, std::string(m->entry->code), what, zrkmake, msg::CheckMeaning(m->entry->todo),
                compile_stops);
   } else if (l.number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") {
     c_.Add(&l, 1, 4, Severity::kError, "utf8-bom", msg::kCheckBomFirstKey, zrkmake, msg::kCheckFixBom,

@@ -291,8 +291,8 @@ void ExplainPrinted(Context& c, const std::vector<std::string>& printed, const R
     const Severity s = e.severity == MessageSeverity::kWarning ? Severity::kWarning : Severity::kError;
     auto number = [&](std::size_t i) { return i < m->args.size() ? std::atoi(m->args[i].c_str()) : 0; };
     const KeptLine* line = nullptr;
-    std::string message(e.english);
-    std::string fix(e.todo);
+    std::string message = msg::CheckMeaning(e.english);
+    std::string fix = msg::CheckMeaning(e.todo);
     if (code == "bad-extension" || code == "file-name-failed") {
       line = c.LineOf(KeyId::kFileName, 0, number(0));
       message = msg::CheckOfFile(m->args[0], m->args[1], message);

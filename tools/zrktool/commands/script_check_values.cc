@@ -172,7 +172,10 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
     std::string suggestion = std::string(character ? text.substr(0, from) : "") + std::string(KeyName(*near));
     if (near->id == KeyId::kFileName) suggestion += std::string(written.substr(bare.size()));
     message = msg::CheckUnknownKeyNear(shown, suggestion);
-    fix = msg::CheckFixWrite(suggestion);
+    // Desiner and SetPalet look like typing mistakes and are not: say so.
+    const bool own_spelling =
+        near->id == KeyId::kDesiner || near->id == KeyId::kSetPalet || near->id == KeyId::kRetPalet;
+    fix = own_spelling ? msg::CheckFixWriteOwnSpelling(suggestion) : msg::CheckFixWrite(suggestion);
   }
   c.Add(&l, Context::Column(l, 0), end, Severity::kError, "unknown-key", message, zrkmake, fix, own);
 }

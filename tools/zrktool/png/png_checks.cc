@@ -46,7 +46,7 @@ std::uint64_t PngImageDataSize(std::uint32_t width, std::uint32_t height, int bi
 
 const char* CheckPngImageData(std::span<const std::uint8_t> bytes, std::uint64_t expected) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return msg::kPngNoMemory;
+  if (inflateInit(&z) != Z_OK) return msg::kPngNoMemory.c_str();
   std::vector<std::uint8_t> sink(65536);
   std::uint64_t produced = 0;
   int ret = Z_OK;
@@ -61,9 +61,9 @@ const char* CheckPngImageData(std::span<const std::uint8_t> bytes, std::uint64_t
     ret = inflate(&z, Z_NO_FLUSH);
     produced += room - z.avail_out;
     if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
-      why = msg::kPngBadImageData;
+      why = msg::kPngBadImageData.c_str();
     } else if (produced > expected) {
-      why = msg::kPngExtraData;
+      why = msg::kPngExtraData.c_str();
     }
     return why == nullptr && ret != Z_STREAM_END && (z.avail_out < room || z.avail_in < input);
   };
@@ -73,7 +73,7 @@ const char* CheckPngImageData(std::span<const std::uint8_t> bytes, std::uint64_t
     const std::uint32_t length = Get32be(bytes.data() + at);
     const bool idat = std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
     if (length > bytes.size() - at - 8) {
-      why = msg::kPngEndsEarly;
+      why = msg::kPngEndsEarly.c_str();
       break;
     }
     if (!idat && seen_idat) break;  // the image data are one run of IDAT chunks
@@ -96,9 +96,9 @@ const char* CheckPngImageData(std::span<const std::uint8_t> bytes, std::uint64_t
   }
   inflateEnd(&z);
   if (why != nullptr) return why;
-  if (after_end) return msg::kPngExtraData;
-  if (produced < expected) return msg::kPngMissingData;
-  if (ret != Z_STREAM_END) return msg::kPngBadImageData;
+  if (after_end) return msg::kPngExtraData.c_str();
+  if (produced < expected) return msg::kPngMissingData.c_str();
+  if (ret != Z_STREAM_END) return msg::kPngBadImageData.c_str();
   return nullptr;
 }
 

@@ -45,7 +45,7 @@ struct ReadState {
 
 void ReadBytes(png_structp png, png_bytep dst, png_size_t n) {
   auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-  if (n > state->bytes.size() - state->position) png_error(png, msg::kPngEndsEarly);
+  if (n > state->bytes.size() - state->position) png_error(png, msg::kPngEndsEarly.c_str());
   std::memcpy(dst, state->bytes.data() + state->position, n);
   state->position += n;
 }
@@ -91,7 +91,7 @@ bool Decode(ReadState* s) {
   if (out.indexed) {
     png_colorp palette = nullptr;
     int entries = 0;
-    if (png_get_PLTE(png, info, &palette, &entries) == 0) png_error(png, msg::kPngNoPalette);
+    if (png_get_PLTE(png, info, &palette, &entries) == 0) png_error(png, msg::kPngNoPalette.c_str());
     for (int i = 0; i < entries; ++i)
       out.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
     out.alpha.assign(out.palette.size(), 255);
@@ -113,7 +113,7 @@ bool Decode(ReadState* s) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const std::size_t channels = out.indexed ? 1 : 4;
-  if (png_get_rowbytes(png, info) != channels * width) png_error(png, msg::kPngOddLayout);
+  if (png_get_rowbytes(png, info) != channels * width) png_error(png, msg::kPngOddLayout.c_str());
   out.pixels.assign(channels * width * height, 0);
   s->rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = out.pixels.data() + channels * width * y;
@@ -209,7 +209,7 @@ PngStatus ReadPng(std::span<const std::uint8_t> bytes, int max_side, PngPicture&
   state.max_side = max_side;
   state.out = &out;
   if (!Decode(&state)) {
-    reason = state.error.text[0] != '\0' ? state.error.text : msg::kPngNoMemory;
+    reason = state.error.text[0] != '\0' ? state.error.text : msg::kPngNoMemory.c_str();
     return PngStatus::kBroken;
   }
   if (state.too_large) return PngStatus::kTooLarge;

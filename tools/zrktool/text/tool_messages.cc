@@ -7,6 +7,7 @@
 #include "base/version.h"
 #include "zrktool/text/cp932_text.h"
 #include "zrktool/text/name_text.h"
+#include "zrktool/text/translation.h"
 
 namespace zrk::tool::msg {
 
@@ -51,23 +52,29 @@ std::string About(std::string_view command, std::string_view name, std::string_v
 }
 
 std::string SeeHelp(std::string_view command) {
-  return " (see zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help)\n";
+  // Translators: {help} is the command to run, as "zrktool check --help".
+  return " (" + Tr("see {help}", "zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help") + ")\n";
 }
 
 // A text of the script, as check's diagnostics quote it.
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Names as a list: " a, b, c".
+std::string NameList(std::span<const std::string> names) {
+  std::string s;
+  for (std::size_t i = 0; i < names.size(); ++i) s += (i == 0 ? " " : ", ") + Name(names[i]);
+  return s;
+}
 
 // "FileNameN 'NAME'".
 std::string FileNamed(std::string_view file_no, std::string_view name) {
   return "FileName" + std::string(file_no) + " " + Quoted(name);
 }
 
-constexpr char kOverlapWidth[] = " (each character counts 7 columns wider on the right)";
-
 }  // namespace
 
 std::string MainHelp() {
-  return "Usage: zrktool COMMAND [ARGUMENTS]\n"
+  return TrHelp("Usage: zrktool COMMAND [ARGUMENTS]\n"
          "\n"
          "Inspects, renders and authors the files of zrkmake.\n"
          "\n"
@@ -82,19 +89,22 @@ std::string MainHelp() {
          "  convert IN.png OUT.{i_g,pck,mag}    one PNG picture as an image that zrkmake reads\n"
          "  palette SOURCE [-o SWATCH.png]      a palette (script, MAG, PNG or values) as text and swatch\n"
          "  deps SCRIPT [-o DEPFILE]            a make/ninja depfile of the files a compile reads\n"
-         "  check SCRIPT [--format text|gnu|json] every problem of a script, with its line, in English\n"
+         "  check SCRIPT [--format text|gnu|json] every problem of a script, with its line and the fix\n"
          "  new [-o FILE.zrc] [--chars N]       a script to start from, every key with its range\n"
          "  disk put IMAGE FILE...              files on a PC-98 disk image (new, ls, get, rm, mkdir, check)\n"
          "\n"
          "Run 'zrktool COMMAND --help' for the options of a command, 'zrktool --version' for the\n"
          "version.\n"
-         "Exit status: 0 success, 1 bad input (a file missing, of the wrong kind or faulty), 2 bad usage.\n";
+         "Every command takes --lang ja|en for the language of its messages; without it the\n"
+         "language comes from LANGUAGE, LC_ALL, LC_MESSAGES and LANG (on Windows also from the\n"
+         "user's UI language), English when none of them is Japanese.\n"
+         "Exit status: 0 success, 1 bad input (a file missing, of the wrong kind or faulty), 2 bad usage.\n");
 }
 
 std::string Version() { return "zrktool (zrkmake) " + std::string(kVersion) + "\n"; }
 
 std::string InfoHelp() {
-  return "Usage: zrktool info FILE.zrk [--json]\n"
+  return TrHelp("Usage: zrktool info FILE.zrk [--json]\n"
          "\n"
          "Prints the header of a resource file in readable form: the signature, the message and\n"
          "designer texts, the character count, the time, the plane table, both palettes as 0xGRB,\n"
@@ -107,11 +117,11 @@ std::string InfoHelp() {
          "  --json    print the same as one JSON document\n"
          "\n"
          "Exit status: 0 when the check finds nothing; 1 when it finds a problem or the file\n"
-         "cannot be read; 2 for bad usage.\n";
+         "cannot be read; 2 for bad usage.\n");
 }
 
 std::string RenderHelp() {
-  return "Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret|SOURCE] [--scale N]\n"
+  return TrHelp("Usage: zrktool render FILE.zrk [--screen] -o OUT.png [--palette set|ret|SOURCE] [--scale N]\n"
          "\n"
          "Writes a PNG sheet with one row per character: its first and its second pattern side\n"
          "by side, with a one-pixel grid between the cells. Colours come from the chosen palette\n"
@@ -135,11 +145,11 @@ std::string RenderHelp() {
          "  --screen           draw the screen view instead of the sheet\n"
          "\n"
          "Exit status: 0 when the sheet was written; 1 for a file that cannot be read or written\n"
-         "or a faulty resource file; 2 for bad usage.\n";
+         "or a faulty resource file; 2 for bad usage.\n");
 }
 
 std::string ShowHelp() {
-  return "Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H] [--palette SOURCE]\n"
+  return TrHelp("Usage: zrktool show IMAGE.{i_g,pck,mag} -o OUT.png [--width W] [--height H] [--palette SOURCE]\n"
          "\n"
          "Writes one source image as zrkmake sees it: the pattern block it builds from the image,\n"
          "at the image's own size or at W x H, as a palette PNG whose indexes are the block's\n"
@@ -156,11 +166,11 @@ std::string ShowHelp() {
          "                0xGRB values), e.g. the script of the set the image belongs to\n"
          "\n"
          "Exit status: 0 when the PNG was written; 1 for an image that cannot be read, is of the\n"
-         "wrong kind or is larger than 255 x 255, or an output that cannot be written; 2 for bad usage.\n";
+         "wrong kind or is larger than 255 x 255, or an output that cannot be written; 2 for bad usage.\n");
 }
 
 std::string ConvertHelp() {
-  return "Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"
+  return TrHelp("Usage: zrktool convert A.png [B.png ...] --format pck|i_g|mag [-o DIR] [OPTIONS]\n"
          "       zrktool convert A.png [B.png ...] --into SCRIPT.zrc [--repalette] [OPTIONS]\n"
          "       zrktool convert IN.png OUT.{i_g,pck,mag} [OPTIONS]\n"
          "\n"
@@ -225,11 +235,11 @@ std::string ConvertHelp() {
          "                        (default 0); N + width may not exceed 640\n"
          "\n"
          "Exit status: 0 when the images were written; 1 for a picture or palette source that\n"
-         "cannot be read, or an output that cannot be written; 2 for bad usage.\n";
+         "cannot be read, or an output that cannot be written; 2 for bad usage.\n");
 }
 
 std::string PaletteHelp() {
-  return "Usage: zrktool palette SOURCE [-o SWATCH.png]\n"
+  return TrHelp("Usage: zrktool palette SOURCE [-o SWATCH.png]\n"
          "\n"
          "Prints a palette as the SetPalet= line and one line per entry (number, 0xGRB word and\n"
          "the #RRGGBB colour it shows, each channel v as 17 x v). SOURCE is what convert --palette\n"
@@ -240,11 +250,11 @@ std::string PaletteHelp() {
          "                   the top row and 8..15 below, 16 x 16 pixels each (- for standard output)\n"
          "\n"
          "Exit status: 0 when the palette was read; 1 for a source that cannot be read; 2 for bad\n"
-         "usage.\n";
+         "usage.\n");
 }
 
 std::string UnpackHelp() {
-  return "Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"
+  return TrHelp("Usage: zrktool unpack FILE.zrk -o DIR [--format i_g|pck|mag] [--utf8] [--force]\n"
          "\n"
          "Writes DIR/NAME.zrc and one image file per distinct pattern block (c1p1.pck for the\n"
          "block character 1 shows first, and so on), such that zrkmake NAME.zrc, run in DIR,\n"
@@ -273,11 +283,11 @@ std::string UnpackHelp() {
          "\n"
          "Exit status: 0 when the files were written, also when differences remain; 1 when the\n"
          "input is not a resource file or an output cannot be written (or would replace a file\n"
-         "without --force, or the input); 2 for bad usage.\n";
+         "without --force, or the input); 2 for bad usage.\n");
 }
 
 std::string NewHelp() {
-  return "Usage: zrktool new [-o FILE.zrc] [--force] [--chars N]\n"
+  return TrHelp("Usage: zrktool new [-o FILE.zrc] [--force] [--chars N]\n"
          "\n"
          "Prints a script to start from: N characters, each with two patterns read from images\n"
          "named char1a.pck, char1b.pck, char2a.pck and so on. It compiles as soon as those images\n"
@@ -292,11 +302,11 @@ std::string NewHelp() {
          "  --chars N   the number of characters, 1 to 4 (default 1)\n"
          "\n"
          "Exit status: 0 when the script was written; 1 when FILE exists (without --force) or\n"
-         "cannot be written; 2 for bad usage.\n";
+         "cannot be written; 2 for bad usage.\n");
 }
 
 std::string DiffHelp() {
-  return "Usage: zrktool diff A.zrk B.zrk [--json]\n"
+  return TrHelp("Usage: zrktool diff A.zrk B.zrk [--json]\n"
          "\n"
          "Compares two resource files: every header field whose bytes differ (in the names that\n"
          "info uses, with both values), then for each character's pattern the pixels that differ\n"
@@ -307,209 +317,211 @@ std::string DiffHelp() {
          "  --json    print the same as one JSON document\n"
          "\n"
          "Exit status, as cmp and diff give it: 0 when the files are equal; 1 when they\n"
-         "differ; 2 for trouble: a file that cannot be read or is no resource file, bad usage.\n";
+         "differ; 2 for trouble: a file that cannot be read or is no resource file, bad usage.\n");
 }
 
-std::string NoCommand() { return Prefix("") + "no command given" + SeeHelp(""); }
+std::string NoCommand() { return Prefix("") + Tr("no command given") + SeeHelp(""); }
 
 std::string UnknownCommand(std::string_view name) {
-  return Prefix("") + "unknown command '" + Name(name) + "'" + SeeHelp("");
+  return Prefix("") + Tr("unknown command '{name}'", Name(name)) + SeeHelp("");
 }
 
 std::string UnknownOption(std::string_view command, std::string_view option) {
-  return Prefix(command) + "unknown option " + Name(option) + SeeHelp(command);
+  return Prefix(command) + Tr("unknown option {option}", Name(option)) + SeeHelp(command);
 }
 
 std::string RepeatedOption(std::string_view command, std::string_view option) {
-  return Prefix(command) + "option " + Name(option) + " given twice" + SeeHelp(command);
+  return Prefix(command) + Tr("option {option} given twice", Name(option)) + SeeHelp(command);
 }
 
 std::string OptionTakesNoValue(std::string_view command, std::string_view option) {
-  return Prefix(command) + "option " + Name(option) + " takes no value" + SeeHelp(command);
+  return Prefix(command) + Tr("option {option} takes no value", Name(option)) + SeeHelp(command);
 }
 
 std::string MissingValue(std::string_view command, std::string_view option) {
-  return Prefix(command) + "option " + Name(option) + " needs a value" + SeeHelp(command);
+  return Prefix(command) + Tr("option {option} needs a value", Name(option)) + SeeHelp(command);
 }
 
 std::string BadOptionValue(std::string_view command, std::string_view option, std::string_view value,
                            std::string_view allowed) {
-  return Prefix(command) + Name(option) + " '" + Name(value) + "': must be " +
-         std::string(allowed) + SeeHelp(command);
+  // Translators: {allowed} is what the option takes, as "a whole number 1..8".
+  return Prefix(command) + Tr("{option} '{value}': must be {allowed}", Name(option), Name(value), allowed) +
+         SeeHelp(command);
 }
 
 std::string WrongArguments(std::string_view command, std::string_view expected) {
-  return Prefix(command) + "expects " + std::string(expected) + SeeHelp(command);
+  // Translators: {expected} is what the command takes, as "one script" or "two resource files".
+  return Prefix(command) + Tr("expects {expected}", expected) + SeeHelp(command);
 }
 
 std::string MissingOutput(std::string_view command, std::string_view example) {
-  return Prefix(command) + "the output is missing: give -o " + std::string(example) + SeeHelp(command);
+  return Prefix(command) + Tr("the output is missing: give -o {example}", example) + SeeHelp(command);
 }
 
 std::string OutputKindUnknown(std::string_view command, std::string_view name, std::string_view allowed) {
-  return Prefix(command) + Name(name) + ": the output name must end in " + std::string(allowed) +
+  return Prefix(command) + Tr("{name}: the output name must end in {allowed}", Name(name), allowed) +
          SeeHelp(command);
 }
 
 std::string X1OnlyForMag(std::string_view command) {
-  return Prefix(command) + "--x1 applies to MAG output only" + SeeHelp(command);
+  return Prefix(command) + Tr("--x1 applies to MAG output only") + SeeHelp(command);
 }
 
 std::string CantOpen(std::string_view command, std::string_view name, std::string_view reason) {
-  return Prefix(command) + "cannot open " + Name(name) + ": " + std::string(reason) + "\n";
+  return Prefix(command) + Tr("cannot open {name}: {reason}", Name(name), reason) + "\n";
 }
 
 std::string CantRead(std::string_view command, std::string_view name, std::string_view reason) {
-  return Prefix(command) + "cannot read " + Name(name) + ": " + std::string(reason) + "\n";
+  return Prefix(command) + Tr("cannot read {name}: {reason}", Name(name), reason) + "\n";
 }
 
 std::string CantWrite(std::string_view command, std::string_view name, std::string_view reason) {
-  return Prefix(command) + "cannot write " + Name(name) + ": " + std::string(reason) +
-         " (nothing was written)\n";
+  return Prefix(command) + Tr("cannot write {name}: {reason} (nothing was written)", Name(name), reason) + "\n";
 }
 
 std::string CantWriteStdout(std::string_view reason) {
-  return Prefix("") + "cannot write standard output: " + std::string(reason) + "\n";
+  return Prefix("") + Tr("cannot write standard output: {reason}", reason) + "\n";
 }
 
 std::string PngEncodeFailed(std::string_view command, std::string_view name) {
-  return About(command, name, "libpng could not encode the picture (nothing was written)");
+  return About(command, name, Tr("libpng could not encode the picture (nothing was written)"));
 }
 
 std::string OutputIsInput(std::string_view command, std::string_view output, std::string_view input) {
-  return Prefix(command) + "will not write " + Name(output) + ": it is the input " + Name(input) +
-         " (nothing was written)\n";
+  return Prefix(command) +
+         Tr("will not write {output}: it is the input {input} (nothing was written)", Name(output), Name(input)) +
+         "\n";
 }
 
 std::string NotResourceFile(std::string_view command, std::string_view name) {
-  return About(command, name, "not a resource file: it does not begin with \"ZRK   Ver 0.8 \"");
+  return About(command, name, Tr("not a resource file: it does not begin with \"ZRK   Ver 0.8 \""));
 }
 
 std::string ResourceTooShort(std::string_view command, std::string_view name, std::uint64_t size) {
-  return About(command, name, "only " + N(size) + " bytes, shorter than the 310-byte header");
+  return About(command, name, Tr("only {size} bytes, shorter than the 310-byte header", size));
 }
 
 std::string ResourceTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
   return About(command, name,
-               "more than " + N(limit) + " bytes, larger than any resource file (the 310-byte header and a "
-               "pattern area of at most 32768 bytes)");
+               Tr("more than {limit} bytes, larger than any resource file (the 310-byte header and a "
+                  "pattern area of at most 32768 bytes)",
+                  limit));
 }
 
 std::string NoCharacters(std::string_view command, std::string_view name, int char_no) {
-  return About(command, name, "CharNo is " + N(char_no) + ": no character to render");
+  return About(command, name, Tr("CharNo is {count}: no character to render", char_no));
 }
 
 std::string RenderBlockOutside(std::string_view command, std::string_view name, int char_no, int pattern,
                                std::uint32_t offset, std::uint32_t size, std::uint64_t file_size) {
   return About(command, name,
-               "character " + N(char_no) + " pattern " + N(pattern) + ": its " + N(size) +
-                   "-byte block at offset " + N(offset) + " does not lie inside the file (" + N(file_size) +
-                   " bytes); see zrktool info");
+               Tr("character {char} pattern {pattern}: its {size}-byte block at offset {offset} does not lie "
+                  "inside the file ({file_size} bytes); see zrktool info",
+                  char_no, pattern, size, offset, file_size));
 }
 
 std::string ProblemFileSize(std::uint64_t size, std::uint64_t expected, std::uint64_t area) {
-  return "the file is " + N(size) +
-         " bytes, but the header and the blocks that the offsets and sizes imply make " + N(expected) +
-         " (310 + " + N(area) + ")";
+  return Tr("the file is {size} bytes, but the header and the blocks that the offsets and sizes imply make "
+            "{expected} (310 + {area})",
+            size, expected, area);
 }
 
 std::string ProblemOutside(int char_no, std::string_view field, std::uint32_t offset,
                            std::uint64_t file_size) {
-  return "character " + N(char_no) + ": " + std::string(field) + " " + N(offset) + " (file offset " +
-         N(std::int64_t{310} + offset) + ") lies outside the file (" + N(file_size) + " bytes)";
+  return Tr("character {char}: {field} {offset} (file offset {file_offset}) lies outside the file ({file_size} "
+            "bytes)",
+            char_no, field, offset, N(std::int64_t{310} + offset), file_size);
 }
 
 std::string ProblemPastEnd(int char_no, std::string_view field, std::uint32_t offset, std::uint32_t size,
                            std::uint64_t file_size) {
-  return "character " + N(char_no) + ": the " + N(size) + "-byte block at " + std::string(field) + " " +
-         N(offset) + " (file offset " + N(std::int64_t{310} + offset) + ") runs past the end of the file (" +
-         N(file_size) + " bytes)";
+  return Tr("character {char}: the {size}-byte block at {field} {offset} (file offset {file_offset}) runs past "
+            "the end of the file ({file_size} bytes)",
+            char_no, size, field, offset, N(std::int64_t{310} + offset), file_size);
 }
 
 std::string ProblemReserved(std::size_t file_offset, int char_no, int byte, std::uint8_t value) {
   const std::string hex = "0x" + HexDigits(value, 2);
-  return "reserved byte " + N(byte) + " of character " + N(char_no) + " (file offset " +
-         N(static_cast<std::int64_t>(file_offset)) + ") is " + hex + ", not 0";
+  return Tr("reserved byte {byte} of character {char} (file offset {file_offset}) is {value}, not 0", byte,
+            char_no, N(static_cast<std::int64_t>(file_offset)), hex);
 }
 
 std::string ImageKindUnknown(std::string_view command, std::string_view name) {
-  return About(command, name, "not an IG, PCK or MAG image: the name must end in .i_g, .pck or .mag");
+  return About(command, name, Tr("not an IG, PCK or MAG image: the name must end in .i_g, .pck or .mag"));
 }
 
 std::string NotIgImage(std::string_view command, std::string_view name) {
-  return About(command, name, "not an IG image: its first 8 bytes are not the IG signature");
+  return About(command, name, Tr("not an IG image: its first 8 bytes are not the IG signature"));
 }
 
 std::string NotMagImage(std::string_view command, std::string_view name) {
-  return About(command, name, "not a MAG image: it does not begin with \"MAKI02  \"");
+  return About(command, name, Tr("not a MAG image: it does not begin with \"MAKI02  \""));
 }
 
 std::string Mag256Colours(std::string_view command, std::string_view name) {
-  return About(command, name, "a 256-colour MAG image; only 16-colour images are read");
+  return About(command, name, Tr("a 256-colour MAG image; only 16-colour images are read"));
 }
 
 std::string ImageTooLarge(std::string_view command, std::string_view name, int width, int height) {
-  return About(command, name,
-               "the image is " + N(width) + " x " + N(height) + " pixels; the limit is 255 x 255");
+  return About(command, name, Tr("the image is {width} x {height} pixels; the limit is 255 x 255", width, height));
 }
 
 std::string ImageEmpty(std::string_view command, std::string_view name, int width, int height) {
-  return About(command, name, "the image is " + N(width) + " x " + N(height) + " pixels: nothing to show");
+  return About(command, name, Tr("the image is {width} x {height} pixels: nothing to show", width, height));
 }
 
 std::string ConvertFailed(std::string_view command, std::string_view name) {
-  return About(command, name, "the image could not be converted into a block");
+  return About(command, name, Tr("the image could not be converted into a block"));
 }
 
 std::string EncodeFailed(std::string_view command, std::string_view name) {
-  return About(command, name, "the image could not be encoded (nothing was written)");
+  return About(command, name, Tr("the image could not be encoded (nothing was written)"));
 }
 
 std::string NotPng(std::string_view command, std::string_view name) {
-  return About(command, name, "not a PNG file");
+  return About(command, name, Tr("not a PNG file"));
 }
 
 std::string PngBroken(std::string_view command, std::string_view name, std::string_view reason) {
-  return About(command, name, "a faulty PNG file: " + std::string(reason));
+  return About(command, name, Tr("a faulty PNG file: {reason}", reason));
 }
 
 std::string PngTooLarge(std::string_view command, std::string_view name, std::uint64_t limit) {
-  return About(command, name,
-               "more than " + N(limit) + " bytes, larger than a picture of at most 255 x 255 needs");
+  return About(command, name, Tr("more than {limit} bytes, larger than a picture of at most 255 x 255 needs", limit));
 }
 
 std::string PngIndexBeyondPalette(int index, int entries) {
-  return "a pixel uses palette index " + N(index) + ", beyond the " + N(entries) + " palette entries";
+  return Tr("a pixel uses palette index {index}, beyond the {entries} palette entries", index, entries);
 }
 
 std::string TooManyColours(std::string_view command, std::string_view name, std::size_t count, int limit,
                            std::string_view format) {
   return About(command, name,
-               "the picture has " + N(static_cast<std::int64_t>(count)) + " colours; " + std::string(format) +
-                   " images can hold at most " + N(limit));
+               Tr("the picture has {count} colours; {format} images can hold at most {limit}", count, format, limit));
 }
 
 std::string TooManyPaletteEntries(std::string_view command, std::string_view name, std::size_t count) {
-  return About(command, name,
-               "the palette has " + N(static_cast<std::int64_t>(count)) + " entries; at most 16 can be kept");
+  return About(command, name, Tr("the palette has {count} entries; at most 16 can be kept", count));
 }
 
 std::string TooManyIndexes(std::string_view command, std::string_view name, std::size_t count,
                            std::string_view format) {
   return About(command, name,
-               "the picture uses " + N(static_cast<std::int64_t>(count)) + " palette indexes; " +
-                   std::string(format) + " images can hold at most 8");
+               Tr("the picture uses {count} palette indexes; {format} images can hold at most 8", count, format));
 }
 
 std::string X1TooLarge(std::string_view command, int x1, int width) {
-  return Prefix(command) + "--x1 " + N(x1) + " with a width of " + N(width) + " ends at " + N(x1 + width) +
-         "; x1 + width may be at most 640\n";
+  return Prefix(command) +
+         Tr("--x1 {x1} with a width of {width} ends at {end}; x1 + width may be at most 640", x1, width, x1 + width) +
+         "\n";
 }
 
 std::string IndexesShareColour(std::string_view command, int first, int second, std::string_view format) {
-  return Prefix(command) + "warning: palette indexes " + N(first) + " and " + N(second) +
-         " both become colour " + N(first & 7) + " (" + std::string(format) +
-         " images keep the low three bits)\n";
+  return Prefix(command) +
+         Tr("warning: palette indexes {first} and {second} both become colour {colour} ({format} images keep the "
+            "low three bits)",
+            first, second, first & 7, format) +
+         "\n";
 }
 
 namespace {
@@ -518,9 +530,7 @@ std::string Word(std::uint16_t word) {
   return "0x" + HexDigits(word & 0xFFFu, 3);
 }
 
-std::string Pixels(std::uint64_t count) {
-  return N(static_cast<std::int64_t>(count)) + (count == 1 ? " pixel" : " pixels");
-}
+std::string Pixels(std::uint64_t count) { return count == 1 ? Tr("1 pixel") : Tr("{count} pixels", count); }
 
 }  // namespace
 
@@ -529,35 +539,41 @@ std::string FileNameLine(int number, std::string_view name) {
 }
 
 std::string TooManyPictures(std::string_view command, std::size_t count) {
-  return Prefix(command) + N(static_cast<std::int64_t>(count)) +
-         " pictures given; a script names at most 8 image files" + SeeHelp(command);
+  return Prefix(command) + Tr("{count} pictures given; a script names at most 8 image files", count) +
+         SeeHelp(command);
 }
 
 std::string FolderNeedsFormat(std::string_view command) {
-  return Prefix(command) + "-o DIR applies with --format" + SeeHelp(command);
+  return Prefix(command) + Tr("-o DIR applies with --format") + SeeHelp(command);
 }
 
 std::string FormatNeeded(std::string_view command) {
-  return Prefix(command) + "several pictures need --format pck, i_g or mag" + SeeHelp(command);
+  return Prefix(command) + Tr("several pictures need --format pck, i_g or mag") + SeeHelp(command);
 }
 
 std::string KeepBeyondColours(std::string_view command, int index, int colours) {
-  return Prefix(command) + "--keep " + N(index) + " lies beyond the " + N(colours) +
-         " colour numbers of --colors " + N(colours) + SeeHelp(command);
+  return Prefix(command) +
+         Tr("--keep {index} lies beyond the {colours} colour numbers of --colors {colours}", index, colours) +
+         SeeHelp(command);
 }
 
 std::string OutputTwice(std::string_view command, std::string_view name) {
-  return Prefix(command) + std::string(name) + ": two pictures would be written to this one output\n";
+  return Prefix(command) + Tr("{name}: two pictures would be written to this one output", name) + "\n";
 }
 
 std::string ColoursReduced(std::string_view command, std::size_t colours, int kept) {
-  return Prefix(command) + "warning: the pictures have " + N(static_cast<std::int64_t>(colours)) +
-         " colours on the 4096-colour grid; they are reduced to " + N(kept) + "\n";
+  return Prefix(command) +
+         Tr("warning: the pictures have {colours} colours on the 4096-colour grid; they are reduced to {kept}",
+            colours, kept) +
+         "\n";
 }
 
 std::string ColoursMapped(std::string_view command, std::size_t colours, int kept) {
-  return Prefix(command) + "warning: the pictures' " + N(static_cast<std::int64_t>(colours)) +
-         " colours on the 4096-colour grid are mapped to the " + N(kept) + " colours of the given palette\n";
+  return Prefix(command) +
+         Tr("warning: the pictures' {colours} colours on the 4096-colour grid are mapped to the {kept} colours of "
+            "the given palette",
+            colours, kept) +
+         "\n";
 }
 
 std::string ColourTakes(std::string_view command, int colour, std::uint16_t word,
@@ -565,45 +581,60 @@ std::string ColourTakes(std::string_view command, int colour, std::uint16_t word
   constexpr std::size_t kListed = 6;
   std::uint64_t total = 0;
   for (const SourceColour& s : sources) total += s.pixels;
-  std::string s = Prefix(command) + "colour " + N(colour) + " (" + Word(word) + ") shows " +
-                  N(static_cast<std::int64_t>(sources.size())) +
-                  (sources.size() == 1 ? " source colour, " : " source colours, ") + Pixels(total) + ":";
+  std::string list;
   std::uint64_t rest = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (i < kListed) {
-      s += (i == 0 ? " " : ", ") + Word(sources[i].word) + " (" + N(static_cast<std::int64_t>(sources[i].pixels)) + ")";
+      list += (i == 0 ? " " : ", ") + Word(sources[i].word) + " (" + N(static_cast<std::int64_t>(sources[i].pixels)) + ")";
     } else {
       rest += sources[i].pixels;
     }
   }
   if (sources.size() > kListed) {
-    s += " and " + N(static_cast<std::int64_t>(sources.size() - kListed)) + " more (" + N(static_cast<std::int64_t>(rest)) + ")";
+    list += Tr(" and {count} more ({pixels})", sources.size() - kListed, rest);
   }
-  return s + "\n";
+  const std::string shown =
+      sources.size() == 1 ? Tr("1 source colour") : Tr("{count} source colours", sources.size());
+  // Translators: {sources} as "3 source colours", {pixels} as "120 pixels", {list} the words
+  // with their pixel counts, each after a blank.
+  return Prefix(command) +
+         Tr("colour {colour} ({word}) shows {sources}, {pixels}:{list}", colour, Word(word), shown, Pixels(total),
+            list) +
+         "\n";
 }
 
 std::string IndexMoved(std::string_view command, std::string_view name, int index, std::uint16_t word, int colour,
                        std::uint16_t colour_word) {
-  return Prefix(command) + std::string(name) + ": palette index " + N(index) + " (" + Word(word) +
-         ") becomes colour " + N(colour) + " (" + Word(colour_word) + ")\n";
+  return Prefix(command) +
+         Tr("{name}: palette index {index} ({word}) becomes colour {colour} ({colour_word})", name, index, Word(word),
+            colour, Word(colour_word)) +
+         "\n";
 }
 
 std::string DitherNote(std::string_view command, std::string_view dither) {
-  return Prefix(command) + "dithered with " + std::string(dither) +
-         ": a source colour's pixels mix neighbouring colour numbers; the counts above are before dithering\n";
+  return Prefix(command) +
+         Tr("dithered with {dither}: a source colour's pixels mix neighbouring colour numbers; the counts above are "
+            "before dithering",
+            dither) +
+         "\n";
 }
 
 std::string PngChunkDamaged(std::string_view chunk) {
-  return "a damaged " + Name(chunk) + " chunk (its CRC is wrong)";
+  return Tr("a damaged {chunk} chunk (its CRC is wrong)", Name(chunk));
 }
 
 std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, int percent, std::uint16_t background) {
-  return Prefix(command) + Pixels(pixels) + (pixels == 1 ? " is" : " are") +
-         " partly transparent: colour 0 under " + N(percent) +
-         "% alpha, else laid over the background colour " + Word(background) + " (--alpha-threshold)\n";
+  return Prefix(command) +
+         (pixels == 1 ? Tr("1 pixel is partly transparent: colour 0 under {percent}% alpha, else laid over the "
+                           "background colour {background} (--alpha-threshold)",
+                           percent, Word(background))
+                      : Tr("{count} pixels are partly transparent: colour 0 under {percent}% alpha, else laid over "
+                           "the background colour {background} (--alpha-threshold)",
+                           pixels, percent, Word(background))) +
+         "\n";
 }
 
-std::string PreviewWrote(std::string_view name) { return "preview: " + std::string(name) + "\n"; }
+std::string PreviewWrote(std::string_view name) { return Tr("preview: {name}", name) + "\n"; }
 
 std::string KeepTwice(std::string_view command, int index) {
   return Prefix(command) + "--keep " + N(index) + " given twice" + SeeHelp(command);
@@ -624,11 +655,10 @@ std::string OutputNameUnusable(std::string_view command, std::string_view name, 
 
 std::string PartlyWritten(std::string_view command, std::string_view name, std::string_view reason,
                           std::span<const std::string> written, std::span<const std::string> unwritten) {
-  std::string s = Prefix(command) + "cannot write " + Name(name) + ": " + std::string(reason) + "; written:";
-  for (std::size_t i = 0; i < written.size(); ++i) s += (i == 0 ? " " : ", ") + Name(written[i]);
-  s += "; not written:";
-  for (std::size_t i = 0; i < unwritten.size(); ++i) s += (i == 0 ? " " : ", ") + Name(unwritten[i]);
-  return s + "\n";
+  return Prefix(command) +
+         Tr("cannot write {name}: {reason}; written:{written}; not written:{unwritten}", Name(name), reason,
+            NameList(written), NameList(unwritten)) +
+         "\n";
 }
 
 std::string ScriptNameTooLong(std::size_t size, std::size_t room) {
@@ -684,16 +714,17 @@ std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalett
 }
 
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
-  return About(command, name, "zrkmake cannot take a palette from it; it says:");
+  return About(command, name, Tr("zrkmake cannot take a palette from it; it says:"));
 }
 
 std::string PaletteValuesFailed(std::string_view command, std::string_view value) {
-  return Prefix(command) + "'" + std::string(value) +
-         "': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes them; zrkmake says:\n";
+  return Prefix(command) +
+         Tr("'{value}': not sixteen 0xGRB values (or a MAG file) as SetPalet= takes them; zrkmake says:", value) +
+         "\n";
 }
 
 std::string NotPalettePng(std::string_view command, std::string_view name) {
-  return About(command, name, "not a palette PNG: a grey or RGB picture has no palette to take");
+  return About(command, name, Tr("not a palette PNG: a grey or RGB picture has no palette to take"));
 }
 
 std::string PaletteEntryLine(int index, std::uint16_t word) {
@@ -703,22 +734,24 @@ std::string PaletteEntryLine(int index, std::uint16_t word) {
 }
 
 std::string InfoBlocksHeading(std::size_t count, std::uint64_t area) {
-  return "blocks (" + N(static_cast<std::int64_t>(count)) + ", " + N(area) + " bytes from file offset 310)\n";
+  return Tr("blocks ({count}, {bytes} bytes from file offset 310)", count, area) + "\n";
 }
 
 std::string InfoBlockLine(std::uint32_t offset, int width, int height, std::uint32_t size,
                           std::span<const std::pair<int, int>> users) {
-  std::string s = "  offset " + N(offset) + " (file offset " + N(std::int64_t{310} + offset) +
-                  "): " + N(width) + " x " + N(height) + ", " + N(size) + " bytes, ";
+  std::string list;
   for (std::size_t i = 0; i < users.size(); ++i) {
-    s += (i == 0 ? "character " : ", character ") + N(users[i].first) + " pattern " + N(users[i].second);
+    list += (i == 0 ? "" : ", ") + Tr("character {char} pattern {pattern}", users[i].first, users[i].second);
   }
-  return s + "\n";
+  return "  " +
+         Tr("offset {offset} (file offset {file_offset}): {width} x {height}, {size} bytes, {users}", offset,
+            N(std::int64_t{310} + offset), width, height, size, list) +
+         "\n";
 }
 
 std::string InfoCheckVerdict(std::size_t problems) {
-  if (problems == 0) return "check: no problems\n";
-  return "check: " + N(static_cast<std::int64_t>(problems)) + (problems == 1 ? " problem\n" : " problems\n");
+  if (problems == 0) return Tr("check: no problems") + "\n";
+  return (problems == 1 ? Tr("check: 1 problem") : Tr("check: {count} problems", problems)) + "\n";
 }
 
 std::string SetPaletLine(std::span<const std::uint16_t> words) {
@@ -731,35 +764,36 @@ std::string SetPaletLine(std::span<const std::uint16_t> words) {
 }
 
 std::string DiffEqual(std::string_view a, std::string_view b) {
-  return Name(a) + " and " + Name(b) + " are equal\n";
+  return Tr("{a} and {b} are equal", Name(a), Name(b)) + "\n";
 }
 
 std::string DiffSummary(std::string_view a, std::string_view b, std::size_t fields, std::size_t blocks,
                         std::size_t other) {
-  return Name(a) + " and " + Name(b) + " differ: " + N(static_cast<std::int64_t>(fields)) +
-         (fields == 1 ? " header field, " : " header fields, ") + N(static_cast<std::int64_t>(blocks)) +
-         (blocks == 1 ? " pattern, " : " patterns, ") + N(static_cast<std::int64_t>(other)) + " other\n";
+  const std::string f = fields == 1 ? Tr("1 header field") : Tr("{count} header fields", fields);
+  const std::string p = blocks == 1 ? Tr("1 pattern") : Tr("{count} patterns", blocks);
+  // Translators: {fields} and {patterns} are counted, as "3 header fields", "1 pattern".
+  return Tr("{a} and {b} differ: {fields}, {patterns}, {other} other", Name(a), Name(b), f, p, other) + "\n";
 }
 
 std::string DiffBlockLine(int char_no, int pattern, std::uint32_t offset_a, std::uint32_t offset_b, int width_a,
                           int height_a, int width_b, int height_b, std::uint64_t pixels, int x0, int y0, int x1,
                           int y1) {
-  std::string where = "offset " + N(offset_a) + ", " + N(width_a) + " x " + N(height_a);
+  std::string where = Tr("offset {offset}, {width} x {height}", offset_a, width_a, height_a);
   if (offset_a != offset_b || width_a != width_b || height_a != height_b) {
-    where += " -> offset " + N(offset_b) + ", " + N(width_b) + " x " + N(height_b);
+    where += " -> " + Tr("offset {offset}, {width} x {height}", offset_b, width_b, height_b);
   }
+  const std::string differ = pixels == 1 ? Tr("1 pixel differs") : Tr("{count} pixels differ", pixels);
   return "Char" + N(char_no) + " Pattern" + N(pattern) + " (" + where + "): " +
-         N(static_cast<std::int64_t>(pixels)) + (pixels == 1 ? " pixel differs" : " pixels differ") + " in x " +
-         N(x0) + ".." + N(x1) + ", y " + N(y0) + ".." + N(y1) + "\n";
+         Tr("{pixels} in x {x0}..{x1}, y {y0}..{y1}", differ, x0, x1, y0, y1) + "\n";
 }
 
 std::string DiffFileSize(std::uint64_t a, std::uint64_t b) {
-  return "file size: " + N(static_cast<std::int64_t>(a)) + " -> " + N(static_cast<std::int64_t>(b)) + " bytes";
+  return Tr("file size: {a} -> {b} bytes", a, b);
 }
 
 std::string DiffLooseBytes(std::uint64_t count, std::uint64_t first_offset) {
-  return N(static_cast<std::int64_t>(count)) + " pattern-area bytes outside the compared blocks differ, the first at file offset " +
-         N(static_cast<std::int64_t>(first_offset));
+  return Tr("{count} pattern-area bytes outside the compared blocks differ, the first at file offset {offset}", count,
+            first_offset);
 }
 
 std::string UnpackUtf8Comment(std::string_view script) {
@@ -780,18 +814,19 @@ std::string UnpackNoSeedComment() {
 }
 
 std::string CantMakeFolder(std::string_view command, std::string_view folder, std::string_view reason) {
-  return Prefix(command) + "cannot make the folder " + Name(folder) + ": " + std::string(reason) +
-         " (nothing was written)\n";
+  return Prefix(command) +
+         Tr("cannot make the folder {folder}: {reason} (nothing was written)", Name(folder), reason) + "\n";
 }
 
 std::string NotAFolder(std::string_view command, std::string_view name) {
-  return Prefix(command) + Name(name) + " is a file, not a folder (nothing was written)\n";
+  return Prefix(command) + Tr("{name} is a file, not a folder (nothing was written)", Name(name)) + "\n";
 }
 
 std::string UnpackWouldReplace(std::span<const std::string> names) {
-  std::string s = Prefix("unpack") + "these files exist and are kept (give --force to replace them):";
-  for (std::size_t i = 0; i < names.size(); ++i) s += (i == 0 ? " " : ", ") + Name(names[i]);
-  return s + " (nothing was written)\n";
+  return Prefix("unpack") +
+         Tr("these files exist and are kept (give --force to replace them):{names} (nothing was written)",
+            NameList(names)) +
+         "\n";
 }
 
 std::string UnpackPartlyWritten(std::string_view name, std::string_view reason, std::span<const std::string> written,
@@ -800,65 +835,82 @@ std::string UnpackPartlyWritten(std::string_view name, std::string_view reason, 
 }
 
 std::string UnpackWrote(std::string_view script, std::string_view reading_copy, std::span<const std::string> images) {
-  std::string s = "wrote " + Name(script) +
-                  (reading_copy.empty() ? "" : ", " + Name(reading_copy) + " (UTF-8, for reading only)") + " and " +
-                  N(static_cast<std::int64_t>(images.size())) + (images.size() == 1 ? " image" : " images");
-  for (std::size_t i = 0; i < images.size(); ++i) s += (i == 0 ? ": " : ", ") + Name(images[i]);
-  return s + "\n";
+  std::string list;
+  for (std::size_t i = 0; i < images.size(); ++i) list += (i == 0 ? ": " : ", ") + Name(images[i]);
+  const std::string count = images.size() == 1 ? Tr("1 image") : Tr("{count} images", images.size());
+  if (reading_copy.empty()) return Tr("wrote {script} and {images}{list}", Name(script), count, list) + "\n";
+  return Tr("wrote {script}, {copy} (UTF-8, for reading only) and {images}{list}", Name(script), Name(reading_copy),
+            count, list) +
+         "\n";
 }
 
 std::string UnpackPaddingNote(std::string_view preferred, std::string_view chosen, int width) {
-  return "note: " + Name(chosen) + " is written as IG instead of " + std::string(preferred) +
-         ": its rows have bits set beyond width " + N(width) + ", which only the IG reader keeps\n";
+  return Tr("note: {name} is written as IG instead of {format}: its rows have bits set beyond width {width}, which "
+            "only the IG reader keeps",
+            Name(chosen), preferred, width) +
+         "\n";
 }
 
 std::string UnpackSeedFound(std::uint16_t seed, unsigned drawn) {
-  std::string s = "seed " + N(seed) + " reproduces the random values";
   std::string chars;
+  int count = 0;
   for (int j = 0; j < 4; ++j) {
-    if ((drawn >> j) & 1) chars += (chars.empty() ? "" : ", ") + N(j + 1);
+    if ((drawn >> j) & 1) chars += (count++ == 0 ? "" : ", ") + N(j + 1);
   }
-  if (!chars.empty()) s += "; positions drawn for character" + std::string(chars.size() > 1 ? "s " : " ") + chars;
-  return s + "\n";
+  if (count == 0) return Tr("seed {seed} reproduces the random values", seed) + "\n";
+  return (count == 1 ? Tr("seed {seed} reproduces the random values; positions drawn for character {chars}", seed,
+                          chars)
+                     : Tr("seed {seed} reproduces the random values; positions drawn for characters {chars}", seed,
+                          chars)) +
+         "\n";
 }
 
 std::string UnpackNoSeed(std::span<const std::string> seeded) {
-  std::string s = "no seed reproduces the random values: positions are written out; these seeded values depend on the seed and will not all match:";
-  for (std::size_t i = 0; i < seeded.size(); ++i) s += (i == 0 ? " " : ", ") + seeded[i];
-  return s + "\n";
+  std::string list;
+  for (std::size_t i = 0; i < seeded.size(); ++i) list += (i == 0 ? " " : ", ") + seeded[i];
+  return Tr("no seed reproduces the random values: positions are written out; these seeded values depend on the "
+            "seed and will not all match:{list}",
+            list) +
+         "\n";
 }
 
 std::string UnpackRefused(std::string_view zrkmake_output) {
-  return "zrkmake refuses the nearest script; it says:\n" + std::string(zrkmake_output) +
+  return Tr("zrkmake refuses the nearest script; it says:") + "\n" + std::string(zrkmake_output) +
          (zrkmake_output.empty() || zrkmake_output.back() == '\n' ? "" : "\n");
 }
 
 std::string UnpackExact(std::span<const std::pair<std::string, std::string>> commands, std::uint16_t seed) {
-  const std::string s = "the script rebuilds the file byte for byte";
   if (commands.empty()) {
-    return s + " with SOURCE_DATE_EPOCH=" + N(seed) +
-           " (no command is shown: a name holds characters that the shell cannot take)\n";
+    return Tr("the script rebuilds the file byte for byte with SOURCE_DATE_EPOCH={seed} (no command is shown: a "
+              "name holds characters that the shell cannot take)",
+              seed) +
+           "\n";
   }
+  const std::string s = Tr("the script rebuilds the file byte for byte");
   if (commands.size() == 1 && commands[0].first.empty()) return s + ":  " + commands[0].second + "\n";
   std::string out = s + ":\n";
   for (const auto& [shell, line] : commands) {
-    out += "  in " + shell + ":" + std::string(shell.size() < 12 ? 12 - shell.size() : 1, ' ') + line + "\n";
+    // Translators: before the command line for that shell, as "in cmd:".
+    const std::string in = Tr("in {shell}:", shell);
+    // The lines line up when the label is as wide as in English.
+    const std::size_t width = in.size() - 4;
+    out += "  " + in + std::string(width < 12 ? 12 - width : 1, ' ') + line + "\n";
   }
   return out;
 }
 
 std::string UnpackSearchStopped(std::uint64_t draws) {
-  return "the seed search gave up after drawing " + N(static_cast<std::int64_t>(draws)) + " positions\n";
+  return Tr("the seed search gave up after drawing {count} positions", draws) + "\n";
 }
 
 std::string UnpackInexact() {
-  return "no script expresses this file exactly; the nearest one rebuilds with these differences:\n";
+  return Tr("no script expresses this file exactly; the nearest one rebuilds with these differences:") + "\n";
 }
 
 // deps.
 
 std::string DepsHelp() {
-  return "Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME] [--prefix DIR]\n"
+  return TrHelp("Usage: zrktool deps SCRIPT [-o DEPFILE] [--target NAME] [--prefix DIR]\n"
          "\n"
          "Writes a depfile for make and ninja: the resource file that zrkmake SCRIPT writes\n"
          "depends on the script, on a MAG file whose palette SetPalet takes, and on every image\n"
@@ -878,35 +930,35 @@ std::string DepsHelp() {
          "\n"
          "Exit status: 0 when the depfile was written (an image missing in the current folder is\n"
          "only noted); 1 when the script cannot be read or a name cannot be written; 2 for bad\n"
-         "usage.\n";
+         "usage.\n");
 }
 
 std::string DepsScriptFailed(std::string_view script) {
-  return About("deps", script, "zrkmake cannot read this script; it says:");
+  return About("deps", script, Tr("zrkmake cannot read this script; it says:"));
 }
 
 std::string DepsInputMissing(std::string_view name) {
   return About("deps", name,
-               "not in the current folder, where zrkmake looks for images (the compile will fail "
-               "until it is there)");
+               Tr("not in the current folder, where zrkmake looks for images (the compile will fail until it is "
+                  "there)"));
 }
 
 std::string DepfileRefused(std::string_view name, std::string_view why) {
-  return About("deps", name, "cannot be written in a depfile: " + std::string(why));
+  return About("deps", name, Tr("cannot be written in a depfile: {why}", why));
 }
 
 std::string DepfileCharacter(char c) {
-  return std::string("make or ninja reads '") + c + "' in a name as something else";
+  return Tr("make or ninja reads '{character}' in a name as something else", std::string(1, c));
 }
 
 std::string CheckHelp() {
-  return "Usage: zrktool check SCRIPT [--format text|gnu|json]\n"
+  return TrHelp("Usage: zrktool check SCRIPT [--format text|gnu|json]\n"
          "\n"
          "Runs what zrkmake SCRIPT runs (reading, probing the images, placement and layout) in\n"
          "memory, writing nothing, and reports every problem it finds in one run, each with its\n"
-         "line and column and an English explanation: the errors zrkmake would stop at, in its\n"
-         "order, every other bad line, and warnings for mistakes zrkmake passes over (a UTF-8\n"
-         "script, a last line without a line feed, blanks dropped from a text, misplaced images...).\n"
+         "line and column and an explanation: the errors zrkmake would stop at, in its order,\n"
+         "every other bad line, and warnings for mistakes zrkmake passes over (a UTF-8 script, a\n"
+         "last line without a line feed, blanks dropped from a text, misplaced images...).\n"
          "Columns count bytes of the line from 1. SOURCE_DATE_EPOCH seeds the random positions as\n"
          "it does for zrkmake.\n"
          "\n"
@@ -916,7 +968,7 @@ std::string CheckHelp() {
          "                   document, described by docs/check-schema.json)\n"
          "\n"
          "Exit status: 0 when zrkmake would succeed (warnings only); 1 when it would fail; 2 for\n"
-         "bad usage.\n";
+         "bad usage.\n");
 }
 
 std::string CheckDiagnosticLine(std::string_view file, int line, int column, std::string_view severity,
@@ -934,75 +986,85 @@ std::string CheckMarkerLine(int column, int end_column) {
          std::string(static_cast<std::size_t>(width - 1), '~') + "\n";
 }
 
-std::string CheckFixLine(std::string_view fix) { return "  = fix: " + std::string(fix) + "\n"; }
+std::string CheckFixLine(std::string_view fix) { return "  = " + Tr("fix: {fix}", fix) + "\n"; }
 
 std::string CheckZrkmakeLine(std::string_view utf8_message) {
-  return "  = zrkmake says: " + std::string(utf8_message) + "\n";
+  return "  = " + Tr("zrkmake says: {message}", utf8_message) + "\n";
 }
 
 std::string CheckSummary(int errors, int warnings, int notes) {
-  return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
-         (warnings == 1 ? " warning, " : " warnings, ") + std::to_string(notes) + (notes == 1 ? " note\n" : " notes\n");
+  const std::string e = errors == 1 ? Tr("1 error") : Tr("{count} errors", errors);
+  const std::string w = warnings == 1 ? Tr("1 warning") : Tr("{count} warnings", warnings);
+  const std::string n = notes == 1 ? Tr("1 note") : Tr("{count} notes", notes);
+  // Translators: the counts, as "2 errors", "1 warning" and "0 notes".
+  return Tr("{errors}, {warnings}, {notes}", e, w, n) + "\n";
 }
 
 std::string CheckLineTooLong(int max_bytes) {
-  return "the line has more than " + N(max_bytes) + " bytes once blanks and comments are removed";
+  return Tr("the line has more than {count} bytes once blanks and comments are removed", max_bytes);
 }
 
 std::string CheckPaletteCount(std::string_view key) {
-  return Quoted(key) + " needs sixteen hexadecimal numbers separated by commas";
+  return Tr("{key} needs sixteen hexadecimal numbers separated by commas", Quoted(key));
 }
 
 std::string CheckCantOpenPaletteMag(std::string_view name) {
-  return "cannot open the MAG file " + Quoted(name) +
-         " for the palette; names are looked up from the current folder, not the script's";
+  return Tr("cannot open the MAG file {name} for the palette; names are looked up from the current folder, not the "
+            "script's",
+            Quoted(name));
 }
 
 std::string CheckCharNumber(int max_chars) {
-  return "the character number after 'Char' must be 1 to " + N(max_chars);
+  return Tr("the character number after 'Char' must be 1 to {max}", max_chars);
 }
 
-std::string CheckUnknownKey(std::string_view shown) { return "unknown key " + Quoted(shown); }
+std::string CheckUnknownKey(std::string_view shown) { return Tr("unknown key {key}", Quoted(shown)); }
 
 std::string CheckUnknownKeyNear(std::string_view shown, std::string_view suggestion) {
-  return CheckUnknownKey(shown) + "; did you mean " + Quoted(suggestion) + "?";
+  return Tr("unknown key {key}; did you mean {suggestion}?", Quoted(shown), Quoted(suggestion));
 }
 
-std::string CheckFixWrite(std::string_view text) { return "write " + Quoted(text); }
+std::string CheckFixWrite(std::string_view text) { return Tr("write {text}", Quoted(text)); }
 
-std::string CheckNonZeroByteRange() { return "a number whose low byte is not 0 (" + NewNonZeroByteRange() + ")"; }
+std::string CheckFixWriteOwnSpelling(std::string_view text) {
+  return Tr("write {text}: that is the key's own spelling, not a typing mistake", Quoted(text));
+}
 
-std::string CheckCappedRange(std::int32_t low) { return N(low) + " or more"; }
+std::string CheckNonZeroByteRange() { return Tr("a number whose low byte is not 0 (1 to 255)"); }
+
+std::string CheckCappedRange(std::int32_t low) { return Tr("{low} or more", low); }
 
 std::string CheckFileNumberRange(std::int32_t low, std::int32_t high) {
-  return "a file number " + CheckRange(low, high);
+  return Tr("a file number {range}", CheckRange(low, high));
 }
 
-std::string CheckRange(std::int32_t low, std::int32_t high) { return NewRange(low, high); }
+std::string CheckRange(std::int32_t low, std::int32_t high) { return Tr("{low} to {high}", low, high); }
 
 std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range) {
-  return "value " + Quoted(value) + " of " + Quoted(key) + " is out of range: it must be " + std::string(range);
+  return Tr("value {value} of {key} is out of range: it must be {range}", Quoted(value), Quoted(key), range);
 }
 
 std::string CheckValueRangeNarrowed(std::string_view message, int narrowed) {
-  return std::string(message) + " (numbers are kept to 16 bits, so it is read as " + N(narrowed) + ")";
+  return Tr("{message} (numbers are kept to 16 bits, so it is read as {narrowed})", message, narrowed);
 }
 
 std::string CheckFixValueRange(std::string_view key, std::string_view range) {
-  return "give " + std::string(key) + " a value of " + std::string(range);
+  return Tr("give {key} a value of {range}", key, range);
 }
 
-std::string CheckPlaneForm() { return kNewPlaneRange; }
+std::string CheckPlaneForm() { return Tr("B, R or G"); }
 
-std::string CheckPatternFileForm(std::int32_t high) { return "FileNamek, k from 1 to " + N(high); }
+std::string CheckPatternFileForm(std::int32_t high) { return Tr("FileNamek, k from 1 to {high}", high); }
 
 std::string CheckBadValue(std::string_view key, std::string_view form) {
-  return "the value of " + Quoted(key) + " cannot be read: it must be " + std::string(form);
+  return Tr("the value of {key} cannot be read: it must be {form}", Quoted(key), form);
 }
 
 std::string CheckFixAssign(std::string_view key, std::string_view value) {
-  return "write " + std::string(key) + "=" + std::string(value);
+  return Tr("write {key}={value}", key, value);
 }
+
+std::string CheckMeaning(std::string_view english) { return std::string(Translate(english)); }
 
 std::string CheckAbout(std::string_view meaning, std::string_view detail) {
   return std::string(meaning) + " (" + std::string(detail) + ")";
@@ -1021,104 +1083,106 @@ std::string CheckOfChar(std::string_view char_no, std::string_view meaning) {
 }
 
 std::string CheckCantOpenImage(std::string_view name) {
-  return "cannot open " + Quoted(name) + "; names are looked up from the current folder, not the script's";
+  return Tr("cannot open {name}; names are looked up from the current folder, not the script's", Quoted(name));
 }
 
 std::string CheckBandTooNarrow(std::string_view meaning, int min_y, int max_y, int height, int need) {
-  return CheckAbout(meaning, "DispMinY " + N(min_y) + ", DispMaxY " + N(max_y) + ", height " + N(height) +
-                                 ": the band must be at least " + N(need));
+  return CheckAbout(meaning, Tr("DispMinY {min_y}, DispMaxY {max_y}, height {height}: the band must be at least "
+                                "{need}",
+                                min_y, max_y, height, need));
 }
 
 std::string CheckFileNameNotSet(std::string_view file_no) {
-  const std::string key = "FileName" + std::string(file_no);
-  return key + " is used by a character but no " + key + "= line names it";
+  return Tr("{key} is used by a character but no {key}= line names it", "FileName" + std::string(file_no));
 }
 
 std::string CheckCharsOverlap(std::string_view char_no) {
-  return "Char" + std::string(char_no) + " overlaps" + kOverlapWidth;
+  return Tr("Char{char} overlaps (each character counts 7 columns wider on the right)", char_no);
 }
 
 std::string CheckCharsOverlapIn(std::string_view char_no, int other, int x0, int x1, int y0, int y1) {
-  return "Char" + std::string(char_no) + " overlaps Char" + N(other) + " in the rectangle x " + N(x0) + ".." +
-         N(x1) + ", y " + N(y0) + ".." + N(y1) + kOverlapWidth;
+  return Tr("Char{char} overlaps Char{other} in the rectangle x {x0}..{x1}, y {y0}..{y1} (each character counts 7 "
+            "columns wider on the right)",
+            char_no, other, x0, x1, y0, y1);
 }
 
 std::string CheckPatternAreaTooLarge(std::int32_t total, std::int32_t limit,
                                      std::span<const std::pair<std::string, std::int32_t>> shares) {
   std::string parts;
   for (const auto& [name, bytes] : shares) parts += (parts.empty() ? "" : ", ") + name + " " + N(bytes);
-  return "the pattern area needs " + N(total) + " bytes, more than " + N(limit) + " (" + parts + ")";
+  return Tr("the pattern area needs {total} bytes, more than {limit} ({shares})", total, limit, parts);
 }
 
 std::string CheckImageBesideScript(std::string_view name, std::string_view beside) {
-  return Quoted(name) + " is beside the script (" + std::string(beside) +
-         ") but not in the current folder, where the compile looks for it";
+  return Tr("{name} is beside the script ({beside}) but not in the current folder, where the compile looks for it",
+            Quoted(name), beside);
 }
 
 std::string CheckFixImageBesideScript(std::string_view folder) {
-  return "run zrkmake from " + std::string(folder) + ", or write the name as the current folder sees it";
+  return Tr("run zrkmake from {folder}, or write the name as the current folder sees it", folder);
 }
 
 std::string CheckImageNotBesideScript(std::string_view name) {
-  return Quoted(name) +
-         " is found in the current folder but not beside the script; the compile works only when run from this "
-         "folder";
+  return Tr("{name} is found in the current folder but not beside the script; the compile works only when run from "
+            "this folder",
+            Quoted(name));
 }
 
 std::string CheckKeyCase(std::string_view written, std::string_view key) {
-  return "key written " + Quoted(written) + "; the key list spells it " + Quoted(key);
+  return Tr("key written {written}; the key list spells it {key}", Quoted(written), Quoted(key));
 }
 
 std::string CheckBlanksDropped(std::string_view key, std::string_view stored) {
-  return "the blanks in the value of " + Quoted(key) + " are dropped: it is stored as " + Quoted(stored);
+  return Tr("the blanks in the value of {key} are dropped: it is stored as {stored}", Quoted(key), Quoted(stored));
 }
 
 std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_t kept) {
-  return "the value of " + Quoted(key) + " has " + std::to_string(bytes) + " bytes; only the first " +
-         std::to_string(kept) + " are kept";
+  return Tr("the value of {key} has {bytes} bytes; only the first {kept} are kept", Quoted(key), bytes, kept);
 }
 
-std::string CheckFixTextTooLong(std::size_t kept) { return "shorten the text to " + std::to_string(kept) + " bytes"; }
+std::string CheckFixTextTooLong(std::size_t kept) { return Tr("shorten the text to {kept} bytes", kept); }
 
 std::string CheckPaletteNameHex(std::string_view name) {
-  return "the MAG file name " + Quoted(name) +
-         " begins with a hexadecimal digit, so it is read as palette numbers, not as a file name";
+  return Tr("the MAG file name {name} begins with a hexadecimal digit, so it is read as palette numbers, not as a "
+            "file name",
+            Quoted(name));
 }
 
 std::string CheckFixPaletteNameHex(std::string_view name) {
-  return "write it as " + Quoted("./" + std::string(name)) + " or rename the file to begin with a letter g-z";
+  return Tr("write it as {name} or rename the file to begin with a letter g-z", Quoted("./" + std::string(name)));
 }
 
 std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high) {
-  return "value " + N(value) + " of " + Quoted(key) + " is above " + N(high) + " and is stored as " + N(high);
+  return Tr("value {value} of {key} is above {high} and is stored as {high}", value, Quoted(key), high);
 }
 
 std::string CheckFixValueCapped(std::int32_t low, std::int32_t high) {
-  return "give a value from " + CheckRange(low, high);
+  return Tr("give a value from {range}", CheckRange(low, high));
 }
 
 std::string CheckUnusedFile(int file_no, std::string_view name) {
-  return FileNamed(N(file_no), name) + " is used by no character, but the compile still reads it";
+  return Tr("{file} is used by no character, but the compile still reads it", FileNamed(N(file_no), name));
 }
 
 std::string CheckRandomPosition(int char_no) {
-  return "Char" + N(char_no) + " has no DispX, so its position is drawn at random";
+  return Tr("Char{char} has no DispX, so its position is drawn at random", char_no);
 }
 
 std::string CheckHighColours(int file_no, std::string_view name) {
-  return FileNamed(N(file_no), name) +
-         " uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7";
+  return Tr("{file} uses colour numbers 8 to 15, which a pattern cannot hold: they show as colours 0 to 7",
+            FileNamed(N(file_no), name));
 }
 
 std::string CheckSizeReplaced(int char_no, std::string_view key, int given, int probed) {
-  return "Char" + N(char_no) + std::string(key) + "=" + N(given) +
-         " is replaced by the size of the character's patterns, " + N(probed);
+  return Tr("Char{char}{key}={given} is replaced by the size of the character's patterns, {probed}", char_no, key,
+            given, probed);
 }
 
 std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int height, int width2,
                               int height2) {
-  return FileNamed(N(file_no), name) + " is used at two sizes, " + N(width) + " x " + N(height) + " and " +
-         N(width2) + " x " + N(height2) + ", so the pattern area holds it twice";
+  return Tr("{file} is used at two sizes, {width} x {height} and {width2} x {height2}, so the pattern area holds it "
+            "twice",
+            FileNamed(N(file_no), name), width, height, width2, height2);
 }
 
 std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason) {

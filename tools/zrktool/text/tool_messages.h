@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "zrktool/text/translation.h"
+
 namespace zrk::tool::msg {
 
 // `value` in upper-case hexadecimal, padded with zeros to at least `digits` digits (as
@@ -126,12 +128,12 @@ std::string OutputNameUnusable(std::string_view command, std::string_view name, 
 std::string PartlyWritten(std::string_view command, std::string_view name, std::string_view reason,
                           std::span<const std::string> written, std::span<const std::string> unwritten);
 // Why no script can name a file (ScriptNameFault).
-inline constexpr char kScriptNameEmpty[] = "the name is empty";
-inline constexpr char kScriptNameBlank[] = "zrkmake drops the blanks and TABs of a line";
-inline constexpr char kScriptNameComment[] = "a ';' begins a comment";
-inline constexpr char kScriptNameLineEnd[] = "a line end splits the line";
-inline constexpr char kScriptNameEndMark[] = "the byte 0x1A ends the script";
-inline constexpr char kScriptNameZero[] = "a zero byte ends the name";
+inline constexpr Text kScriptNameEmpty{"the name is empty"};
+inline constexpr Text kScriptNameBlank{"zrkmake drops the blanks and TABs of a line"};
+inline constexpr Text kScriptNameComment{"a ';' begins a comment"};
+inline constexpr Text kScriptNameLineEnd{"a line end splits the line"};
+inline constexpr Text kScriptNameEndMark{"the byte 0x1A ends the script"};
+inline constexpr Text kScriptNameZero{"a zero byte ends the name"};
 std::string ScriptNameTooLong(std::size_t size, std::size_t room);
 
 // convert --into: the set's script, the numbers it leaves, what the new palette changes,
@@ -192,39 +194,40 @@ std::string UnpackSearchStopped(std::uint64_t draws);
 std::string UnpackInexact();
 
 // What the command line errors say is expected.
-inline constexpr char kOneResourceFile[] = "one resource file";
-inline constexpr char kTwoResourceFiles[] = "two resource files";
+inline constexpr Text kOneResourceFile{"one resource file"};
+inline constexpr Text kTwoResourceFiles{"two resource files"};
 inline constexpr char kFolderExample[] = "DIR";
-inline constexpr char kFormats[] = "i_g, pck or mag";
-inline constexpr char kOneImageFile[] = "one image file";
-inline constexpr char kPngAndImage[] = "a PNG file and an output image";
+inline constexpr Text kLanguages{"ja or en"};
+inline constexpr Text kFormats{"i_g, pck or mag"};
+inline constexpr Text kOneImageFile{"one image file"};
+inline constexpr Text kPngAndImage{"a PNG file and an output image"};
 inline constexpr char kPngExample[] = "OUT.png";
-inline constexpr char kImageExtensions[] = ".i_g, .pck or .mag";
-inline constexpr char kSetRetOrSource[] = "set, ret or a palette source as convert --palette takes it";
-inline constexpr char kScaleRange[] = "a whole number 1..8";
-inline constexpr char kSideRange[] = "a whole number 1..255";
-inline constexpr char kX1Range[] = "a whole number 0..639";
-inline constexpr char kPngPictures[] = "PNG pictures (with --format) or a PNG file and an output image";
-inline constexpr char kOnePaletteSource[] = "one palette source";
-inline constexpr char kColoursRange[] = "a whole number 1..8";
-inline constexpr char kPreviewFile[] = "a PNG file name (standard output carries the script lines)";
-inline constexpr char kKeepForm[] = "I=0xGRB with I 0..7 and GRB three hexadecimal digits";
-inline constexpr char kDitherKinds[] = "none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0";
-inline constexpr char kAlphaThresholdForm[] = "a percentage of full alpha, a whole number 0..100 (50 or 50%)";
+inline constexpr Text kImageExtensions{".i_g, .pck or .mag"};
+inline constexpr Text kSetRetOrSource{"set, ret or a palette source as convert --palette takes it"};
+inline constexpr Text kScaleRange{"a whole number 1..8"};
+inline constexpr Text kSideRange{"a whole number 1..255"};
+inline constexpr Text kX1Range{"a whole number 0..639"};
+inline constexpr Text kPngPictures{"PNG pictures (with --format) or a PNG file and an output image"};
+inline constexpr Text kOnePaletteSource{"one palette source"};
+inline constexpr Text kColoursRange{"a whole number 1..8"};
+inline constexpr Text kPreviewFile{"a PNG file name (standard output carries the script lines)"};
+inline constexpr Text kKeepForm{"I=0xGRB with I 0..7 and GRB three hexadecimal digits"};
+inline constexpr Text kDitherKinds{"none, bayer2, bayer4, bayer8, fs or fs=S with S 0.0..1.0"};
+inline constexpr Text kAlphaThresholdForm{"a percentage of full alpha, a whole number 0..100 (50 or 50%)"};
 
 // Reasons handed to libpng's error handler, which must not own memory.
-inline constexpr char kPngEndsEarly[] = "the file ends early";
-inline constexpr char kPngNoHeader[] = "the file does not begin with its header (IHDR)";
-inline constexpr char kPngNoPixels[] = "the header gives a width or height of 0";
-inline constexpr char kPngBadTransparency[] = "a transparency chunk (tRNS) that does not fit the picture";
-inline constexpr char kPngNoPalette[] = "a palette image without a palette";
-inline constexpr char kPngOddLayout[] = "an unexpected sample layout";
-inline constexpr char kPngNoMemory[] = "libpng could not start";
-inline constexpr char kPngExtraData[] = "more image data than its rows hold";
-inline constexpr char kPngMissingData[] = "less image data than its rows need";
-inline constexpr char kPngBadImageData[] = "faulty compressed image data";
-inline constexpr char kPngUndecodable[] = "the image data cannot be decoded (damaged or unsupported)";
-inline constexpr char kPngNoCodec[] = "the system's PNG codec could not start";
+inline constexpr Text kPngEndsEarly{"the file ends early"};
+inline constexpr Text kPngNoHeader{"the file does not begin with its header (IHDR)"};
+inline constexpr Text kPngNoPixels{"the header gives a width or height of 0"};
+inline constexpr Text kPngBadTransparency{"a transparency chunk (tRNS) that does not fit the picture"};
+inline constexpr Text kPngNoPalette{"a palette image without a palette"};
+inline constexpr Text kPngOddLayout{"an unexpected sample layout"};
+inline constexpr Text kPngNoMemory{"libpng could not start"};
+inline constexpr Text kPngExtraData{"more image data than its rows hold"};
+inline constexpr Text kPngMissingData{"less image data than its rows need"};
+inline constexpr Text kPngBadImageData{"faulty compressed image data"};
+inline constexpr Text kPngUndecodable{"the image data cannot be decoded (damaged or unsupported)"};
+inline constexpr Text kPngNoCodec{"the system's PNG codec could not start"};
 
 // deps: the help, the refusals and notes (lines for the error stream), and the reasons a
 // name cannot stand in a depfile.
@@ -233,18 +236,17 @@ std::string DepsScriptFailed(std::string_view script);
 std::string DepsInputMissing(std::string_view name);
 std::string DepfileRefused(std::string_view name, std::string_view why);
 std::string DepfileCharacter(char c);
-inline constexpr char kOneScript[] = "one script";
-inline constexpr char kTargetName[] = "a file name";
-inline constexpr char kDepfileEmptyName[] = "it is empty";
-inline constexpr char kDepfileTilde[] = "make reads a leading '~' as a home folder";
-inline constexpr char kDepfileBackslashLast[] = "a backslash at its end joins it to what follows";
-inline constexpr char kDepfileBackslashBefore[] =
-    "make and ninja read a backslash before '#' or ':' differently";
-inline constexpr char kDepfileArchive[] = "make reads NAME(MEMBER) as a member of an archive";
-inline constexpr char kDepfileControl[] = "it holds a control character";
+inline constexpr Text kOneScript{"one script"};
+inline constexpr Text kTargetName{"a file name"};
+inline constexpr Text kDepfileEmptyName{"it is empty"};
+inline constexpr Text kDepfileTilde{"make reads a leading '~' as a home folder"};
+inline constexpr Text kDepfileBackslashLast{"a backslash at its end joins it to what follows"};
+inline constexpr Text kDepfileBackslashBefore{"make and ninja read a backslash before '#' or ':' differently"};
+inline constexpr Text kDepfileArchive{"make reads NAME(MEMBER) as a member of an archive"};
+inline constexpr Text kDepfileControl{"it holds a control character"};
 // zrktool check.
 std::string CheckHelp();
-inline constexpr char kCheckFormats[] = "text, gnu or json";
+inline constexpr Text kCheckFormats{"text, gnu or json"};
 // "FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE]\n"; without LINE and COLUMN for line 0.
 std::string CheckDiagnosticLine(std::string_view file, int line, int column, std::string_view severity,
                                 std::string_view message, std::string_view code);
@@ -259,22 +261,20 @@ std::string CheckSummary(int errors, int warnings, int notes);
 // script's own text; the meanings of zrkmake's messages come from its message catalogue.
 // The line the reader refuses, and why.
 std::string CheckLineTooLong(int max_bytes);
-inline constexpr char kCheckFixLineTooLong[] = "shorten the line or split it";
+inline constexpr Text kCheckFixLineTooLong{"shorten the line or split it"};
 std::string CheckPaletteCount(std::string_view key);
 std::string CheckCantOpenPaletteMag(std::string_view name);
-inline constexpr char kCheckBomFirstKey[] =
-    "the script begins with a UTF-8 byte-order mark, so its first line is no key";
-inline constexpr char kCheckBomInKey[] =
-    "the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key";
-inline constexpr char kCheckFixBom[] =
-    "save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932";
+inline constexpr Text kCheckBomFirstKey{"the script begins with a UTF-8 byte-order mark, so its first line is no key"};
+inline constexpr Text kCheckBomInKey{"the script begins with a UTF-8 byte-order mark, which the reader takes as part of the first key"};
+inline constexpr Text kCheckFixBom{"save the script as Shift-JIS (CP932) without a byte-order mark, e.g. iconv -f UTF-8 -t CP932"};
 std::string CheckCharNumber(int max_chars);
-inline constexpr char kCheckFixCharNumber[] = "write the keys of character n as CharnKey=, e.g. Char1DispX=";
+inline constexpr Text kCheckFixCharNumber{"write the keys of character n as CharnKey=, e.g. Char1DispX="};
 std::string CheckUnknownKey(std::string_view shown);
 std::string CheckUnknownKeyNear(std::string_view shown, std::string_view suggestion);
-inline constexpr char kCheckFixListedKey[] = "use one of the keys of the key list (zrkmake(1))";
-// "write 'TEXT'".
+inline constexpr Text kCheckFixListedKey{"use one of the keys of the key list (zrkmake(1))"};
+// "write 'TEXT'"; for a key spelt as the format spells it (Desiner), with a word on that.
 std::string CheckFixWrite(std::string_view text);
+std::string CheckFixWriteOwnSpelling(std::string_view text);
 // What a value of a key must be: the wording of its range, and of its form.
 std::string CheckNonZeroByteRange();
 std::string CheckCappedRange(std::int32_t low);
@@ -282,15 +282,17 @@ std::string CheckFileNumberRange(std::int32_t low, std::int32_t high);
 std::string CheckRange(std::int32_t low, std::int32_t high);
 std::string CheckValueRange(std::string_view value, std::string_view key, std::string_view range);
 std::string CheckFixValueRange(std::string_view key, std::string_view range);
-inline constexpr char kCheckNumberForm[] = "a number";
+inline constexpr Text kCheckNumberForm{"a number"};
 std::string CheckPlaneForm();  // the letters of the planes
 std::string CheckPatternFileForm(std::int32_t high);
 std::string CheckBadValue(std::string_view key, std::string_view form);
 // "write KEY=VALUE".
 std::string CheckFixAssign(std::string_view key, std::string_view value);
 
-// zrkmake's messages placed in the script: a meaning with what it is about.
-inline constexpr char kCheckUnknownMessage[] = "the compile printed a message check does not know";
+// zrkmake's messages placed in the script: a meaning with what it is about. The meanings
+// and the advice of the compiler's message catalogue, in the language of the texts.
+std::string CheckMeaning(std::string_view english);
+inline constexpr Text kCheckUnknownMessage{"the compile printed a message check does not know"};
 std::string CheckAbout(std::string_view meaning, std::string_view detail);  // "MEANING (DETAIL)"
 std::string CheckAboutSize(std::string_view meaning, std::string_view width, std::string_view height);
 std::string CheckOfFile(std::string_view file_no, std::string_view name, std::string_view meaning);
@@ -310,17 +312,14 @@ std::string CheckPatternAreaTooLarge(std::int32_t total, std::int32_t limit,
 std::string CheckImageBesideScript(std::string_view name, std::string_view beside);
 std::string CheckFixImageBesideScript(std::string_view folder);
 std::string CheckImageNotBesideScript(std::string_view name);
-inline constexpr char kCheckFixImageNotBesideScript[] =
-    "keep the images beside the script and run zrkmake from the script's folder";
-inline constexpr char kCheckUtf8Script[] =
-    "the script is UTF-8; scripts are Shift-JIS (CP932), so its texts would show garbled";
-inline constexpr char kCheckFixUtf8Script[] = "convert it: iconv -f UTF-8 -t CP932 script.zrc > new.zrc";
-inline constexpr char kCheckNoFinalNewline[] = "the last line has no line feed, so the compile does not apply it";
-inline constexpr char kCheckFixNoFinalNewline[] = "end the line with a line feed";
+inline constexpr Text kCheckFixImageNotBesideScript{"keep the images beside the script and run zrkmake from the script's folder"};
+inline constexpr Text kCheckUtf8Script{"the script is UTF-8; scripts are Shift-JIS (CP932), so its texts would show garbled"};
+inline constexpr Text kCheckFixUtf8Script{"convert it: iconv -f UTF-8 -t CP932 script.zrc > new.zrc"};
+inline constexpr Text kCheckNoFinalNewline{"the last line has no line feed, so the compile does not apply it"};
+inline constexpr Text kCheckFixNoFinalNewline{"end the line with a line feed"};
 std::string CheckKeyCase(std::string_view written, std::string_view key);
 std::string CheckBlanksDropped(std::string_view key, std::string_view stored);
-inline constexpr char kCheckFixBlanksDropped[] =
-    "write the text without blanks, or with full-width spaces (0x81 0x40)";
+inline constexpr Text kCheckFixBlanksDropped{"write the text without blanks, or with full-width spaces (0x81 0x40)"};
 std::string CheckTextTooLong(std::string_view key, std::size_t bytes, std::size_t kept);
 std::string CheckFixTextTooLong(std::size_t kept);
 std::string CheckPaletteNameHex(std::string_view name);
@@ -328,36 +327,33 @@ std::string CheckFixPaletteNameHex(std::string_view name);
 std::string CheckValueCapped(long long value, std::string_view key, std::int32_t high);
 std::string CheckFixValueCapped(std::int32_t low, std::int32_t high);
 std::string CheckUnusedFile(int file_no, std::string_view name);
-inline constexpr char kCheckFixUnusedFile[] = "remove the line, or use the file in a CharnPattern line";
+inline constexpr Text kCheckFixUnusedFile{"remove the line, or use the file in a CharnPattern line"};
 std::string CheckRandomPosition(int char_no);
-inline constexpr char kCheckFixRandomPosition[] = "give DispX and DispY to place it yourself";
+inline constexpr Text kCheckFixRandomPosition{"give DispX and DispY to place it yourself"};
 std::string CheckHighColours(int file_no, std::string_view name);
-inline constexpr char kCheckFixHighColours[] = "draw the pattern with colour numbers 0 to 7 only";
+inline constexpr Text kCheckFixHighColours{"draw the pattern with colour numbers 0 to 7 only"};
 std::string CheckSizeReplaced(int char_no, std::string_view key, int given, int probed);
-inline constexpr char kCheckFixSizeReplaced[] = "remove the line, or give the image itself the size wanted";
+inline constexpr Text kCheckFixSizeReplaced{"remove the line, or give the image itself the size wanted"};
 std::string CheckFileTwoSizes(int file_no, std::string_view name, int width, int height, int width2,
                               int height2);
-inline constexpr char kCheckFixFileTwoSizes[] = "give the characters that share the file patterns of the same size";
-inline constexpr char kCheckScriptCantRead[] = "the script cannot be read";
-inline constexpr char kCheckFixScriptCantRead[] = "check its name";
-inline constexpr char kCheckCompileFails[] = "the compile fails";
+inline constexpr Text kCheckFixFileTwoSizes{"give the characters that share the file patterns of the same size"};
+inline constexpr Text kCheckScriptCantRead{"the script cannot be read"};
+inline constexpr Text kCheckFixScriptCantRead{"check its name"};
+inline constexpr Text kCheckCompileFails{"the compile fails"};
 std::string CheckValueRangeNarrowed(std::string_view message, int narrowed);
 std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name, std::string_view reason);
 std::string CheckDidYouMean(std::string_view message, std::string_view near);
-inline constexpr char kCheckUtf16Script[] =
-    "the script is UTF-16 (saved as \"Unicode\"); scripts are Shift-JIS (CP932), so the compile reads no key in it";
-inline constexpr char kCheckFixUtf16Script[] =
-    "save it as Shift-JIS (ANSI), or convert it: iconv -f UTF-16 -t CP932 script.zrc > new.zrc";
-inline constexpr char kCheckCrLineEnd[] =
-    "a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
-    "this line";
-inline constexpr char kCheckFixCrLineEnd[] = "end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc";
+inline constexpr Text kCheckUtf16Script{"the script is UTF-16 (saved as \"Unicode\"); scripts are Shift-JIS (CP932), so the compile reads no key in it"};
+inline constexpr Text kCheckFixUtf16Script{"save it as Shift-JIS (ANSI), or convert it: iconv -f UTF-16 -t CP932 script.zrc > new.zrc"};
+inline constexpr Text kCheckCrLineEnd{"a carriage return without a line feed ends no line: the compile drops it and reads what follows as part of "
+    "this line"};
+inline constexpr Text kCheckFixCrLineEnd{"end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc"};
 std::string CheckEndMark(bool in_comment, long long lines_after);
-inline constexpr char kCheckFixEndMark[] = "remove the 0x1A byte";
+inline constexpr Text kCheckFixEndMark{"remove the 0x1A byte"};
 std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial);
-inline constexpr char kCheckFixKeyAgain[] = "remove one of the two lines";
+inline constexpr Text kCheckFixKeyAgain{"remove one of the two lines"};
 std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read);
-inline constexpr char kCheckFixNumberDigits[] = "write the number in ASCII digits 0-9";
+inline constexpr Text kCheckFixNumberDigits{"write the number in ASCII digits 0-9"};
 std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes);
 std::string CheckFixTwosComplement(std::int32_t stored);
 std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes);
@@ -366,8 +362,7 @@ std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, b
 std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen);
 std::string CheckFixPastEdge(bool right, int max);
 std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds);
-inline constexpr char kCheckFixSeedsFail[] =
-    "give the characters DispX and DispY, or make room (smaller patterns, wider bands)";
+inline constexpr Text kCheckFixSeedsFail{"give the characters DispX and DispY, or make room (smaller patterns, wider bands)"};
 std::string CheckOmitted(int errors, int warnings, int notes);
 
 // A problem check finds on its own (the compile's messages have codes of their own, in the
@@ -405,8 +400,8 @@ inline constexpr char kNewEmpty[] = "empty by default";
 inline constexpr char kNewMessageSample[] = "My-first-set";
 inline constexpr char kNewDesinerSample[] = "me";
 inline constexpr char kNewScriptName[] = "my.zrc";
-inline constexpr char kNewNoArguments[] = "no file names (the script goes to standard output or -o FILE)";
-inline constexpr char kNewCharsRange[] = "a whole number 1..4";
+inline constexpr Text kNewNoArguments{"no file names (the script goes to standard output or -o FILE)"};
+inline constexpr Text kNewCharsRange{"a whole number 1..4"};
 
 // disk: the help, the lines of its actions, their refusals, the reasons a name is no DOS
 // name, and the problems the check of an image finds (container, BPB, FAT and entries).
@@ -414,11 +409,11 @@ inline constexpr char kNewCharsRange[] = "a whole number 1..4";
 std::string DiskHelp();
 std::string DiskNoAction();
 std::string DiskUnknownAction(std::string_view action);
-inline constexpr char kDiskFormats[] = "hdm, fdi, d88, hdi or nhd";
-inline constexpr char kDiskPartitionRange[] = "a whole number 1..16";
-inline constexpr char kDiskOneImage[] = "one disk image";
-inline constexpr char kDiskImageAndFiles[] = "a disk image and the files to put on it";
-inline constexpr char kDiskImageAndNames[] = "a disk image and the names on it";
+inline constexpr Text kDiskFormats{"hdm, fdi, d88, hdi or nhd"};
+inline constexpr Text kDiskPartitionRange{"a whole number 1..16"};
+inline constexpr Text kDiskOneImage{"one disk image"};
+inline constexpr Text kDiskImageAndFiles{"a disk image and the files to put on it"};
+inline constexpr Text kDiskImageAndNames{"a disk image and the names on it"};
 std::string DiskUnknownFormat(std::string_view command, std::string_view image);
 std::string DiskPartitionTwice(std::string_view command);
 std::string DiskFolderTwice(std::string_view command);
@@ -461,11 +456,11 @@ std::string DiskCheckSound(std::string_view image, int partition, std::string_vi
                            std::uint32_t folders, std::uint64_t free_bytes);
 std::string DiskLostClusters(std::string_view image, std::uint32_t clusters);
 // Why a name is no DOS name.
-inline constexpr char kDiskNameEmpty[] = "the name is empty";
-inline constexpr char kDiskNameBlank[] = "DOS names hold no blanks";
-inline constexpr char kDiskNameLeadingDot[] = "a DOS name cannot begin with a dot";
-inline constexpr char kDiskNameTwoDots[] = "a DOS name has at most one dot";
-inline constexpr char kDiskNameTrailingDot[] = "a DOS name cannot end in a dot";
+inline constexpr Text kDiskNameEmpty{"the name is empty"};
+inline constexpr Text kDiskNameBlank{"DOS names hold no blanks"};
+inline constexpr Text kDiskNameLeadingDot{"a DOS name cannot begin with a dot"};
+inline constexpr Text kDiskNameTwoDots{"a DOS name has at most one dot"};
+inline constexpr Text kDiskNameTrailingDot{"a DOS name cannot end in a dot"};
 std::string DiskNameBadByte(std::uint8_t byte);
 std::string DiskNameControl(std::uint8_t byte);
 std::string DiskNameForbidden(char c);
@@ -473,17 +468,17 @@ std::string DiskNameTooLong(std::size_t room, std::size_t bytes);
 std::string DiskNameNotCp932(std::string_view character);
 std::string DiskNameDevice(std::string_view device);
 // Why a change is refused.
-inline constexpr char kDiskIsFolder[] = "a folder of that name is there";
-inline constexpr char kDiskFolderExists[] = "the folder exists";
-inline constexpr char kDiskFileExists[] = "a file of that name is there";
-inline constexpr char kDiskFolderNotEmpty[] = "the folder is not empty";
-inline constexpr char kDiskNoRoomForFolder[] = "no room: the folder needs another cluster and the disk has none free";
+inline constexpr Text kDiskIsFolder{"a folder of that name is there"};
+inline constexpr Text kDiskFolderExists{"the folder exists"};
+inline constexpr Text kDiskFileExists{"a file of that name is there"};
+inline constexpr Text kDiskFolderNotEmpty{"the folder is not empty"};
+inline constexpr Text kDiskNoRoomForFolder{"no room: the folder needs another cluster and the disk has none free"};
 std::string DiskNoRoom(std::uint64_t bytes, std::uint32_t clusters, std::uint32_t cluster_bytes,
                        std::uint32_t free_clusters);
 std::string DiskRootFull(std::uint32_t entries);
 // The problems of an image: its container.
-inline constexpr char kDiskNotNhd[] = "not an NHD image: it does not begin with \"T98HDDIMAGE.R0\"";
-inline constexpr char kDiskD88NoTracks[] = "the D88 track table lists no track";
+inline constexpr Text kDiskNotNhd{"not an NHD image: it does not begin with \"T98HDDIMAGE.R0\""};
+inline constexpr Text kDiskD88NoTracks{"the D88 track table lists no track"};
 std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header);
 std::string DiskBadHeaderField(std::string_view field, std::uint64_t value);
 std::string DiskGeometryMismatch(std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors,
@@ -498,7 +493,7 @@ std::string DiskD88SectorNumber(std::size_t track, std::uint32_t sector, std::ui
 std::string DiskNoPartitionTable(std::uint64_t disk_size);
 std::string DiskPartitionOutside(int number, std::uint64_t start, std::uint64_t end, std::uint64_t sectors);
 // ... its boot sector and FAT.
-inline constexpr char kDiskFat32[] = "the file system is FAT32 (or no FAT at all); only FAT12 and FAT16 are read";
+inline constexpr Text kDiskFat32{"the file system is FAT32 (or no FAT at all); only FAT12 and FAT16 are read"};
 std::string DiskVolumeTooSmall(std::uint64_t size);
 std::string DiskBadBpb(std::string_view field, std::uint32_t value);
 std::string DiskVolumeBeyondDisk(std::uint64_t volume, std::uint64_t room);

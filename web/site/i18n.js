@@ -1,0 +1,108 @@
+// The page in English or Japanese. The English of a text is its id: scripts write t('...')
+// and index.html marks its texts with data-i18n (the element's first text) and
+// data-i18n-attr="title,placeholder" (those attributes); catalogue.js, built from the same
+// po/*.po files as zrktool's table, holds the translations. "{name}" in a text stands for a
+// value: t('unpacked into {count} files', { count: 3 }).
+import { catalogues } from './catalogue.js';
+
+export const languages = ['en', 'ja'];
+const storageKey = 'zrkmake-language';
+let current = 'en';
+const listeners = new Set();
+
+// The language a visitor gets: the one kept from the switch, else the first of the
+// browser's languages (['ja-JP', 'en-US'], say) that the page has, else English.
+export function chooseLanguage(kept, browserLanguages = []) {
+  if (languages.includes(kept)) return kept;
+  for (const tag of browserLanguages) {
+    const primary = String(tag).toLowerCase().split(/[-_]/)[0];
+    if (languages.includes(primary)) return primary;
+  }
+  return 'en';
+}
+
+export function language() { return current; }
+
+// `english` in the current language, its placeholders filled from `values`.
+export function t(english, values = {}) {
+  const text = (current === 'en' ? undefined : catalogues[current]?.[english]) ?? english;
+  return text.replace(/\{([a-z_0-9]+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
+}
+
+// Blanks as the catalogue has them: each run one space, none at the ends.
+const collapse = (s) => s.replace(/\s+/g, ' ').trim();
+
+// The element's first text of its own, where data-i18n translates it.
+function ownText(element) {
+  for (const node of element.childNodes) {
+    if (node.nodeType === 3 && node.nodeValue.trim() !== '') return node;
+  }
+  return null;
+}
+
+// Translates every marked text under `root`, keeping the English for the next change.
+export function translatePage(root = document) {
+  for (const element of root.querySelectorAll('[data-i18n]')) {
+    const node = ownText(element);
+    if (!node) continue;
+    const now = collapse(node.nodeValue);
+    element.dataset.i18nEnglish ??= now;
+    // A text that a script has since replaced (a file's name, say) stays.
+    if (now !== element.dataset.i18nEnglish && now !== element.dataset.i18nShown) continue;
+    const lead = /^\s*/.exec(node.nodeValue)[0];
+    const tail = /\s*$/.exec(node.nodeValue)[0];
+    element.dataset.i18nShown = t(element.dataset.i18nEnglish);
+    node.nodeValue = lead + element.dataset.i18nShown + tail;
+  }
+  for (const element of root.querySelectorAll('[data-i18n-attr]')) {
+    const kept = JSON.parse(element.dataset.i18nAttrEnglish ?? '{}');
+    for (const name of element.dataset.i18nAttr.split(',')) {
+      kept[name] ??= collapse(element.getAttribute(name) ?? '');
+      element.setAttribute(name, t(kept[name]));
+    }
+    element.dataset.i18nAttrEnglish = JSON.stringify(kept);
+  }
+}
+
+// Calls `listener(language)` after every change of language.
+export function onLanguageChange(listener) { listeners.add(listener); }
+
+function storage() {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;  // storage refused (a sandboxed frame, a private window)
+  }
+}
+
+// Sets the language, keeps it for the next visit when `keep`, and redraws the marked texts.
+export function setLanguage(lang, { keep = true } = {}) {
+  current = languages.includes(lang) ? lang : 'en';
+  if (keep) {
+    try {
+      storage()?.setItem(storageKey, current);
+    } catch {
+      // Not kept: the page still changes.
+    }
+  }
+  if (globalThis.document) {
+    document.documentElement.lang = current;
+    translatePage(document);
+  }
+  for (const listener of listeners) listener(current);
+}
+
+// The language at the page's start, and the switch (a <select> of the languages) kept in step.
+export function startLanguage(select) {
+  let kept = null;
+  try {
+    kept = storage()?.getItem(storageKey) ?? null;
+  } catch {
+    kept = null;
+  }
+  setLanguage(chooseLanguage(kept, globalThis.navigator?.languages ?? []), { keep: false });
+  if (select) {
+    select.value = current;
+    select.addEventListener('change', () => setLanguage(select.value));
+  }
+}

@@ -1,0 +1,119 @@
+// The page in Japanese and in English: the language a visitor's browser asks for first, the
+// switch in the header (kept for the next visit), the page's texts and zrktool's (check's
+// diagnostics in the module) in that language, with the diagnostics' codes unchanged.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { findChromium, launch, serve, watchedPage } from './browser.mjs';
+import { exampleFiles, requireOrSkip, siteDir, web } from './support.mjs';
+
+const { catalogues } = await import(join(siteDir, 'catalogue.js'));
+const i18n = await import(join(siteDir, 'i18n.js'));
+const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
+const ja = catalogues.ja;
+
+test('the language is the kept one, else the browser\'s first that the page has, else English', () => {
+  const cases = [
+    [null, ['ja-JP', 'en-US'], 'ja'],
+    [null, ['en-GB', 'ja'], 'en'],
+    [null, ['fr-FR', 'ja'], 'ja'],
+    [null, ['de', 'fr'], 'en'],
+    [null, [], 'en'],
+    ['en', ['ja-JP'], 'en'],
+    ['ja', ['en-US'], 'ja'],
+    ['xx', ['ja_JP'], 'ja'],
+  ];
+  for (const [kept, languages, want] of cases) assert.equal(i18n.chooseLanguage(kept, languages), want, `${kept} ${languages}`);
+});
+
+test('t() gives the translation with its placeholders filled, the English without one', () => {
+  i18n.setLanguage('ja', { keep: false });
+  try {
+    assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), ja['unpacked into {count} files'].replace('{count}', '3'));
+    assert.equal(i18n.t('a text the catalogue lacks {x}', { x: 1 }), 'a text the catalogue lacks 1');
+  } finally {
+    i18n.setLanguage('en', { keep: false });
+  }
+  assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), 'unpacked into 3 files');
+});
+
+test('check in the module speaks the chosen language with the same codes and places', async () => {
+  const files = exampleFiles().map((f) => (f.name === 'demo.zrc'
+    ? { name: f.name, data: web.encodeCp932('CharNo=1\nDesigner=me\nChar1DispX=9999\n') }
+    : f));
+  const english = await web.check({ files, script: 'demo.zrc' });
+  web.setToolLanguage('ja');
+  let japanese;
+  try {
+    japanese = await web.check({ files, script: 'demo.zrc' });
+  } finally {
+    web.setToolLanguage('en');
+  }
+  const frame = (r) => r.report.diagnostics.map((d) => [d.code, d.severity, d.line, d.column]);
+  assert.ok(english.report.diagnostics.length >= 2);
+  assert.deepEqual(frame(japanese), frame(english));
+  for (const [i, d] of japanese.report.diagnostics.entries()) {
+    assert.notEqual(d.message, english.report.diagnostics[i].message);
+    assert.match(d.message, /[^\x00-\x7f]/);
+  }
+  assert.throws(() => web.setToolLanguage('de'), TypeError);
+});
+
+let server;
+let chrome;
+let page;
+let problems = [];
+
+before(async () => {
+  if (noBrowser) return;
+  server = await serve(siteDir);
+  chrome = await launch({ extra: ['--lang=ja', '--accept-lang=ja,en-US'] });
+  ({ page, problems } = await watchedPage(chrome.browser));
+  await page.goto(`${server.origin}/`);
+  await page.waitForSelector('body[data-ready="true"]');
+});
+
+after(async () => {
+  await chrome?.close();
+  await server?.close();
+});
+
+const textOf = (selector) => page.$eval(selector, (e) => e.textContent.trim());
+const settled = () => page.waitForFunction(() => !document.body.dataset.busy);
+
+test('a browser that asks for Japanese first gets the page in Japanese, and the switch is kept', { skip: noBrowser }, async () => {
+  assert.match(await page.evaluate(() => navigator.languages[0]), /^ja/);
+  assert.equal(await page.$eval('html', (h) => h.lang), 'ja');
+  assert.equal(await page.$eval('#language', (s) => s.value), 'ja');
+  assert.equal(await textOf('#compile-title'), ja.Script);
+  assert.equal(await textOf('#compile'), ja.Compile);
+  assert.equal(await page.$eval('#seed', (s) => s.closest('label').title), ja['SOURCE_DATE_EPOCH: the seed of the random placement and motion, fixed while you edit']);
+  // The example compiled at the start: its status in Japanese.
+  await settled();
+  assert.equal(await textOf('#status'), ja['compiled (exit status {status})'].replace('{status}', '0'));
+  // Marked texts that hold controls keep them.
+  assert.equal(await page.$eval('#live', (i) => i.closest('label').textContent.trim()), ja.Live);
+  assert.equal(await page.$$eval('#live', (l) => l.length), 1);
+
+  // The switch: English at once, the status redrawn by the compile it starts, kept.
+  await page.select('#language', 'en');
+  await page.waitForFunction(() => document.documentElement.lang === 'en');
+  await settled();
+  assert.equal(await textOf('#compile-title'), 'Script');
+  assert.equal(await textOf('#compile'), 'Compile');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'compiled (exit status 0)');
+  assert.equal(await page.evaluate(() => localStorage.getItem('zrkmake-language')), 'en');
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+  assert.equal(await page.$eval('html', (h) => h.lang), 'en');
+  assert.equal(await textOf('#compile-title'), 'Script');
+
+  // And back: Japanese, kept over a reload too.
+  await page.select('#language', 'ja');
+  await page.waitForFunction(() => document.documentElement.lang === 'ja');
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+  assert.equal(await textOf('#compile-title'), ja.Script);
+  assert.deepEqual(problems, []);
+});
