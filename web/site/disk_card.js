@@ -6,21 +6,22 @@ import { baseName } from './project.js';
 import { t } from './i18n.js';
 import { disk } from './zrkmake.js';
 
-// The new images the card offers: the format and its size, as `zrktool disk new` takes them.
+// The new images the card offers: the format and its size, as `zrktool disk new` takes them,
+// named in the page's language (the card is loaded and drawn after the language is set).
 const forms = [
-  ['fdi', '1232k', 'FDI, 2HD 1.2 MB floppy'],
-  ['hdm', '1232k', 'HDM, 2HD 1.2 MB floppy'],
-  ['d88', '1232k', 'D88, 2HD 1.2 MB floppy'],
-  ['fdi', '1440k', 'FDI, 1.44 MB floppy'],
-  ['d88', '640k', 'D88, 2DD 640 KB floppy'],
-  ['hdi', '40m', 'HDI, 40 MB hard disk'],
-  ['nhd', '40m', 'NHD, 40 MB hard disk'],
+  ['fdi', '1232k', t('FDI, 2HD 1.2 MB floppy')],
+  ['hdm', '1232k', t('HDM, 2HD 1.2 MB floppy')],
+  ['d88', '1232k', t('D88, 2HD 1.2 MB floppy')],
+  ['fdi', '1440k', t('FDI, 1.44 MB floppy')],
+  ['d88', '640k', t('D88, 2DD 640 KB floppy')],
+  ['hdi', '40m', t('HDI, 40 MB hard disk')],
+  ['nhd', '40m', t('NHD, 40 MB hard disk')],
 ];
 
 const html = `
   <p class="note">${t('The resource file goes on a disk image for an emulator (or a real PC-98), under its DOS name.')}</p>
   <div class="row">
-    <label>${t('New image')} <select id="disk-form">${forms.map(([format, size, text], i) => `<option value="${i}">${t(text)}</option>`).join('')}</select></label>
+    <label>${t('New image')} <select id="disk-form">${forms.map(([format, size, text], i) => `<option value="${i}">${text}</option>`).join('')}</select></label>
     <label class="button">${t('Or use an image…')} <input id="disk-image" type="file" accept=".hdm,.fdi,.d88,.88d,.hdi,.nhd,.img,.ima"></label>
   </div>
   <p id="disk-image-name" class="note">${t('A new image is made. Drop an image here to use it.')}</p>
