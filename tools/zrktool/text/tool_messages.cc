@@ -637,20 +637,22 @@ std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, in
 std::string PreviewWrote(std::string_view name) { return Tr("preview: {name}", name) + "\n"; }
 
 std::string KeepTwice(std::string_view command, int index) {
-  return Prefix(command) + "--keep " + N(index) + " given twice" + SeeHelp(command);
+  return Prefix(command) + Tr("--keep {index} given twice", index) + SeeHelp(command);
 }
 
 std::string KeepChangesGiven(std::string_view command, int index, std::uint16_t given, std::uint16_t kept) {
-  return Prefix(command) + "warning: --keep " + N(index) + "=" + Word(kept) + " replaces entry " + N(index) + " (" +
-         Word(given) + ") of the palette given\n";
+  return Prefix(command) +
+         Tr("warning: --keep {index}={kept} replaces entry {index} ({given}) of the palette given", index, Word(kept),
+            Word(given)) +
+         "\n";
 }
 
 std::string OnlyWithOption(std::string_view command, std::string_view option, std::string_view needed) {
-  return Prefix(command) + std::string(option) + " applies with " + std::string(needed) + SeeHelp(command);
+  return Prefix(command) + Tr("{option} applies with {needed}", option, needed) + SeeHelp(command);
 }
 
 std::string OutputNameUnusable(std::string_view command, std::string_view name, std::string_view why) {
-  return About(command, name, "no script can name this output: " + std::string(why) + " (nothing was written)");
+  return About(command, name, Tr("no script can name this output: {why} (nothing was written)", why));
 }
 
 std::string PartlyWritten(std::string_view command, std::string_view name, std::string_view reason,
@@ -662,55 +664,73 @@ std::string PartlyWritten(std::string_view command, std::string_view name, std::
 }
 
 std::string ScriptNameTooLong(std::size_t size, std::size_t room) {
-  return "it is " + N(static_cast<std::int64_t>(size)) + " bytes long; a FileName line keeps " +
-         N(static_cast<std::int64_t>(room));
+  return Tr("it is {size} bytes long; a FileName line keeps {room}", size, room);
 }
 
 std::string SetScriptTooLarge(std::string_view command, std::string_view name, std::size_t limit) {
-  return About(command, name,
-               "a script of more than " + N(static_cast<std::int64_t>(limit)) + " bytes is not rewritten");
+  return About(command, name, Tr("a script of more than {limit} bytes is not rewritten", limit));
 }
 
 std::string SetScriptFailed(std::string_view command, std::string_view name) {
-  return About(command, name, "zrkmake does not read this script; it says:");
+  return About(command, name, Tr("zrkmake does not read this script; it says:"));
 }
 
 std::string NoFreeFileNumbers(std::string_view command, std::string_view script, int free, std::size_t pictures) {
   return About(command, script,
-               "the script leaves " + N(free) + " of the file numbers 1..8 free, too few for " +
-                   N(static_cast<std::int64_t>(pictures)) + (pictures == 1 ? " picture" : " pictures") +
-                   " (nothing was written)");
+               pictures == 1 ? Tr("the script leaves {free} of the file numbers 1..8 free, too few for 1 picture "
+                                  "(nothing was written)",
+                                  free)
+                             : Tr("the script leaves {free} of the file numbers 1..8 free, too few for {count} "
+                                  "pictures (nothing was written)",
+                                  free, pictures));
 }
 
 std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number) {
-  return Prefix(command) + "will not write " + Name(output) + ": " + Name(script) + " names it as FileName" +
-         N(number) + " (nothing was written)\n";
+  return Prefix(command) +
+         Tr("will not write {output}: {script} names it as FileName{number} (nothing was written)", Name(output),
+            Name(script), number) +
+         "\n";
 }
 
 std::string IntoNeedsRepalette(std::string_view command, std::string_view option) {
-  return Prefix(command) + std::string(option) +
-         " with --into needs --repalette: without it the pictures take the script's palette" + SeeHelp(command);
+  return Prefix(command) +
+         Tr("{option} with --into needs --repalette: without it the pictures take the script's palette", option) +
+         SeeHelp(command);
 }
 
 std::string RepaletteChanges(std::string_view command, std::string_view script,
                              std::span<const std::pair<int, std::string>> changed) {
   if (changed.empty()) {
-    return Prefix(command) + Name(script) + ": the new SetPalet changes the colours of none of the set's other pictures\n";
+    return Prefix(command) +
+           Tr("{script}: the new SetPalet changes the colours of none of the set's other pictures", Name(script)) +
+           "\n";
   }
-  std::string s = Prefix(command) + "warning: " + Name(script) +
-                  ": the new SetPalet changes the colours of the set's other pictures:";
+  std::string list;
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    s += (i == 0 ? " " : ", ") + FileNamed(N(changed[i].first), changed[i].second);
+    list += (i == 0 ? " " : ", ") + FileNamed(N(changed[i].first), changed[i].second);
   }
-  return s + "\n";
+  // Translators: {list} names the pictures, each after a blank, as " FileName2 'b.pck', FileName3 'c.pck'".
+  return Prefix(command) +
+         Tr("warning: {script}: the new SetPalet changes the colours of the set's other pictures:{list}",
+            Name(script), list) +
+         "\n";
 }
 
 std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalette palette) {
-  const char* what = palette == IntoPalette::kKept       ? "; its palette kept"
-                     : palette == IntoPalette::kReplaced ? "; its SetPalet replaced"
-                                                         : "; a SetPalet added";
-  return Name(script) + ": " + N(static_cast<std::int64_t>(file_lines)) +
-         (file_lines == 1 ? " FileName line added" : " FileName lines added") + what + "\n";
+  const std::string name = Name(script);
+  std::string text;
+  if (file_lines == 1) {
+    text = palette == IntoPalette::kKept       ? Tr("{script}: 1 FileName line added; its palette kept", name)
+           : palette == IntoPalette::kReplaced ? Tr("{script}: 1 FileName line added; its SetPalet replaced", name)
+                                               : Tr("{script}: 1 FileName line added; a SetPalet added", name);
+  } else {
+    text = palette == IntoPalette::kKept
+               ? Tr("{script}: {count} FileName lines added; its palette kept", name, file_lines)
+           : palette == IntoPalette::kReplaced
+               ? Tr("{script}: {count} FileName lines added; its SetPalet replaced", name, file_lines)
+               : Tr("{script}: {count} FileName lines added; a SetPalet added", name, file_lines);
+  }
+  return text + "\n";
 }
 
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
@@ -1190,68 +1210,106 @@ std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name,
 }
 
 std::string CheckDidYouMean(std::string_view message, std::string_view near) {
-  return std::string(message) + "; did you mean " + Quoted(near) + "?";
+  return Tr("{message}; did you mean {near}?", message, Quoted(near));
 }
 
 std::string CheckEndMark(bool in_comment, long long lines_after) {
-  return std::string("the compile stops reading at this 0x1A byte") + (in_comment ? ", although it stands in a comment" : "") +
-         ": the rest of the script (" + N(lines_after) + (lines_after == 1 ? " line" : " lines") + ") is not read";
+  if (lines_after == 1) {
+    return in_comment ? Tr("the compile stops reading at this 0x1A byte, although it stands in a comment: the rest "
+                           "of the script (1 line) is not read")
+                      : Tr("the compile stops reading at this 0x1A byte: the rest of the script (1 line) is not read");
+  }
+  return in_comment ? Tr("the compile stops reading at this 0x1A byte, although it stands in a comment: the rest "
+                         "of the script ({count} lines) is not read",
+                         lines_after)
+                    : Tr("the compile stops reading at this 0x1A byte: the rest of the script ({count} lines) is "
+                         "not read",
+                         lines_after);
 }
 
 std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
-  return Quoted(key) + " was given on line " + N(earlier_line) + " too; this later line wins" +
-         (partial ? ", but replaces only as many bytes as it has" : "");
+  return partial ? Tr("{key} was given on line {line} too; this later line wins, but replaces only as many bytes "
+                      "as it has",
+                      Quoted(key), earlier_line)
+                 : Tr("{key} was given on line {line} too; this later line wins", Quoted(key), earlier_line);
 }
 
 std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read) {
   if (!ignored.empty()) {
-    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile ignores " + Quoted(ignored) + " and stores " + N(read);
+    return Tr("the value {value} of {key} is no plain number: the compile ignores {ignored} and stores {read}",
+              Quoted(value), Quoted(key), Quoted(ignored), read);
   }
-  return "the value " + Quoted(value) + " of " + Quoted(key) +
-         " has no ASCII digits (full-width digits are not read): the compile stores " + N(read);
+  return Tr("the value {value} of {key} has no ASCII digits (full-width digits are not read): the compile "
+            "stores {read}",
+            Quoted(value), Quoted(key), read);
 }
 
 std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes) {
-  return std::string(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
-         N(stored) + ", its two's complement";
+  return bytes == 1 ? Tr("{key}={value} is stored in its byte as {stored}, its two's complement", key, value, stored)
+                    : Tr("{key}={value} is stored in its 16 bits as {stored}, its two's complement", key, value,
+                         stored);
 }
 
 std::string CheckFixTwosComplement(std::int32_t stored) {
-  return "nothing, if that is meant; write " + N(stored) + " to say so";
+  return Tr("nothing, if that is meant; write {stored} to say so", stored);
 }
 
 std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes) {
-  return "value " + N(value) + " of " + Quoted(key) + " does not fit " + (bytes == 1 ? "its one byte" : "16 bits") +
-         ": it is stored as " + N(stored);
+  return bytes == 1 ? Tr("value {value} of {key} does not fit its one byte: it is stored as {stored}", value,
+                         Quoted(key), stored)
+                    : Tr("value {value} of {key} does not fit 16 bits: it is stored as {stored}", value, Quoted(key),
+                         stored);
 }
 
 std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed) {
   const std::int32_t span = bytes == 1 ? 256 : 65536;
   low = std::max(low, is_signed ? -span / 2 : 0);
   high = std::min(high, is_signed ? span / 2 - 1 : span - 1);
-  return "give a value from " + NewRange(low, high);
+  return Tr("give a value from {range}", CheckRange(low, high));
 }
 
 std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen) {
-  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the " +
-         (right ? "right" : "bottom") + " edge of the screen (" + (right ? "DispX " : "DispY ") + N(at) +
-         (right ? " + width " : " + height ") + N(size) + " > " + N(screen) + ")";
+  if (by == 1) {
+    return right ? Tr("Char{char} runs 1 dot past the right edge of the screen (DispX {at} + width {size} > "
+                      "{screen})",
+                      char_no, at, size, screen)
+                 : Tr("Char{char} runs 1 dot past the bottom edge of the screen (DispY {at} + height {size} > "
+                      "{screen})",
+                      char_no, at, size, screen);
+  }
+  return right ? Tr("Char{char} runs {by} dots past the right edge of the screen (DispX {at} + width {size} > "
+                    "{screen})",
+                    char_no, by, at, size, screen)
+               : Tr("Char{char} runs {by} dots past the bottom edge of the screen (DispY {at} + height {size} > "
+                    "{screen})",
+                    char_no, by, at, size, screen);
 }
 
 std::string CheckFixPastEdge(bool right, int max) {
-  return std::string("give ") + (right ? "DispX" : "DispY") + " a value of at most " + N(std::max(0, max));
+  return right ? Tr("give DispX a value of at most {max}", std::max(0, max))
+               : Tr("give DispY a value of at most {max}", std::max(0, max));
 }
 
 std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds) {
-  return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +
-         (tried == seeds ? " of the " + N(seeds) + " seeds" : " of the first " + N(tried) + " of the " + N(seeds) + " seeds") +
-         ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
+  // Translators: {placement} is "the drawn placement" or "the drawn placement of Char2"; {share} is
+  // "3 of the 65536 seeds" or "3 of the first 4096 of the 65536 seeds".
+  const std::string placement =
+      char_no > 0 ? Tr("the drawn placement of Char{char}", char_no) : Tr("the drawn placement");
+  const std::string share = tried == seeds ? Tr("{failed} of the {seeds} seeds", failed, seeds)
+                                           : Tr("{failed} of the first {tried} of the {seeds} seeds", failed, tried,
+                                                seeds);
+  return Tr("{placement} fails for {share}: without SOURCE_DATE_EPOCH the seed comes from the clock, so the "
+            "compile fails now and then",
+            placement, share);
 }
 
 std::string CheckOmitted(int errors, int warnings, int notes) {
-  return "\xE2\x80\xA6 and " + N(errors + warnings + notes) + " more (" + N(errors) + (errors == 1 ? " error, " : " errors, ") +
-         N(warnings) + (warnings == 1 ? " warning, " : " warnings, ") + N(notes) + (notes == 1 ? " note" : " notes") +
-         ") not shown\n";
+  const std::string e = errors == 1 ? Tr("1 error") : Tr("{count} errors", errors);
+  const std::string w = warnings == 1 ? Tr("1 warning") : Tr("{count} warnings", warnings);
+  const std::string n = notes == 1 ? Tr("1 note") : Tr("{count} notes", notes);
+  // Translators: {errors}, {warnings} and {notes} are counts, as "2 errors", "1 warning" and "0 notes".
+  return "\xE2\x80\xA6 " +
+         Tr("and {count} more ({errors}, {warnings}, {notes}) not shown", errors + warnings + notes, e, w, n) + "\n";
 }
 
 namespace {
