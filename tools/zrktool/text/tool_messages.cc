@@ -56,8 +56,9 @@ std::string SeeHelp(std::string_view command) {
   return " (" + Tr("see {help}", "zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help") + ")\n";
 }
 
-// A text of the script, as check's diagnostics quote it.
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// A text of the script, as check's diagnostics quote it: decoded here, so that a translated
+// message around Shift-JIS bytes stays UTF-8.
+std::string Quoted(std::string_view s) { return "'" + ShownName(s) + "'"; }
 
 // Names as a list: " a, b, c".
 std::string NameList(std::span<const std::string> names) {
