@@ -1440,7 +1440,7 @@ std::string NewFileNumbers(int high) { return "FileName1 to FileName" + N(high);
 std::string NewDefault(std::string_view value) { return "default " + std::string(value); }
 
 std::string NewOutputExists(std::string_view name) {
-  return About("new", name, "exists and is kept (give --force to replace it)");
+  return About("new", name, Tr("exists and is kept (give --force to replace it)"));
 }
 
 // disk.
@@ -1457,6 +1457,12 @@ std::string OnImage(std::string_view command, std::string_view image, std::strin
 
 std::string Hex2(std::uint32_t v) {
   return "0x" + HexDigits(v & 0xFFu, 2);
+}
+
+std::string DiskFiles(std::uint32_t files) { return files == 1 ? Tr("1 file") : Tr("{count} files", files); }
+
+std::string DiskFolders(std::uint32_t folders) {
+  return folders == 1 ? Tr("1 folder") : Tr("{count} folders", folders);
 }
 
 }  // namespace
@@ -1510,123 +1516,135 @@ std::string DiskHelp() {
 }
 
 std::string DiskNoAction() {
-  return Prefix("disk") + "no action given: new, ls, put, get, rm, mkdir or check" + SeeHelp("disk");
+  return Prefix("disk") + Tr("no action given: new, ls, put, get, rm, mkdir or check") + SeeHelp("disk");
 }
 
 std::string DiskUnknownAction(std::string_view action) {
-  return Prefix("disk") + "unknown action '" + Name(action) + "'" + SeeHelp("disk");
+  return Prefix("disk") + Tr("unknown action '{action}'", Name(action)) + SeeHelp("disk");
 }
 
 std::string DiskUnknownFormat(std::string_view command, std::string_view image) {
-  return Prefix(command) + Name(image) +
-         ": the name does not tell the format (.hdm, .img, .fdi, .d88, .hdi or .nhd): give --format" +
+  return Prefix(command) +
+         Tr("{image}: the name does not tell the format (.hdm, .img, .fdi, .d88, .hdi or .nhd): give --format",
+            Name(image)) +
          SeeHelp("disk");
 }
 
 std::string DiskPartitionTwice(std::string_view command) {
-  return Prefix(command) + "the partition is given twice, differently (IMAGE:N and --partition)" + SeeHelp("disk");
+  return Prefix(command) + Tr("the partition is given twice, differently (IMAGE:N and --partition)") +
+         SeeHelp("disk");
 }
 
 std::string DiskFolderTwice(std::string_view command) {
-  return Prefix(command) + "the folder is given twice (IMAGE:PATH and --to)" + SeeHelp("disk");
+  return Prefix(command) + Tr("the folder is given twice (IMAGE:PATH and --to)") + SeeHelp("disk");
 }
 
 std::string DiskHardDiskSizes(std::string_view format, int min_mb, int max_mb) {
-  return "for " + std::string(format) + " a hard disk size " + N(min_mb) + "m.." + N(max_mb) + "m";
+  return Tr("for {format} a hard disk size {min}m..{max}m", format, min_mb, max_mb);
 }
 
 std::string DiskFloppySizes(std::string_view format) {
-  return "for " + std::string(format) + " one of 1232k, 1440k, 640k or 720k";
+  return Tr("for {format} one of 1232k, 1440k, 640k or 720k", format);
 }
 
 std::string DiskImageExists(std::string_view command, std::string_view image) {
-  return About(command, image, "exists and is kept (give --force to replace it)");
+  return About(command, image, Tr("exists and is kept (give --force to replace it)"));
 }
 
 std::string DiskOutputExists(std::string_view command, std::string_view name) {
-  return About(command, name, "exists and is kept (give --force to replace it)");
+  return About(command, name, Tr("exists and is kept (give --force to replace it)"));
 }
 
 std::string DiskDamaged(std::string_view command, std::string_view image, std::span<const std::string> problems,
                         bool wrote_nothing) {
   std::string out;
   for (const std::string& p : problems) out += OnImage(command, image, p);
-  if (wrote_nothing) out += OnImage(command, image, "the image is damaged: nothing was written");
+  if (wrote_nothing) out += OnImage(command, image, Tr("the image is damaged: nothing was written"));
   return out;
 }
 
 std::string DiskReadingDamaged(std::string_view command, std::string_view image, std::size_t problems) {
   return OnImage(command, image,
-                 "warning: the image is damaged (" + N(static_cast<std::int64_t>(problems)) +
-                     (problems == 1 ? " problem" : " problems") + ", see zrktool disk check); reading it anyway");
+                 problems == 1
+                     ? Tr("warning: the image is damaged (1 problem, see zrktool disk check); reading it anyway")
+                     : Tr("warning: the image is damaged ({count} problems, see zrktool disk check); reading it "
+                          "anyway",
+                          problems));
 }
 
 std::string DiskNoPartitions(std::string_view command, std::string_view image) {
-  return OnImage(command, image, "the hard disk's partition table lists no partition");
+  return OnImage(command, image, Tr("the hard disk's partition table lists no partition"));
 }
 
 std::string DiskNoSuchPartition(std::string_view command, std::string_view image, int number,
                                 std::span<const int> numbers) {
   std::string list;
   for (int n : numbers) list += (list.empty() ? "" : ", ") + N(n);
-  return OnImage(command, image, "no partition " + N(number) + " (the disk has " + list + ")");
+  return OnImage(command, image, Tr("no partition {number} (the disk has {list})", number, list));
 }
 
 std::string DiskChoosePartition(std::string_view command, std::string_view image, std::size_t count) {
-  return Prefix(command) + Name(image) + ": the disk has " + N(static_cast<std::int64_t>(count)) +
-         " partitions: choose one with IMAGE:N or --partition N (zrktool disk ls IMAGE lists them)\n";
+  return Prefix(command) +
+         Tr("{image}: the disk has {count} partitions: choose one with IMAGE:N or --partition N (zrktool disk ls "
+            "IMAGE lists them)",
+            Name(image), count) +
+         "\n";
 }
 
 std::string DiskFloppyNoPartitions(std::string_view command, std::string_view image) {
-  return Prefix(command) + Name(image) + ": a floppy image has no partitions" + SeeHelp("disk");
+  return Prefix(command) + Tr("{image}: a floppy image has no partitions", Name(image)) + SeeHelp("disk");
 }
 
 std::string DiskBadName(std::string_view command, std::string_view name, std::string_view why) {
-  return About(command, name, "not a DOS name: " + std::string(why));
+  return About(command, name, Tr("not a DOS name: {why}", why));
 }
 
 std::string DiskNotFound(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + ": no such file or folder on the disk");
+  return OnImage(command, image, Tr("{path}: no such file or folder on the disk", Name(path)));
 }
 
 std::string DiskNotAFolder(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + ": not a folder");
+  return OnImage(command, image, Tr("{path}: not a folder", Name(path)));
 }
 
 std::string DiskIsFolder(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + ": a folder, not a file");
+  return OnImage(command, image, Tr("{path}: a folder, not a file", Name(path)));
 }
 
 std::string DiskFileExists(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + " exists on the disk and is kept (give --force to replace it; nothing was written)");
+  return OnImage(command, image,
+                 Tr("{path} exists on the disk and is kept (give --force to replace it; nothing was written)",
+                    Name(path)));
 }
 
 std::string DiskRefused(std::string_view command, std::string_view image, std::string_view path,
                         std::string_view why) {
-  return OnImage(command, image, Name(path) + ": " + std::string(why) + " (nothing was written)");
+  return OnImage(command, image, Tr("{path}: {why} (nothing was written)", Name(path), why));
 }
 
 std::string DiskMade(std::string_view image, std::string_view format, std::string_view size, std::string_view fat,
                      std::uint64_t free_bytes) {
-  return Name(image) + ": a new " + std::string(size) + " " + std::string(format) + " image, " + std::string(fat) + ", " +
-         N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+  // Translators: as "a.hdm: a new 1232k HDM image, FAT12, 1261568 bytes free".
+  return Tr("{image}: a new {size} {format} image, {fat}, {free} bytes free", Name(image), size, format, fat,
+            free_bytes) +
+         "\n";
 }
 
 std::string DiskPutLine(std::string_view file, std::string_view path, std::uint64_t bytes) {
-  return Name(file) + " -> " + Name(path) + " (" + N(static_cast<std::int64_t>(bytes)) + " bytes)\n";
+  return Tr("{from} -> {to} ({bytes} bytes)", Name(file), Name(path), bytes) + "\n";
 }
 
 std::string DiskFreeLine(std::string_view image, std::uint64_t free_bytes) {
-  return Name(image) + ": " + N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+  return Tr("{image}: {free} bytes free", Name(image), free_bytes) + "\n";
 }
 
 std::string DiskGotLine(std::string_view path, std::string_view file, std::uint64_t bytes) {
-  return Name(path) + " -> " + Name(file) + " (" + N(static_cast<std::int64_t>(bytes)) + " bytes)\n";
+  return Tr("{from} -> {to} ({bytes} bytes)", Name(path), Name(file), bytes) + "\n";
 }
 
-std::string DiskRemovedLine(std::string_view path) { return "removed " + Name(path) + "\n"; }
+std::string DiskRemovedLine(std::string_view path) { return Tr("removed {path}", Name(path)) + "\n"; }
 
-std::string DiskMadeFolderLine(std::string_view path) { return "made the folder " + Name(path) + "\n"; }
+std::string DiskMadeFolderLine(std::string_view path) { return Tr("made the folder {path}", Name(path)) + "\n"; }
 
 std::string DiskListLine(std::string_view name, std::size_t columns, bool folder, std::uint32_t size,
                          std::uint16_t date, std::uint16_t time) {
@@ -1642,60 +1660,65 @@ std::string DiskListLine(std::string_view name, std::size_t columns, bool folder
 }
 
 std::string DiskListSummary(std::uint32_t files, std::uint32_t folders, std::uint64_t free_bytes) {
-  return N(files) + (files == 1 ? " file, " : " files, ") + N(folders) + (folders == 1 ? " folder, " : " folders, ") +
-         N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+  // Translators: {files} and {folders} are counted, as "3 files" and "1 folder".
+  return Tr("{files}, {folders}, {free} bytes free", DiskFiles(files), DiskFolders(folders), free_bytes) + "\n";
 }
 
 std::string DiskPartitionLine(int number, std::string_view name, std::string_view fat, std::uint64_t offset,
                               std::uint64_t size, std::uint8_t mid, std::uint8_t sid) {
-  return "partition " + N(number) + ": '" + ShownName(name) + "', " + (fat.empty() ? "no FAT file system" : std::string(fat)) +
-         ", " + N(static_cast<std::int64_t>(size)) + " bytes from byte " + N(static_cast<std::int64_t>(offset)) +
-         " of the disk (mid " + Hex2(mid) + ", sid " + Hex2(sid) + ")\n";
+  return Tr("partition {number}: {name}, {fat}, {size} bytes from byte {offset} of the disk (mid {mid}, sid {sid})",
+            number, Quoted(name), fat.empty() ? Tr("no FAT file system") : std::string(fat), size, offset, Hex2(mid),
+            Hex2(sid)) +
+         "\n";
 }
 
 std::string DiskCheckSound(std::string_view image, int partition, std::string_view format, std::string_view fat,
                            std::uint32_t clusters, std::uint32_t cluster_bytes, std::uint32_t files,
                            std::uint32_t folders, std::uint64_t free_bytes) {
-  return Name(image) + (partition == 0 ? "" : ":" + N(partition)) + ": sound (" + std::string(format) + ", " +
-         std::string(fat) + ", " + N(clusters) + " clusters of " + N(cluster_bytes) + " bytes, " + N(files) +
-         (files == 1 ? " file, " : " files, ") + N(folders) + (folders == 1 ? " folder, " : " folders, ") +
-         N(static_cast<std::int64_t>(free_bytes)) + " bytes free)\n";
+  return Tr("{image}: sound ({format}, {fat}, {clusters} clusters of {bytes} bytes, {files}, {folders}, {free} bytes "
+            "free)",
+            Name(image) + (partition == 0 ? "" : ":" + N(partition)), format, fat, clusters, cluster_bytes,
+            DiskFiles(files), DiskFolders(folders), free_bytes) +
+         "\n";
 }
 
 std::string DiskLostClusters(std::string_view image, std::uint32_t clusters) {
-  return Name(image) + ": note: " + N(clusters) +
-         " clusters are marked in use but belong to no file (lost clusters; they cost room, nothing else)\n";
+  return Tr("{image}: note: {count} clusters are marked in use but belong to no file (lost clusters; they cost "
+            "room, nothing else)",
+            Name(image), clusters) +
+         "\n";
 }
 
 std::string DiskNameBadByte(std::uint8_t byte) {
-  return "the byte " + Hex2(byte) + " begins no Shift-JIS character";
+  return Tr("the byte {byte} begins no Shift-JIS character", Hex2(byte));
 }
 
-std::string DiskNameControl(std::uint8_t byte) { return "DOS names hold no control characters (" + Hex2(byte) + ")"; }
+std::string DiskNameControl(std::uint8_t byte) { return Tr("DOS names hold no control characters ({byte})", Hex2(byte)); }
 
-std::string DiskNameForbidden(char c) { return "DOS names cannot hold '" + std::string(1, c) + "'"; }
+std::string DiskNameForbidden(char c) { return Tr("DOS names cannot hold '{character}'", std::string(1, c)); }
 
 std::string DiskNameTooLong(std::size_t room, std::size_t bytes) {
-  return room == 8 ? "the name before the dot is " + N(static_cast<std::int64_t>(bytes)) +
-                         " bytes in Shift-JIS; DOS holds 8 (a double-byte character takes 2)"
-                   : "the extension is " + N(static_cast<std::int64_t>(bytes)) +
-                         " bytes in Shift-JIS; DOS holds 3 (a double-byte character takes 2)";
+  return room == 8 ? Tr("the name before the dot is {bytes} bytes in Shift-JIS; DOS holds 8 (a double-byte "
+                         "character takes 2)",
+                         bytes)
+                   : Tr("the extension is {bytes} bytes in Shift-JIS; DOS holds 3 (a double-byte character takes 2)",
+                        bytes);
 }
 
 std::string DiskNameNotCp932(std::string_view character) {
-  return "'" + ShownName(character) + "' has no Shift-JIS (CP932) code";
+  return Tr("'{character}' has no Shift-JIS (CP932) code", ShownName(character));
 }
 
-std::string DiskNameDevice(std::string_view device) { return std::string(device) + " is the name of a DOS device"; }
+std::string DiskNameDevice(std::string_view device) { return Tr("{device} is the name of a DOS device", device); }
 
 std::string DiskNoRoom(std::uint64_t bytes, std::uint32_t clusters, std::uint32_t cluster_bytes,
                        std::uint32_t free_clusters) {
-  return "no room: " + N(static_cast<std::int64_t>(bytes)) + " bytes need " + N(clusters) + " clusters of " +
-         N(cluster_bytes) + " bytes, the disk has " + N(free_clusters) + " free";
+  return Tr("no room: {bytes} bytes need {clusters} clusters of {cluster_bytes} bytes, the disk has {free} free",
+            bytes, clusters, cluster_bytes, free_clusters);
 }
 
 std::string DiskRootFull(std::uint32_t entries) {
-  return "no room: the top folder holds at most " + N(entries) + " entries and they are taken";
+  return Tr("no room: the top folder holds at most {entries} entries and they are taken", entries);
 }
 
 std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header) {
