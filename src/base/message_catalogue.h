@@ -1,6 +1,6 @@
 // Every message the compiler prints, described for people who do not read its Japanese
 // console text alone: a stable code, the severity, what it means and what to do about it,
-// in English and in Japanese. A printed message is told apart by its shape, made from the
+// in English (translated in po/). A printed message is told apart by its shape, made from the
 // message functions themselves, so that the texts stay written once (base/messages).
 #pragma once
 
@@ -21,10 +21,9 @@ struct MessageEntry {
   MessageSeverity severity;
   // The message with every argument given as a placeholder (kTextHole, kNumberHole).
   std::string (*sample)();
+  // What it means and what to do; their translations are the zrktool catalogue's (po/).
   std::string_view english;  // what it means
   std::string_view todo;     // what to do
-  std::string_view japanese;  // what it means, in Japanese
-  std::string_view todo_ja;   // what to do, in Japanese
 };
 
 // The placeholder text for a name and the placeholder number in a sample.

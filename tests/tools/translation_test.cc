@@ -98,6 +98,20 @@ TEST(Translation, EveryMeaningOfTheCompilersMessagesIsTranslated) {
   }
 }
 
+// The documents' generator asks for Japanese while zrktool's own language stays as it is.
+TEST(Translation, TranslateInIgnoresTheCurrentLanguage) {
+  const std::string_view english = MessageCatalogue().front().english;
+  msg::SetLanguage(Language::kJapanese);
+  const std::string japanese(msg::Translate(english));
+  msg::SetLanguage(Language::kEnglish);
+  ASSERT_NE(japanese, english);
+  EXPECT_EQ(msg::TranslateIn(Language::kJapanese, english), japanese);
+  EXPECT_EQ(msg::Translate(english), english);
+  msg::SetLanguage(Language::kJapanese);
+  EXPECT_EQ(msg::TranslateIn(Language::kEnglish, english), english);
+  msg::SetLanguage(Language::kEnglish);
+}
+
 TEST(Translation, LangChoosesTheLanguageOfOneRun) {
   MemoryFileSystem files;
   ASSERT_EQ(msg::CurrentLanguage(), Language::kEnglish);

@@ -2,8 +2,9 @@
 // key and message lists of man/zrkmake.1 from the header's description (base/header_layout)
 // and the message catalogue, so that the documents say what the code does; the Japanese
 // guide and manual page get the same tables in Japanese, from the Japanese texts beside the
-// English ones. Each document keeps its prose; only the parts after its markers are
-// replaced, and a document that lacks one of its markers (or has one twice) is refused.
+// English ones (the messages' from zrktool's translation table, po/ja.po). Each document
+// keeps its prose; only the parts after its markers are replaced, and a document that lacks
+// one of its markers (or has one twice) is refused.
 //
 //   zrk_layout_docs format IN.md OUT.md
 //   zrk_layout_docs guide|guide-ja IN.md OUT.md
@@ -11,6 +12,7 @@
 //   zrk_layout_docs toolmanual|toolmanual-ja IN.1 OUT.1   (zrktool(1): check's own problems)
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -24,12 +26,24 @@
 #include "base/utf8.h"
 #include "base/version.h"
 #include "zrktool/text/tool_messages.h"
+#include "zrktool/text/translation.h"
 
 namespace zrk {
 namespace {
 
 // The language of the document being written.
 enum class Lang { kEnglish, kJapanese };
+
+// A text's Japanese from zrktool's translation table (po/ja.po), the one copy that zrktool
+// prints as well. A text the table lacks stops the run rather than leave English in a
+// Japanese document.
+std::string_view InJapanese(std::string_view english) {
+  if (!tool::msg::HasTranslation(tool::msg::Language::kJapanese, english)) {
+    std::cerr << "zrk_layout_docs: po/ja.po has no translation of \"" << english << "\"\n";
+    std::exit(1);
+  }
+  return tool::msg::TranslateIn(tool::msg::Language::kJapanese, english);
+}
 
 std::string Hex(std::int32_t v, int digits) {
   char buf[16];
@@ -424,8 +438,8 @@ std::string MessageList(Lang lang) {
     t += ".It Cm " + std::string(e.code) + " Pq " + severity + (ja ? "\\&" : "") + "\n";
     t += text + "\n.br\n";
     // One sentence a line, as roff wants it.
-    t += SentenceLines(std::string(ja ? e.japanese : e.english), lang) + "\n.br\n";
-    t += SentenceLines((ja ? "対処: " : "What to do: ") + std::string(ja ? e.todo_ja : e.todo), lang) + "\n";
+    t += SentenceLines(std::string(ja ? InJapanese(e.english) : e.english), lang) + "\n.br\n";
+    t += SentenceLines((ja ? "対処: " : "What to do: ") + std::string(ja ? InJapanese(e.todo) : e.todo), lang) + "\n";
   }
   return t + ".El\n";
 }

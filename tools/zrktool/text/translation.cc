@@ -77,9 +77,11 @@ Language ChooseLanguage(const LanguageEnvironment& e) {
   return LanguageOfLocale(locale).value_or(Language::kEnglish);
 }
 
-std::string_view Translate(std::string_view english) {
-  if (current == Language::kEnglish) return english;
-  const TranslationEntry* entry = Find(current, english);
+std::string_view Translate(std::string_view english) { return TranslateIn(current, english); }
+
+std::string_view TranslateIn(Language language, std::string_view english) {
+  if (language == Language::kEnglish) return english;
+  const TranslationEntry* entry = Find(language, english);
   return entry != nullptr ? entry->translated : english;
 }
 

@@ -40,6 +40,10 @@ Language ChooseLanguage(const LanguageEnvironment& environment);
 // The result lives as long as the program (it is `english` or a table's text).
 std::string_view Translate(std::string_view english);
 
+// The translation of `english` in `language`, whatever the current language is; `english`
+// itself when there is none.
+std::string_view TranslateIn(Language language, std::string_view english);
+
 // Whether `language` has a translation of `english`.
 bool HasTranslation(Language language, std::string_view english);
 
