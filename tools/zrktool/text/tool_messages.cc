@@ -1722,123 +1722,121 @@ std::string DiskRootFull(std::uint32_t entries) {
 }
 
 std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header) {
-  return "the file is " + N(static_cast<std::int64_t>(size)) + " bytes, shorter than its " +
-         N(static_cast<std::int64_t>(header)) + "-byte header";
+  return Tr("the file is {size} bytes, shorter than its {header}-byte header", size, header);
 }
 
 std::string DiskBadHeaderField(std::string_view field, std::uint64_t value) {
-  return "the header's " + std::string(field) + " is " + N(static_cast<std::int64_t>(value));
+  return Tr("the header's {field} is {value}", field, value);
 }
 
 std::string DiskGeometryMismatch(std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors,
                                  std::uint32_t sector_bytes, std::uint64_t product, std::uint64_t size) {
-  return "the header's geometry (" + N(cylinders) + " cylinders, " + N(heads) + " heads, " + N(sectors) +
-         " sectors of " + N(sector_bytes) + " bytes) makes " + N(static_cast<std::int64_t>(product)) +
-         " bytes, but its size is " + N(static_cast<std::int64_t>(size));
+  return Tr("the header's geometry ({cylinders} cylinders, {heads} heads, {sectors} sectors of {sector_bytes} bytes) "
+            "makes {product} bytes, but its size is {size}",
+            cylinders, heads, sectors, sector_bytes, product, size);
 }
 
 std::string DiskPastFile(std::uint64_t header, std::uint64_t size, std::uint64_t file_size) {
-  return "the header puts " + N(static_cast<std::int64_t>(size)) + " bytes of disk after byte " +
-         N(static_cast<std::int64_t>(header)) + ", past the end of the file (" +
-         N(static_cast<std::int64_t>(file_size)) + " bytes)";
+  return Tr("the header puts {size} bytes of disk after byte {header}, past the end of the file ({file_size} bytes)",
+            size, header, file_size);
 }
 
 std::string DiskD88Size(std::uint64_t size, std::uint64_t file_size) {
-  return "the D88 header gives the disk " + N(static_cast<std::int64_t>(size)) + " bytes; the file has " +
-         N(static_cast<std::int64_t>(file_size));
+  return Tr("the D88 header gives the disk {size} bytes; the file has {file_size}", size, file_size);
 }
 
 std::string DiskD88TrackMissing(std::size_t track) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " is missing, but later tracks are there";
+  return Tr("D88 track {track} is missing, but later tracks are there", track);
 }
 
 std::string DiskD88TrackOutside(std::size_t track, std::uint64_t offset, std::uint64_t size) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " reaches byte " + N(static_cast<std::int64_t>(offset)) +
-         ", outside the disk's " + N(static_cast<std::int64_t>(size)) + " bytes";
+  return Tr("D88 track {track} reaches byte {offset}, outside the disk's {size} bytes", track, offset, size);
 }
 
 std::string DiskD88Sectors(std::size_t track, std::uint32_t count, std::uint32_t first) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " has " + N(count) + " sectors; track 0 has " +
-         N(first);
+  return Tr("D88 track {track} has {count} sectors; track 0 has {first}", track, count, first);
 }
 
 std::string DiskD88SectorSize(std::size_t track, std::uint32_t sector, std::uint32_t bytes, std::uint32_t expected) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " sector " + N(sector) + " holds " + N(bytes) +
-         " bytes; a FAT disk needs sectors of one size (" + N(expected) + ")";
+  return Tr("D88 track {track} sector {sector} holds {bytes} bytes; a FAT disk needs sectors of one size "
+            "({expected})",
+            track, sector, bytes, expected);
 }
 
 std::string DiskD88SectorNumber(std::size_t track, std::uint32_t sector, std::uint32_t count) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " has a sector numbered " + N(sector) +
-         ", not one of 1.." + N(count) + " each once";
+  return Tr("D88 track {track} has a sector numbered {sector}, not one of 1..{count} each once", track, sector,
+            count);
 }
 
 std::string DiskNoPartitionTable(std::uint64_t disk_size) {
-  return "the disk (" + N(static_cast<std::int64_t>(disk_size)) + " bytes) is too small for a partition table";
+  return Tr("the disk ({size} bytes) is too small for a partition table", disk_size);
 }
 
 std::string DiskPartitionOutside(int number, std::uint64_t start, std::uint64_t end, std::uint64_t sectors) {
-  return "partition " + N(number) + " runs from sector " + N(static_cast<std::int64_t>(start)) + " to " +
-         N(static_cast<std::int64_t>(end)) + ", not inside the disk's " + N(static_cast<std::int64_t>(sectors)) +
-         " sectors";
+  return Tr("partition {number} runs from sector {start} to {end}, not inside the disk's {sectors} sectors", number,
+            start, end, sectors);
 }
 
 std::string DiskVolumeTooSmall(std::uint64_t size) {
-  return "the disk is " + N(static_cast<std::int64_t>(size)) + " bytes, too small for a boot sector";
+  return Tr("the disk is {size} bytes, too small for a boot sector", size);
 }
 
 std::string DiskBadBpb(std::string_view field, std::uint32_t value) {
-  return "the boot sector holds no FAT file system: its " + std::string(field) + " is " + N(value);
+  return Tr("the boot sector holds no FAT file system: its {field} is {value}", field, value);
 }
 
 std::string DiskVolumeBeyondDisk(std::uint64_t volume, std::uint64_t room) {
-  return "the boot sector gives the file system " + N(static_cast<std::int64_t>(volume)) + " bytes; the disk has " +
-         N(static_cast<std::int64_t>(room));
+  return Tr("the boot sector gives the file system {volume} bytes; the disk has {room}", volume, room);
 }
 
 std::string DiskNoDataArea(std::uint64_t data_offset, std::uint64_t volume) {
-  return "the FATs and the top folder end at byte " + N(static_cast<std::int64_t>(data_offset)) +
-         ", leaving no room for data in the file system's " + N(static_cast<std::int64_t>(volume)) + " bytes";
+  return Tr("the FATs and the top folder end at byte {offset}, leaving no room for data in the file system's "
+            "{volume} bytes",
+            data_offset, volume);
 }
 
 std::string DiskFatTooSmall(std::uint64_t bytes, std::uint64_t need) {
-  return "a FAT of " + N(static_cast<std::int64_t>(bytes)) + " bytes is too small for the clusters (" +
-         N(static_cast<std::int64_t>(need)) + " bytes needed)";
+  return Tr("a FAT of {bytes} bytes is too small for the clusters ({need} bytes needed)", bytes, need);
 }
 
 std::string DiskFatsDiffer(std::uint32_t copy, std::uint64_t offset) {
-  return "FAT copy " + N(copy) + " differs from the first, from byte " + N(static_cast<std::int64_t>(offset)) +
-         " of the FAT on";
+  return Tr("FAT copy {copy} differs from the first, from byte {offset} of the FAT on", copy, offset);
 }
 
 std::string DiskChainOutside(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain reaches cluster " + N(cluster) + ", outside the data area";
+  return Tr("{path}: its cluster chain reaches cluster {cluster}, outside the data area", DosText(path), cluster);
 }
 
 std::string DiskChainLoops(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain loops (back to cluster " + N(cluster) + ")";
+  return Tr("{path}: its cluster chain loops (back to cluster {cluster})", DosText(path), cluster);
 }
 
 std::string DiskChainShared(std::string_view path, std::string_view other, std::uint32_t cluster) {
-  return DosText(path) + ": shares cluster " + N(cluster) + " with " + DosText(other) + " (cross-linked)";
+  return Tr("{path}: shares cluster {cluster} with {other} (cross-linked)", DosText(path), cluster, DosText(other));
 }
 
 std::string DiskChainFree(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain runs into cluster " + N(cluster) + ", whose FAT entry says free";
+  return Tr("{path}: its cluster chain runs into cluster {cluster}, whose FAT entry says free", DosText(path),
+            cluster);
 }
 
 std::string DiskChainBad(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain runs into cluster " + N(cluster) + ", whose FAT entry marks it bad";
+  return Tr("{path}: its cluster chain runs into cluster {cluster}, whose FAT entry marks it bad", DosText(path),
+            cluster);
 }
 
 std::string DiskBadEntryName(std::string_view path) {
-  return DosText(path) + ": the directory entry's name holds control bytes or begins with a blank or a dot";
+  return Tr("{path}: the directory entry's name holds control bytes or begins with a blank or a dot",
+            DosText(path));
 }
 
-std::string DiskFolderNoCluster(std::string_view path) { return DosText(path) + ": a folder without a cluster"; }
+std::string DiskFolderNoCluster(std::string_view path) {
+  return Tr("{path}: a folder without a cluster", DosText(path));
+}
 
 std::string DiskSizeBeyondChain(std::string_view path, std::uint32_t size, std::uint64_t need, std::uint64_t count) {
-  return DosText(path) + ": its size, " + N(size) + " bytes, needs " + N(static_cast<std::int64_t>(need)) +
-         " clusters, but its chain has " + N(static_cast<std::int64_t>(count));
+  return Tr("{path}: its size, {size} bytes, needs {need} clusters, but its chain has {count}", DosText(path), size,
+            need, count);
 }
 
 }  // namespace zrk::tool::msg
