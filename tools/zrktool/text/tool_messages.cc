@@ -1468,7 +1468,7 @@ std::string DiskFolders(std::uint32_t folders) {
 }  // namespace
 
 std::string DiskHelp() {
-  return "Usage: zrktool disk new IMAGE [--format hdm|fdi|d88|hdi|nhd] [--size SIZE] [--force]\n"
+  return TrHelp("Usage: zrktool disk new IMAGE [--format hdm|fdi|d88|hdi|nhd] [--size SIZE] [--force]\n"
          "       zrktool disk ls IMAGE[:PATH]\n"
          "       zrktool disk put IMAGE[:PATH] FILE... [--to DIR] [--force]\n"
          "       zrktool disk get IMAGE[:PATH] [NAME...] [-o DIR] [--force]\n"
@@ -1512,7 +1512,7 @@ std::string DiskHelp() {
          "  --force          put, get: replace a file that exists; new: replace the image\n"
          "\n"
          "Exit status: 0 success; 1 for an image or file that cannot be read or written, a\n"
-         "damaged image (check: any problem), a name DOS cannot hold, no room; 2 for bad usage.\n";
+         "damaged image (check: any problem), a name DOS cannot hold, no room; 2 for bad usage.\n");
 }
 
 std::string DiskNoAction() {
