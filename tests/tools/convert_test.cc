@@ -177,6 +177,8 @@ TEST(ToolPngRead, DamagedAndInconsistentChunksGetOneVerdict) {
   bad_trns_crc[kImageData + 8 + 1] ^= 1;
   Bytes no_header = good;
   std::memcpy(no_header.data() + 12, "IHDX", 4);
+  // A second header, shorter than the first, after the palette.
+  const Bytes second_header = WithChunkBeforeImageData(good, "IHDR", {0, 0, 0, 1});
   Bytes zero = test::SimplePng(1, 1, test::kPngRgbColormap, {0}, map);
   zero[16 + 3] = 0;  // width 0, the CRC made again
   Bytes zero_fixed(zero.begin(), zero.begin() + 8);
@@ -201,6 +203,7 @@ TEST(ToolPngRead, DamagedAndInconsistentChunksGetOneVerdict) {
       {"cut inside the image data", Bytes(good.begin(), good.begin() + kImageData + 10), ends},
       {"without IEND", Bytes(good.begin(), good.end() - 12), ends},
       {"a header that is not first", no_header, msg::kPngNoHeader},
+      {"a second, short header", second_header, msg::kPngHeaderTwice},
       {"0 x 1", zero_fixed, msg::kPngNoPixels},
   };
   for (const Case& c : cases) {

@@ -137,7 +137,7 @@ async function readInputs(list, note) {
     try {
       read.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
     } catch (error) {
-      note.textContent = `${file.name} could not be read (${reasonOf(error)})`;
+      note.textContent = t('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) });
       note.hidden = false;
       return null;
     }
@@ -164,9 +164,9 @@ function addToProject() {
   if (!converted) return;
   const folder = folderOf(project.scriptPath ?? '');
   const { replaced, refused } = project.add(converted.files.map((f) => ({ path: folder + f.name, data: f.data })));
-  const parts = [`added ${converted.files.map((f) => f.name).join(', ')} to the project`];
-  if (replaced.length > 0) parts.push(`replaced ${replaced.join(', ')}`);
-  if (refused.length > 0) parts.push(`refused ${refused.map((r) => `${r.path} (${r.reason})`).join(', ')}`);
+  const parts = [t('added {names} to the project', { names: converted.files.map((f) => f.name).join(', ') })];
+  if (replaced.length > 0) parts.push(t('replaced {names}', { names: replaced.join(', ') }));
+  if (refused.length > 0) parts.push(t('refused {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
   $('convert-note').textContent = parts.join('; ');
   $('convert-note').hidden = false;
 }
@@ -196,7 +196,7 @@ async function insertLines() {
     try {
       data = encodeCp932(text);
     } catch {
-      showFailure($('convert-status'), 'not put into the script', 'the script holds a character that Shift-JIS lacks');
+      showFailure($('convert-status'), t('not put into the script'), t('the script holds a character that Shift-JIS lacks'));
       return;
     }
   }
@@ -211,11 +211,11 @@ async function insertLines() {
   try {
     r = await convertSet(pictures, $('format').value, options);
   } catch (error) {
-    showFailure($('convert-status'), 'not put into the script', error);
+    showFailure($('convert-status'), t('not put into the script'), error);
     return;
   }
   if (r.status !== 0) {
-    $('convert-status').textContent = `not put into the script (exit status ${r.status})`;
+    $('convert-status').textContent = t('not put into the script (exit status {status})', { status: r.status });
     $('convert-status').className = 'error';
     $('convert-messages').textContent = legible(r.error);
     $('convert-messages').hidden = r.error === '';
@@ -226,7 +226,9 @@ async function insertLines() {
   const folder = folderOf(scriptPath);
   project.add(r.files.map((f) => ({ path: folder + f.name, data: f.data })));
   converted = r;
-  $('convert-status').textContent = `put ${r.files.length} ${r.files.length === 1 ? 'picture' : 'pictures'} into the set`;
+  $('convert-status').textContent = r.files.length === 1
+    ? t('put 1 picture into the set')
+    : t('put {count} pictures into the set', { count: r.files.length });
   $('convert-status').className = 'ok';
   $('convert-warnings-box').hidden = r.error === '';
   $('convert-warnings').textContent = legible(r.error);
@@ -234,7 +236,7 @@ async function insertLines() {
   if (r.palette) showSwatch(r.palette);
   showPreview(r.preview);
   const done = r.text.split('\n').filter((line) => line !== '').at(-1);
-  $('convert-note').textContent = `${done}; added ${r.files.map((f) => f.name).join(', ')} to the project (undo in the script takes the lines back)`;
+  $('convert-note').textContent = `${done}; ${t('added {names} to the project (undo in the script takes the lines back)', { names: r.files.map((f) => f.name).join(', ') })}`;
   $('convert-note').hidden = false;
 }
 

@@ -3,30 +3,32 @@
 // by the same code as `zrktool disk put`; the image that comes out is offered for download.
 import { $, action, offer, showFailure, withdraw } from './page_tools.js';
 import { baseName } from './project.js';
+import { t } from './i18n.js';
 import { disk } from './zrkmake.js';
 
-// The new images the card offers: the format and its size, as `zrktool disk new` takes them.
+// The new images the card offers: the format and its size, as `zrktool disk new` takes them,
+// named in the page's language (the card is loaded and drawn after the language is set).
 const forms = [
-  ['fdi', '1232k', 'FDI, 2HD 1.2 MB floppy'],
-  ['hdm', '1232k', 'HDM, 2HD 1.2 MB floppy'],
-  ['d88', '1232k', 'D88, 2HD 1.2 MB floppy'],
-  ['fdi', '1440k', 'FDI, 1.44 MB floppy'],
-  ['d88', '640k', 'D88, 2DD 640 KB floppy'],
-  ['hdi', '40m', 'HDI, 40 MB hard disk'],
-  ['nhd', '40m', 'NHD, 40 MB hard disk'],
+  ['fdi', '1232k', t('FDI, 2HD 1.2 MB floppy')],
+  ['hdm', '1232k', t('HDM, 2HD 1.2 MB floppy')],
+  ['d88', '1232k', t('D88, 2HD 1.2 MB floppy')],
+  ['fdi', '1440k', t('FDI, 1.44 MB floppy')],
+  ['d88', '640k', t('D88, 2DD 640 KB floppy')],
+  ['hdi', '40m', t('HDI, 40 MB hard disk')],
+  ['nhd', '40m', t('NHD, 40 MB hard disk')],
 ];
 
 const html = `
-  <p class="note">The resource file goes on a disk image for an emulator (or a real PC-98), under its DOS name.</p>
+  <p class="note">${t('The resource file goes on a disk image for an emulator (or a real PC-98), under its DOS name.')}</p>
   <div class="row">
-    <label>New image <select id="disk-form">${forms.map(([format, size, text], i) => `<option value="${i}">${text}</option>`).join('')}</select></label>
-    <label class="button">Or use an image… <input id="disk-image" type="file" accept=".hdm,.fdi,.d88,.88d,.hdi,.nhd,.img,.ima"></label>
+    <label>${t('New image')} <select id="disk-form">${forms.map(([format, size, text], i) => `<option value="${i}">${text}</option>`).join('')}</select></label>
+    <label class="button">${t('Or use an image…')} <input id="disk-image" type="file" accept=".hdm,.fdi,.d88,.88d,.hdi,.nhd,.img,.ima"></label>
   </div>
-  <p id="disk-image-name" class="note">A new image is made. Drop an image here to use it.</p>
-  <fieldset id="disk-files" class="options"><legend>Also put these files of the set</legend></fieldset>
+  <p id="disk-image-name" class="note">${t('A new image is made. Drop an image here to use it.')}</p>
+  <fieldset id="disk-files" class="options"><legend>${t('Also put these files of the set')}</legend></fieldset>
   <div class="row">
-    <button id="disk-put" type="button" class="primary">Put on the disk</button>
-    <a id="disk-download" class="button" hidden>Download</a>
+    <button id="disk-put" type="button" class="primary">${t('Put on the disk')}</button>
+    <a id="disk-download" class="button" hidden>${t('Download')}</a>
   </div>
   <p id="disk-status" role="status" aria-live="polite"></p>
   <pre id="disk-console" class="console" hidden></pre>`;
@@ -51,7 +53,7 @@ export function mountDisk(parent, { resource, project }) {
   };
   const take = async (file) => {
     image = { name: file.name, data: new Uint8Array(await file.arrayBuffer()) };
-    $('disk-image-name').textContent = `The files go on ${file.name} (${image.data.length} bytes); what is on it stays.`;
+    $('disk-image-name').textContent = t('The files go on {name} ({bytes} bytes); what is on it stays.', { name: file.name, bytes: image.data.length });
     withdraw($('disk-download'));
   };
   $('disk-image').addEventListener('change', action(async (e) => {
@@ -65,7 +67,7 @@ export function mountDisk(parent, { resource, project }) {
   $('disk-form').addEventListener('change', () => {
     image = null;
     $('disk-image').value = '';
-    $('disk-image-name').textContent = 'A new image is made. Drop an image here to use it.';
+    $('disk-image-name').textContent = t('A new image is made. Drop an image here to use it.');
   });
   project.addEventListener('change', showFiles);
   showFiles();
@@ -74,7 +76,7 @@ export function mountDisk(parent, { resource, project }) {
     withdraw($('disk-download'));
     const zrk = resource();
     if (!zrk) {
-      $('disk-status').textContent = 'Compile the script first: there is no resource file to put.';
+      $('disk-status').textContent = t('Compile the script first: there is no resource file to put.');
       $('disk-status').className = 'error';
       return;
     }
@@ -86,17 +88,19 @@ export function mountDisk(parent, { resource, project }) {
     try {
       r = await disk('put', { image: target, files, force: true, ...(image ? {} : { size }) });
     } catch (error) {
-      showFailure($('disk-status'), 'nothing was put on the disk', error);
+      showFailure($('disk-status'), t('nothing was put on the disk'), error);
       return;
     }
     $('disk-console').hidden = false;
     $('disk-console').textContent = r.text + r.error;
     if (r.status !== 0 || !r.image) {
-      $('disk-status').textContent = 'Nothing was put on the disk.';
+      $('disk-status').textContent = t('Nothing was put on the disk.');
       $('disk-status').className = 'error';
       return;
     }
-    $('disk-status').textContent = `Done: ${files.length === 1 ? 'the file is' : `${files.length} files are`} on ${target.name}.`;
+    $('disk-status').textContent = files.length === 1
+      ? t('Done: the file is on {image}.', { image: target.name })
+      : t('Done: {count} files are on {image}.', { count: files.length, image: target.name });
     $('disk-status').className = '';
     offer($('disk-download'), target.name, r.image);
   };

@@ -3,6 +3,7 @@
 // script names but the set lacks, found by `zrktool deps` (the compiler's own reading).
 import { exampleFiles, templateFiles } from './new_project.js';
 import { cp932Parts, isScriptPath, resolvedKey } from './project.js';
+import { t } from './i18n.js';
 import { decodeCp932 } from './zrkmake.js';
 
 const reasonOf = (error) => error?.name || String(error);
@@ -193,18 +194,18 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   const undoBox = element('div', { className: 'files-undo-box' });
   const body = element('tbody');
   const table = element('table', { className: 'files-list' },
-    element('caption', {}, 'Files of the project'),
-    element('thead', {}, element('tr', {}, ...['Name', 'Bytes', 'Script', 'Actions'].map((h) => element('th', { scope: 'col' }, h)))),
+    element('caption', {}, t('Files of the project')),
+    element('thead', {}, element('tr', {}, ...[t('Name'), t('Bytes'), t('Script'), t('Actions')].map((h) => element('th', { scope: 'col' }, h)))),
     body);
-  const empty = element('p', { className: 'files-empty' }, 'No files yet: add the script and its images, drop them here, or start a new project.');
+  const empty = element('p', { className: 'files-empty' }, t('No files yet: add the script and its images, drop them here, or start a new project.'));
   const missingList = element('ul', { className: 'files-missing-list' });
   const missingError = element('p', { className: 'files-missing-error', hidden: true });
   const missingBox = element('div', { className: 'files-missing', hidden: true },
-    element('h3', { id: `${id}-missing` }, 'Missing images'), missingError, missingList);
+    element('h3', { id: `${id}-missing` }, t('Missing images')), missingError, missingList);
   missingList.setAttribute('aria-labelledby', `${id}-missing`);
-  const starts = element('select', { 'aria-label': 'Start the new project from' },
-    new Option('the example', 'example'), new Option('the template', 'template'), new Option('nothing (empty)', 'empty'));
-  const newButton = element('button', { type: 'button' }, 'New project');
+  const starts = element('select', { 'aria-label': t('Start the new project from') },
+    new Option(t('the example'), 'example'), new Option(t('the template'), 'template'), new Option(t('nothing (empty)'), 'empty'));
+  const newButton = element('button', { type: 'button' }, t('New project'));
   let runs = 0;
   let depsRuns = 0;
 
@@ -228,10 +229,10 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     note.hidden = text === '';
     undoBox.replaceChildren();
     if (undo) {
-      const button = element('button', { type: 'button', className: 'files-undo' }, undo.label ?? 'Undo');
+      const button = element('button', { type: 'button', className: 'files-undo' }, undo.label ?? t('Undo'));
       button.addEventListener('click', action(async () => {
         await undo.run();
-        say(undo.done ?? 'undone');
+        say(undo.done ?? t('undone'));
         if (!container.contains(document.activeElement) || document.activeElement === button) newButton.focus();
       }));
       undoBox.append(button);
@@ -239,7 +240,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   }
 
   // Offers the whole set `previous` (a snapshot()) back after a change that replaced it.
-  const offerSet = (text, previous, label = 'Undo', kind = 'info') => say(text, kind, {
+  const offerSet = (text, previous, label = t('Undo'), kind = 'info') => say(text, kind, {
     label,
     run: () => project.replace(previous),
   });
@@ -248,10 +249,10 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     // The zip code (and fflate) loads when a zip is first opened.
     const { readProjectZip } = await import('./project_zip.js');
     const opened = readProjectZip(data);
-    if (project.files.length > 0 && !confirm(`Open ${name} in place of the ${project.files.length} files of this project?`)) return;
+    if (project.files.length > 0 && !confirm(t('Open {name} in place of the {count} files of this project?', { name, count: project.files.length }))) return;
     const previous = project.snapshot();
     project.replace(opened);
-    offerSet(`opened ${name}`, previous);
+    offerSet(t('opened {name}', { name }), previous);
   });
 
   async function take({ picked, unreadable }) {
@@ -259,24 +260,24 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     const rest = picked.filter((f) => !zips.includes(f));
     const { replaced, refused } = rest.length > 0 ? project.add(rest) : { replaced: [], refused: [] };
     const lines = [];
-    if (replaced.length > 0) lines.push(`replaced ${replaced.join(', ')}`);
-    if (refused.length > 0) lines.push(`not added: ${refused.map((r) => `${r.path} (${r.reason})`).join(', ')}`);
-    if (unreadable.length > 0) lines.push(`could not be read: ${unreadable.map((u) => `${u.path} (${u.reason})`).join(', ')}`);
+    if (replaced.length > 0) lines.push(t('replaced {names}', { names: replaced.join(', ') }));
+    if (refused.length > 0) lines.push(t('not added: {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
+    if (unreadable.length > 0) lines.push(t('could not be read: {names}', { names: unreadable.map((u) => `${u.path} (${u.reason})`).join(', ') }));
     say(lines.join('; '), refused.length + unreadable.length > 0 ? 'error' : 'info');
     for (const zip of zips) await openZip({ name: zip.path, data: zip.data });
   }
 
   const rename = (path, row) => {
-    const input = element('input', { type: 'text', value: path, 'aria-label': `New name for ${path}` });
-    const ok = element('button', { type: 'button' }, 'OK');
-    const cancel = element('button', { type: 'button' }, 'Cancel');
-    ok.setAttribute('aria-label', `Rename ${path} to the name given`);
-    cancel.setAttribute('aria-label', `Keep the name ${path}`);
+    const input = element('input', { type: 'text', value: path, 'aria-label': t('New name for {path}', { path }) });
+    const ok = element('button', { type: 'button' }, t('OK'));
+    const cancel = element('button', { type: 'button' }, t('Cancel'));
+    ok.setAttribute('aria-label', t('Rename {path} to the name given', { path }));
+    cancel.setAttribute('aria-label', t('Keep the name {path}', { path }));
     const commit = action(() => {
       focusNext = { path: input.value, control: 'files-rename' };
       project.rename(path, input.value);
       if (input.value === path) render();
-      say(input.value === path ? '' : `renamed ${path} to ${input.value}`);
+      say(input.value === path ? '' : t('renamed {path} to {name}', { path, name: input.value }));
     });
     const keep = () => {
       focusNext = { path, control: 'files-rename' };
@@ -325,24 +326,24 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     body.replaceChildren(...listed.map((f) => {
       const row = element('tr', { 'data-path': f.path });
       const choose = isScriptPath(f.path)
-        ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script, 'aria-label': `Edit ${f.path}` })
+        ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script, 'aria-label': t('Edit {path}', { path: f.path }) })
         : '';
       if (choose) choose.addEventListener('change', action(() => project.setScript(f.path)));
-      const renameButton = element('button', { type: 'button', className: 'files-rename' }, 'Rename');
-      renameButton.setAttribute('aria-label', `Rename ${f.path}`);
+      const renameButton = element('button', { type: 'button', className: 'files-rename' }, t('Rename'));
+      renameButton.setAttribute('aria-label', t('Rename {path}', { path: f.path }));
       renameButton.addEventListener('click', () => rename(f.path, row));
-      const removeButton = element('button', { type: 'button', className: 'files-remove' }, 'Remove');
-      removeButton.setAttribute('aria-label', `Remove ${f.path}`);
+      const removeButton = element('button', { type: 'button', className: 'files-remove' }, t('Remove'));
+      removeButton.setAttribute('aria-label', t('Remove {path}', { path: f.path }));
       removeButton.addEventListener('click', action(() => {
         const wasScript = project.scriptPath === f.path;
         project.remove(f.path);
-        say(`removed ${f.path}`, 'info', {
+        say(t('removed {path}', { path: f.path }), 'info', {
           run: () => {
             focusNext = { path: f.path, control: 'files-remove' };
             project.add([f]);
             if (wasScript) project.setScript(f.path);
           },
-          done: `${f.path} is back`,
+          done: t('{path} is back', { path: f.path }),
         });
         if (!body.contains(document.activeElement)) focusAfter({ index: 0, control: 'files-remove' });
       }));
@@ -354,14 +355,14 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       return row;
     }));
     if (listed.length < files.length) {
-      const all = element('button', { type: 'button', className: 'files-all' }, 'Show all');
+      const all = element('button', { type: 'button', className: 'files-all' }, t('Show all'));
       all.addEventListener('click', () => {
         showAll = true;
         focusNext = { index: rowLimit, control: 'files-remove' };
         render();
       });
       body.append(element('tr', { className: 'files-more' },
-        element('td', { colSpan: 4 }, `and ${files.length - listed.length} more files `, all)));
+        element('td', { colSpan: 4 }, `${t('and {count} more files', { count: files.length - listed.length })} `, all)));
     }
     table.hidden = files.length === 0;
     empty.hidden = files.length > 0;
@@ -395,15 +396,17 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     // already: no image is known to be missing then.
     missingError.hidden = error === undefined;
     missingError.textContent = error === undefined ? ''
-      : thrown ? `The images named could not be listed: ${error}`
-        : 'The images the script names are listed once zrkmake can read the script (see its problems).';
+      : thrown ? t('The images named could not be listed: {error}', { error })
+        : t('The images the script names are listed once zrkmake can read the script (see its problems).');
     missingBox.querySelector('h3').hidden = missing.length === 0;
     missingList.replaceChildren(...missing.map((path) => {
-      const add = pickButton('add', action(async ([file]) => {
+      const add = pickButton(t('add'), action(async ([file]) => {
         const data = new Uint8Array(await file.arrayBuffer());
         const { refused } = project.add([{ path, data }]);
-        say(refused.length > 0 ? `${path} not added (${refused[0].reason})` : `added ${file.name} as ${path}`, refused.length > 0 ? 'error' : 'info');
-      }), { multiple: false, name: `Add ${path}` });
+        say(refused.length > 0
+          ? t('{path} not added ({reason})', { path, reason: refused[0].reason })
+          : t('added {name} as {path}', { name: file.name, path }), refused.length > 0 ? 'error' : 'info');
+      }), { multiple: false, name: t('Add {path}', { path }) });
       return element('li', { 'data-path': path }, element('span', { className: 'files-name' }, path), ' ', add);
     }));
     missingBox.hidden = missing.length === 0 && error === undefined;
@@ -411,18 +414,18 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
 
   newButton.addEventListener('click', action(async () => {
     const from = starts.value;
-    if (project.files.length > 0 && !confirm(`Start a new project from ${starts.selectedOptions[0].text}? The ${project.files.length} files of this one are dropped.`)) return;
+    if (project.files.length > 0 && !confirm(t('Start a new project from {start}? The {count} files of this one are dropped.', { start: starts.selectedOptions[0].text, count: project.files.length }))) return;
     const files = from === 'example' ? await exampleFiles(fetchFn) : from === 'template' ? await templateFiles(zrktool) : [];
     const previous = project.snapshot();
     project.replace({ files, scriptPath: null });
-    if (previous.files.length > 0) offerSet(`new project from ${starts.selectedOptions[0].text}`, previous);
-    else say(`new project from ${starts.selectedOptions[0].text}`);
+    if (previous.files.length > 0) offerSet(t('new project from {start}', { start: starts.selectedOptions[0].text }), previous);
+    else say(t('new project from {start}', { start: starts.selectedOptions[0].text }));
   }));
 
   const actions = element('div', { className: 'files-toolbar' },
-    pickButton('Add files', action(async (list) => take(await readPicked(list)))),
-    pickButton('Add a folder', action(async (list) => take(await readPicked(list))), { folder: true }),
-    pickButton('Open a project .zip', action(async (list) => take(await readPicked(list))), { multiple: false, accept: '.zip,application/zip' }),
+    pickButton(t('Add files'), action(async (list) => take(await readPicked(list)))),
+    pickButton(t('Add a folder'), action(async (list) => take(await readPicked(list))), { folder: true }),
+    pickButton(t('Open a project .zip'), action(async (list) => take(await readPicked(list))), { multiple: false, accept: '.zip,application/zip' }),
     element('span', { className: 'files-new' }, starts, newButton));
 
   const onDragOver = (e) => {
@@ -445,15 +448,15 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     // The set that another tab stored: said, with this page's own set offered back when its
     // change was not stored.
     if (e.detail.from === 'another tab') {
-      if (e.detail.previous) offerSet(e.detail.note, e.detail.previous, 'Keep this tab\'s set', 'error');
+      if (e.detail.previous) offerSet(e.detail.note, e.detail.previous, t('Keep this tab\'s set'), 'error');
       else say(e.detail.note);
     }
   };
   // Storing failed (the browser's storage full, say), or works again.
   const onStorage = (e) => {
     const { error } = e.detail;
-    if (error) say(`the project could not be stored (${error?.name ?? 'Error'}: ${error?.message ?? error}): the changes are in this page only until storing works again; zip the project to keep them`, 'error');
-    else say('the project is stored again');
+    if (error) say(t('the project could not be stored ({error}): the changes are in this page only until storing works again; zip the project to keep them', { error: `${error?.name ?? 'Error'}: ${error?.message ?? error}` }), 'error');
+    else say(t('the project is stored again'));
   };
 
   container.classList.add('files-panel');

@@ -91,10 +91,10 @@ function linesOf(text, offsets) {
 // and as problems of the list (on their lines, the ones left out counted).
 function unencodableMarks(text) {
   const { found, more } = unencodableIn(text, { limit: markLimit });
-  const marks = found.map(({ from, to, char }) => ({ from, to, message: `${codeOf(char)} "${char}" has no Shift-JIS code: the script cannot hold it` }));
+  const marks = found.map(({ from, to, char }) => ({ from, to, message: t('{code} "{char}" has no Shift-JIS code: the script cannot hold it', { code: codeOf(char), char }) }));
   const lines = linesOf(text, found.map((f) => f.from));
-  const problems = marks.map((m, i) => ({ line: lines[i], severity: 'error', message: m.message, fix: unencodableFix }));
-  if (more > 0) problems.push({ line: 0, severity: 'error', message: `and ${more} more characters that have no Shift-JIS code` });
+  const problems = marks.map((m, i) => ({ line: lines[i], severity: 'error', message: m.message, fix: unencodableFix() }));
+  if (more > 0) problems.push({ line: 0, severity: 'error', message: t('and {count} more characters that have no Shift-JIS code', { count: more }) });
   return { marks, problems };
 }
 
@@ -107,14 +107,14 @@ function jisFormNotes(text) {
     const seen = new Set([...row].filter((char) => jisForms.has(char)));
     for (const char of seen) {
       const twin = jisForms.get(char);
-      notes.push({ line, column: 0, severity: 'note', message: `${codeOf(char)} "${char}" is stored as the Shift-JIS code of ${codeOf(twin)} "${twin}", as Windows writes it` });
+      notes.push({ line, column: 0, severity: 'note', message: t('{code} "{char}" is stored as the Shift-JIS code of {twin_code} "{twin}", as Windows writes it', { code: codeOf(char), char, twin_code: codeOf(twin), twin }) });
     }
     line += 1;
   }
   return notes;
 }
 
-const unencodableFix = 'Remove it or type another character: the script is Shift-JIS text.';
+const unencodableFix = () => t('Remove it or type another character: the script is Shift-JIS text.');
 
 // Check's diagnostics (columns are bytes of the line's CP932 form, from 1) as editor ranges
 // (characters of the line, from 0).
@@ -409,10 +409,10 @@ async function copyLink() {
   const url = $('share-url').value;
   try {
     await navigator.clipboard.writeText(url);
-    $('share-note').textContent = 'The link is copied.';
+    $('share-note').textContent = t('The link is copied.');
   } catch {
     $('share-url').select();
-    $('share-note').textContent = 'The link could not be copied here: it is selected, copy it with the keyboard.';
+    $('share-note').textContent = t('The link could not be copied here: it is selected, copy it with the keyboard.');
   }
 }
 
@@ -428,13 +428,13 @@ async function openShared() {
     const { files, scriptPath, seed, missing } = readShareFragment(hash);
     const previous = project.snapshot();
     const count = previous.files.length;
-    if (count > 0 && !confirm(`Open the linked project in place of the ${count} files of this project? Undo brings them back.`)) {
-      $('share-note').textContent = 'the link was not opened: the project stays as it was';
+    if (count > 0 && !confirm(t('Open the linked project in place of the {count} files of this project? Undo brings them back.', { count }))) {
+      $('share-note').textContent = t('the link was not opened: the project stays as it was');
     } else {
       project.replace({ files, scriptPath, seed });
       const opened = missing.length === 0 ? t('opened the linked project') : t('opened the linked project; add its images: {names}', { names: missing.join(', ') });
       $('share-note').textContent = opened;
-      if (count > 0) filesPanel.offerUndo(`${opened} in place of the ${count} files of the project`, previous);
+      if (count > 0) filesPanel.offerUndo(t('{opened} in place of the {count} files of the project', { opened, count }), previous);
     }
   } catch (error) {
     $('share-note').textContent = t('the link was not opened: {reason}', { reason: error?.message ?? error });
@@ -516,8 +516,9 @@ function drawMotion(image, steps) {
   const range = (list) => (list.length === 1 ? `${list[0]}` : `${list[0]}..${list.at(-1)}`);
   $('first-steps').replaceChildren(...steps.map((c, j) => {
     const item = document.createElement('li');
-    item.textContent = `Char${j + 1}: first step (${c.velocityX}, ${c.velocityY}), MoveTimer ${c.moveTimer}; `
-      + `its masks allow ${range(c.stepsX)} across and ${range(c.stepsY)} down`;
+    item.textContent = t('Char{number}: first step ({x}, {y}), MoveTimer {timer}; its masks allow {across} across and {down} down', {
+      number: j + 1, x: c.velocityX, y: c.velocityY, timer: c.moveTimer, across: range(c.stepsX), down: range(c.stepsY),
+    });
     return item;
   }));
   copyToDock();
@@ -702,7 +703,7 @@ editor = createEditor({
   doc: scriptText(project.scriptPath),
   onChange: edited,
   onRun: action(refresh),
-  label: 'The script',
+  label: t('The script'),
   // The screen above the editor, where it stays in view (a phone).
   topMargin: () => {
     const dock = $('screen-dock');

@@ -5,6 +5,7 @@
 //   const project = await Project.open();
 //   project.addEventListener('change', (e) => redraw(e.detail.what));
 //   const { files, args, cwd, env } = project.compileInput();
+import { t } from './i18n.js';
 import { encodeCp932, maxRequestBytes } from './zrkmake.js';
 
 // The paths compare as JavaScript strings do (UTF-16 code units), the order the list shows.
@@ -205,7 +206,7 @@ export class Project extends EventTarget {
       this.flush();
       return;
     }
-    await this.#reload({ note: 'another tab changed the project: this is its set now' });
+    await this.#reload({ note: t('another tab changed the project: this is its set now') });
   }
 
   #busy() {
@@ -404,7 +405,7 @@ export class Project extends EventTarget {
       if (this.#drafts.delete(path)) meta = true;
     }
     if (added.size > 0) {
-      const note = replaced.length > 0 ? `replaced ${replaced.join(', ')}` : undefined;
+      const note = replaced.length > 0 ? t('replaced {names}', { names: replaced.join(', ') }) : undefined;
       this.#changed('files', { put: [...added], meta }, note);
     }
     return { replaced, refused };
@@ -437,7 +438,7 @@ export class Project extends EventTarget {
       this.#drafts.set(to, this.#drafts.get(from));
       this.#drafts.delete(from);
     }
-    this.#changed('files', { put: [to], deleted: [from], meta: true }, `renamed ${from} to ${to}`);
+    this.#changed('files', { put: [to], deleted: [from], meta: true }, t('renamed {path} to {name}', { path: from, name: to }));
   }
 
   setScript(path) {

@@ -7,6 +7,7 @@
 // length, that many bytes of UTF-8 JSON { script, seed, files: [[path, size], ...],
 // missing: [path, ...] }, then the files' bytes one after another in the order listed.
 import { Inflate, deflateSync, strFromU8, strToU8 } from './vendor/fflate/browser.js';
+import { t } from './i18n.js';
 import { maxRequestBytes } from './zrkmake.js';
 import { isScriptPath, pathProblem } from './project.js';
 
@@ -40,7 +41,7 @@ function toBase64url(bytes) {
 }
 
 function fromBase64url(text) {
-  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('the link\'s project is not base64url text');
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error(t('the link\'s project is not base64url text'));
   const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
@@ -48,7 +49,7 @@ function fromBase64url(text) {
 // { fragment, missing }: the fragment of the link and the paths it leaves out.
 export function shareLink(project) {
   const script = project.scriptPath;
-  if (script === null) throw new Error('the set has no script (.zrc) to put in a link');
+  if (script === null) throw new Error(t('the set has no script (.zrc) to put in a link'));
   const seed = project.seed;
   const whole = deflateSync(pack(project.files, { script, seed, missing: [] }), { level: 9 });
   if (whole.length < shareLimit) return { fragment: prefix + toBase64url(whole), missing: [] };
@@ -56,7 +57,7 @@ export function shareLink(project) {
   const alone = deflateSync(pack([project.file(script)], { script, seed, missing }), { level: 9 });
   const fragment = prefix + toBase64url(alone);
   if (fragment.length > linkLimit) {
-    throw new RangeError(`the link would be ${fragment.length} characters long, more than the ${linkLimit} a link is made with: share the project zip instead`);
+    throw new RangeError(t('the link would be {length} characters long, more than the {limit} a link is made with: share the project zip instead', { length: fragment.length, limit: linkLimit }));
   }
   return { fragment, missing };
 }
@@ -70,31 +71,31 @@ function inflated(data) {
   let total = 0;
   const inflater = new Inflate((chunk) => {
     total += chunk.length;
-    if (total > maxRequestBytes) throw new RangeError(`the link's project comes to more than ${maxRequestBytes} bytes`);
+    if (total > maxRequestBytes) throw new RangeError(t('the link\'s project comes to more than {bytes} bytes', { bytes: maxRequestBytes }));
     chunks.push(chunk);
   });
   try {
     inflater.push(data, true);
   } catch (error) {
     if (error instanceof RangeError) throw new Error(error.message);
-    throw new Error('the link\'s project data are damaged');
+    throw new Error(t('the link\'s project data are damaged'));
   }
   const out = new Uint8Array(total);
   chunks.reduce((at, c) => (out.set(c, at), at + c.length), 0);
   return out;
 }
 
-const damaged = () => new Error('the link\'s project data are damaged');
+const damaged = () => new Error(t('the link\'s project data are damaged'));
 
 // The project in a link's fragment ('#p=...' or 'p=...'): { files, scriptPath, seed,
 // missing }; a bad fragment throws an Error that says what is wrong with it.
 export function readShareFragment(hash) {
   const text = String(hash ?? '');
   const body = text.startsWith(prefix) ? text.slice(prefix.length) : text.startsWith('p=') ? text.slice(2) : null;
-  if (body === null || body === '') throw new Error('the link holds no project (#p=...)');
+  if (body === null || body === '') throw new Error(t('the link holds no project (#p=...)'));
   const bytes = inflated(fromBase64url(body));
   if (bytes.length < 5) throw damaged();
-  if (bytes[0] !== layout) throw new Error(`the link's project is of layout ${bytes[0]}, which this page does not read`);
+  if (bytes[0] !== layout) throw new Error(t('the link\'s project is of layout {layout}, which this page does not read', { layout: bytes[0] }));
   const headLength = new DataView(bytes.buffer, bytes.byteOffset).getUint32(1, true);
   if (headLength > bytes.length - 5) throw damaged();
   let head;
@@ -112,7 +113,7 @@ export function readShareFragment(hash) {
   const out = [];
   for (const [path, size] of files) {
     const problem = pathProblem(path);
-    if (problem) throw new Error(`the link holds ${path}: ${problem}`);
+    if (problem) throw new Error(t('the link holds {path}: {problem}', { path, problem }));
     if (size > bytes.length - at) throw damaged();
     out.push({ path, data: bytes.slice(at, at + size) });
     at += size;

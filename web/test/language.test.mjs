@@ -117,3 +117,35 @@ test('a browser that asks for Japanese first gets the page in Japanese, and the 
   assert.equal(await textOf('#compile-title'), ja.Script);
   assert.deepEqual(problems, []);
 });
+
+test('in Japanese the files panel, the disk card and the steps to start are Japanese', { skip: noBrowser }, async () => {
+  if (await page.$eval('html', (h) => h.lang) !== 'ja') {
+    await page.select('#language', 'ja');
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+  }
+  // The panel is built in the page's language; its file pickers are labels around inputs.
+  const buttons = await page.$$eval('#files-panel .files-toolbar .files-button', (ls) => ls.map((l) => l.textContent.trim()));
+  assert.deepEqual(buttons, [ja['Add files'], ja['Add a folder'], ja['Open a project .zip']]);
+  assert.equal(await page.$eval('#files-panel .files-new button', (b) => b.textContent), ja['New project']);
+  assert.equal(await page.$eval('#files-panel .files-list caption', (c) => c.textContent), ja['Files of the project']);
+  assert.match(await page.$eval('#files-panel .files-remove', (b) => b.getAttribute('aria-label')), new RegExp(`${ja['Remove {path}'].replace('{path}', '.+')}`));
+
+  // The steps to start, their guide links included.
+  assert.equal(await textOf('#start summary'), ja['How to start']);
+  const steps = await page.$$eval('#start li', (ls) => ls.map((l) => l.textContent.replace(/\s+/g, ' ').trim()));
+  assert.equal(steps[0], `${ja.Draw} ${ja['your characters as PNG pictures.']}`);
+  assert.deepEqual(await page.$$eval('#start a', (as) => as.map((a) => a.textContent.trim())),
+    [ja['Convert PNG pictures'], ja['The guide'], ja['every key']]);
+
+  // The disk card, loaded when opened, and its note when there is nothing to put.
+  assert.equal(await textOf('#disk-section summary'), ja['Put on a disk']);
+  await page.click('#disk-section summary');
+  await page.waitForSelector('#disk-put');
+  assert.equal(await textOf('#disk-put'), ja['Put on the disk']);
+  assert.equal(await textOf('#disk-image-name'), ja['A new image is made. Drop an image here to use it.']);
+  assert.equal(await textOf('#disk-files legend'), ja['Also put these files of the set']);
+  assert.equal(await page.$eval('#disk-form', (s) => s.options[0].textContent), ja['FDI, 2HD 1.2 MB floppy']);
+  for (const text of [ja['Put on the disk'], ja['How to start'], ja['Add files']]) assert.match(text, /[^\x00-\x7f]/);
+  assert.deepEqual(problems, []);
+});

@@ -49,6 +49,9 @@ std::optional<std::string> CheckPngChunks(std::span<const std::uint8_t> bytes) {
     if ((critical || name == "tRNS") && Crc32(type, std::size_t{length} + 4) != Get32be(data + length))
       return msg::PngChunkDamaged(name);
     if (name == "IHDR") {
+      // Only the first chunk was held to the header's length: a second header is refused
+      // before its fields are read.
+      if (!first) return std::string(msg::kPngHeaderTwice);
       if (Get32be(data) == 0 || Get32be(data + 4) == 0) return std::string(msg::kPngNoPixels);
       colour_type = data[9];
     } else if (name == "PLTE") {

@@ -218,6 +218,7 @@ inline constexpr Text kAlphaThresholdForm{"a percentage of full alpha, a whole n
 // Reasons handed to libpng's error handler, which must not own memory.
 inline constexpr Text kPngEndsEarly{"the file ends early"};
 inline constexpr Text kPngNoHeader{"the file does not begin with its header (IHDR)"};
+inline constexpr Text kPngHeaderTwice{"the file has a second header (IHDR)"};
 inline constexpr Text kPngNoPixels{"the header gives a width or height of 0"};
 inline constexpr Text kPngBadTransparency{"a transparency chunk (tRNS) that does not fit the picture"};
 inline constexpr Text kPngNoPalette{"a palette image without a palette"};
