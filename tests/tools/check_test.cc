@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/console_text.h"
 #include "base/message_catalogue.h"
 #include "base/messages.h"
 #include "image/mag_encoder.h"
@@ -320,6 +321,38 @@ TEST(Check, OneMistakeEach) {
     }
     ExpectAgreement(files, "s.zrc");
   }
+}
+
+// In a translated message the script's Shift-JIS bytes are decoded where they are quoted,
+// so the translation around them stays readable UTF-8.
+TEST(Check, TranslatedMessagesDecodeTheScriptsBytes) {
+  const std::string base = kBase;
+  const struct {
+    std::string script;
+    std::string code;
+    std::string quoted;
+  } cases[] = {
+      {base + "Char1DispY = \x82\x52\x82\x4F\x82\x4F\n", "number-form", "'\xEF\xBC\x93\xEF\xBC\x90\xEF\xBC\x90'"},
+      // "夜 の海": a blank inside a text of the script.
+      {base + "Message=\x96\xE9 \x82\xCC\x8A\x43\n", "blanks-dropped", "'\xE5\xA4\x9C\xE3\x81\xAE\xE6\xB5\xB7'"},
+  };
+  msg::SetLanguage(msg::Language::kJapanese);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    MemoryFileSystem files = ExampleFiles();
+    files.files["s.zrc"] = Bytes(c.script);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const Diagnostic* found = nullptr;
+    for (const Diagnostic& d : report.diagnostics) {
+      if (d.code == c.code && !found) found = &d;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(IsUtf8(found->message)) << found->message;
+    EXPECT_NE(found->message.find(c.quoted), std::string::npos) << found->message;
+    // The translation's own words came through as they are: "の値" (of the value).
+    EXPECT_NE(found->message.find("\xE3\x81\xAE\xE5\x80\xA4"), std::string::npos) << found->message;
+  }
+  msg::SetLanguage(msg::Language::kEnglish);
 }
 
 // A line the reader refuses sets nothing: what check says of the value in the set names the

@@ -56,8 +56,9 @@ std::string SeeHelp(std::string_view command) {
   return " (" + Tr("see {help}", "zrktool " + std::string(command) + (command.empty() ? "" : " ") + "--help") + ")\n";
 }
 
-// A text of the script, as check's diagnostics quote it.
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// A text of the script, as check's diagnostics quote it: decoded here, so that a translated
+// message around Shift-JIS bytes stays UTF-8.
+std::string Quoted(std::string_view s) { return "'" + ShownName(s) + "'"; }
 
 // Names as a list: " a, b, c".
 std::string NameList(std::span<const std::string> names) {
@@ -637,20 +638,22 @@ std::string PartlyTransparent(std::string_view command, std::uint64_t pixels, in
 std::string PreviewWrote(std::string_view name) { return Tr("preview: {name}", name) + "\n"; }
 
 std::string KeepTwice(std::string_view command, int index) {
-  return Prefix(command) + "--keep " + N(index) + " given twice" + SeeHelp(command);
+  return Prefix(command) + Tr("--keep {index} given twice", index) + SeeHelp(command);
 }
 
 std::string KeepChangesGiven(std::string_view command, int index, std::uint16_t given, std::uint16_t kept) {
-  return Prefix(command) + "warning: --keep " + N(index) + "=" + Word(kept) + " replaces entry " + N(index) + " (" +
-         Word(given) + ") of the palette given\n";
+  return Prefix(command) +
+         Tr("warning: --keep {index}={kept} replaces entry {index} ({given}) of the palette given", index, Word(kept),
+            Word(given)) +
+         "\n";
 }
 
 std::string OnlyWithOption(std::string_view command, std::string_view option, std::string_view needed) {
-  return Prefix(command) + std::string(option) + " applies with " + std::string(needed) + SeeHelp(command);
+  return Prefix(command) + Tr("{option} applies with {needed}", option, needed) + SeeHelp(command);
 }
 
 std::string OutputNameUnusable(std::string_view command, std::string_view name, std::string_view why) {
-  return About(command, name, "no script can name this output: " + std::string(why) + " (nothing was written)");
+  return About(command, name, Tr("no script can name this output: {why} (nothing was written)", why));
 }
 
 std::string PartlyWritten(std::string_view command, std::string_view name, std::string_view reason,
@@ -662,55 +665,73 @@ std::string PartlyWritten(std::string_view command, std::string_view name, std::
 }
 
 std::string ScriptNameTooLong(std::size_t size, std::size_t room) {
-  return "it is " + N(static_cast<std::int64_t>(size)) + " bytes long; a FileName line keeps " +
-         N(static_cast<std::int64_t>(room));
+  return Tr("it is {size} bytes long; a FileName line keeps {room}", size, room);
 }
 
 std::string SetScriptTooLarge(std::string_view command, std::string_view name, std::size_t limit) {
-  return About(command, name,
-               "a script of more than " + N(static_cast<std::int64_t>(limit)) + " bytes is not rewritten");
+  return About(command, name, Tr("a script of more than {limit} bytes is not rewritten", limit));
 }
 
 std::string SetScriptFailed(std::string_view command, std::string_view name) {
-  return About(command, name, "zrkmake does not read this script; it says:");
+  return About(command, name, Tr("zrkmake does not read this script; it says:"));
 }
 
 std::string NoFreeFileNumbers(std::string_view command, std::string_view script, int free, std::size_t pictures) {
   return About(command, script,
-               "the script leaves " + N(free) + " of the file numbers 1..8 free, too few for " +
-                   N(static_cast<std::int64_t>(pictures)) + (pictures == 1 ? " picture" : " pictures") +
-                   " (nothing was written)");
+               pictures == 1 ? Tr("the script leaves {free} of the file numbers 1..8 free, too few for 1 picture "
+                                  "(nothing was written)",
+                                  free)
+                             : Tr("the script leaves {free} of the file numbers 1..8 free, too few for {count} "
+                                  "pictures (nothing was written)",
+                                  free, pictures));
 }
 
 std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number) {
-  return Prefix(command) + "will not write " + Name(output) + ": " + Name(script) + " names it as FileName" +
-         N(number) + " (nothing was written)\n";
+  return Prefix(command) +
+         Tr("will not write {output}: {script} names it as FileName{number} (nothing was written)", Name(output),
+            Name(script), number) +
+         "\n";
 }
 
 std::string IntoNeedsRepalette(std::string_view command, std::string_view option) {
-  return Prefix(command) + std::string(option) +
-         " with --into needs --repalette: without it the pictures take the script's palette" + SeeHelp(command);
+  return Prefix(command) +
+         Tr("{option} with --into needs --repalette: without it the pictures take the script's palette", option) +
+         SeeHelp(command);
 }
 
 std::string RepaletteChanges(std::string_view command, std::string_view script,
                              std::span<const std::pair<int, std::string>> changed) {
   if (changed.empty()) {
-    return Prefix(command) + Name(script) + ": the new SetPalet changes the colours of none of the set's other pictures\n";
+    return Prefix(command) +
+           Tr("{script}: the new SetPalet changes the colours of none of the set's other pictures", Name(script)) +
+           "\n";
   }
-  std::string s = Prefix(command) + "warning: " + Name(script) +
-                  ": the new SetPalet changes the colours of the set's other pictures:";
+  std::string list;
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    s += (i == 0 ? " " : ", ") + FileNamed(N(changed[i].first), changed[i].second);
+    list += (i == 0 ? " " : ", ") + FileNamed(N(changed[i].first), changed[i].second);
   }
-  return s + "\n";
+  // Translators: {list} names the pictures, each after a blank, as " FileName2 'b.pck', FileName3 'c.pck'".
+  return Prefix(command) +
+         Tr("warning: {script}: the new SetPalet changes the colours of the set's other pictures:{list}",
+            Name(script), list) +
+         "\n";
 }
 
 std::string IntoDone(std::string_view script, std::size_t file_lines, IntoPalette palette) {
-  const char* what = palette == IntoPalette::kKept       ? "; its palette kept"
-                     : palette == IntoPalette::kReplaced ? "; its SetPalet replaced"
-                                                         : "; a SetPalet added";
-  return Name(script) + ": " + N(static_cast<std::int64_t>(file_lines)) +
-         (file_lines == 1 ? " FileName line added" : " FileName lines added") + what + "\n";
+  const std::string name = Name(script);
+  std::string text;
+  if (file_lines == 1) {
+    text = palette == IntoPalette::kKept       ? Tr("{script}: 1 FileName line added; its palette kept", name)
+           : palette == IntoPalette::kReplaced ? Tr("{script}: 1 FileName line added; its SetPalet replaced", name)
+                                               : Tr("{script}: 1 FileName line added; a SetPalet added", name);
+  } else {
+    text = palette == IntoPalette::kKept
+               ? Tr("{script}: {count} FileName lines added; its palette kept", name, file_lines)
+           : palette == IntoPalette::kReplaced
+               ? Tr("{script}: {count} FileName lines added; its SetPalet replaced", name, file_lines)
+               : Tr("{script}: {count} FileName lines added; a SetPalet added", name, file_lines);
+  }
+  return text + "\n";
 }
 
 std::string PaletteScriptFailed(std::string_view command, std::string_view name) {
@@ -1190,68 +1211,106 @@ std::string CheckScriptCantOpen(std::string_view meaning, std::string_view name,
 }
 
 std::string CheckDidYouMean(std::string_view message, std::string_view near) {
-  return std::string(message) + "; did you mean " + Quoted(near) + "?";
+  return Tr("{message}; did you mean {near}?", message, Quoted(near));
 }
 
 std::string CheckEndMark(bool in_comment, long long lines_after) {
-  return std::string("the compile stops reading at this 0x1A byte") + (in_comment ? ", although it stands in a comment" : "") +
-         ": the rest of the script (" + N(lines_after) + (lines_after == 1 ? " line" : " lines") + ") is not read";
+  if (lines_after == 1) {
+    return in_comment ? Tr("the compile stops reading at this 0x1A byte, although it stands in a comment: the rest "
+                           "of the script (1 line) is not read")
+                      : Tr("the compile stops reading at this 0x1A byte: the rest of the script (1 line) is not read");
+  }
+  return in_comment ? Tr("the compile stops reading at this 0x1A byte, although it stands in a comment: the rest "
+                         "of the script ({count} lines) is not read",
+                         lines_after)
+                    : Tr("the compile stops reading at this 0x1A byte: the rest of the script ({count} lines) is "
+                         "not read",
+                         lines_after);
 }
 
 std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
-  return Quoted(key) + " was given on line " + N(earlier_line) + " too; this later line wins" +
-         (partial ? ", but replaces only as many bytes as it has" : "");
+  return partial ? Tr("{key} was given on line {line} too; this later line wins, but replaces only as many bytes "
+                      "as it has",
+                      Quoted(key), earlier_line)
+                 : Tr("{key} was given on line {line} too; this later line wins", Quoted(key), earlier_line);
 }
 
 std::string CheckNumberForm(std::string_view key, std::string_view value, std::string_view ignored, long long read) {
   if (!ignored.empty()) {
-    return "the value " + Quoted(value) + " of " + Quoted(key) + " is no plain number: the compile ignores " + Quoted(ignored) + " and stores " + N(read);
+    return Tr("the value {value} of {key} is no plain number: the compile ignores {ignored} and stores {read}",
+              Quoted(value), Quoted(key), Quoted(ignored), read);
   }
-  return "the value " + Quoted(value) + " of " + Quoted(key) +
-         " has no ASCII digits (full-width digits are not read): the compile stores " + N(read);
+  return Tr("the value {value} of {key} has no ASCII digits (full-width digits are not read): the compile "
+            "stores {read}",
+            Quoted(value), Quoted(key), read);
 }
 
 std::string CheckTwosComplement(std::string_view key, long long value, std::int32_t stored, int bytes) {
-  return std::string(key) + "=" + N(value) + " is stored in " + (bytes == 1 ? "its byte" : "its 16 bits") + " as " +
-         N(stored) + ", its two's complement";
+  return bytes == 1 ? Tr("{key}={value} is stored in its byte as {stored}, its two's complement", key, value, stored)
+                    : Tr("{key}={value} is stored in its 16 bits as {stored}, its two's complement", key, value,
+                         stored);
 }
 
 std::string CheckFixTwosComplement(std::int32_t stored) {
-  return "nothing, if that is meant; write " + N(stored) + " to say so";
+  return Tr("nothing, if that is meant; write {stored} to say so", stored);
 }
 
 std::string CheckValueWraps(std::string_view key, long long value, std::int32_t stored, int bytes) {
-  return "value " + N(value) + " of " + Quoted(key) + " does not fit " + (bytes == 1 ? "its one byte" : "16 bits") +
-         ": it is stored as " + N(stored);
+  return bytes == 1 ? Tr("value {value} of {key} does not fit its one byte: it is stored as {stored}", value,
+                         Quoted(key), stored)
+                    : Tr("value {value} of {key} does not fit 16 bits: it is stored as {stored}", value, Quoted(key),
+                         stored);
 }
 
 std::string CheckFixValueWraps(std::int32_t low, std::int32_t high, int bytes, bool is_signed) {
   const std::int32_t span = bytes == 1 ? 256 : 65536;
   low = std::max(low, is_signed ? -span / 2 : 0);
   high = std::min(high, is_signed ? span / 2 - 1 : span - 1);
-  return "give a value from " + NewRange(low, high);
+  return Tr("give a value from {range}", CheckRange(low, high));
 }
 
 std::string CheckPastEdge(int char_no, int by, bool right, int at, int size, int screen) {
-  return "Char" + N(char_no) + " runs " + N(by) + (by == 1 ? " dot" : " dots") + " past the " +
-         (right ? "right" : "bottom") + " edge of the screen (" + (right ? "DispX " : "DispY ") + N(at) +
-         (right ? " + width " : " + height ") + N(size) + " > " + N(screen) + ")";
+  if (by == 1) {
+    return right ? Tr("Char{char} runs 1 dot past the right edge of the screen (DispX {at} + width {size} > "
+                      "{screen})",
+                      char_no, at, size, screen)
+                 : Tr("Char{char} runs 1 dot past the bottom edge of the screen (DispY {at} + height {size} > "
+                      "{screen})",
+                      char_no, at, size, screen);
+  }
+  return right ? Tr("Char{char} runs {by} dots past the right edge of the screen (DispX {at} + width {size} > "
+                    "{screen})",
+                    char_no, by, at, size, screen)
+               : Tr("Char{char} runs {by} dots past the bottom edge of the screen (DispY {at} + height {size} > "
+                    "{screen})",
+                    char_no, by, at, size, screen);
 }
 
 std::string CheckFixPastEdge(bool right, int max) {
-  return std::string("give ") + (right ? "DispX" : "DispY") + " a value of at most " + N(std::max(0, max));
+  return right ? Tr("give DispX a value of at most {max}", std::max(0, max))
+               : Tr("give DispY a value of at most {max}", std::max(0, max));
 }
 
 std::string CheckSeedsFail(int char_no, std::uint32_t failed, std::uint32_t tried, std::uint32_t seeds) {
-  return "the drawn placement" + (char_no > 0 ? " of Char" + N(char_no) : std::string()) + " fails for " + N(failed) +
-         (tried == seeds ? " of the " + N(seeds) + " seeds" : " of the first " + N(tried) + " of the " + N(seeds) + " seeds") +
-         ": without SOURCE_DATE_EPOCH the seed comes from the clock, so the compile fails now and then";
+  // Translators: {placement} is "the drawn placement" or "the drawn placement of Char2"; {share} is
+  // "3 of the 65536 seeds" or "3 of the first 4096 of the 65536 seeds".
+  const std::string placement =
+      char_no > 0 ? Tr("the drawn placement of Char{char}", char_no) : Tr("the drawn placement");
+  const std::string share = tried == seeds ? Tr("{failed} of the {seeds} seeds", failed, seeds)
+                                           : Tr("{failed} of the first {tried} of the {seeds} seeds", failed, tried,
+                                                seeds);
+  return Tr("{placement} fails for {share}: without SOURCE_DATE_EPOCH the seed comes from the clock, so the "
+            "compile fails now and then",
+            placement, share);
 }
 
 std::string CheckOmitted(int errors, int warnings, int notes) {
-  return "\xE2\x80\xA6 and " + N(errors + warnings + notes) + " more (" + N(errors) + (errors == 1 ? " error, " : " errors, ") +
-         N(warnings) + (warnings == 1 ? " warning, " : " warnings, ") + N(notes) + (notes == 1 ? " note" : " notes") +
-         ") not shown\n";
+  const std::string e = errors == 1 ? Tr("1 error") : Tr("{count} errors", errors);
+  const std::string w = warnings == 1 ? Tr("1 warning") : Tr("{count} warnings", warnings);
+  const std::string n = notes == 1 ? Tr("1 note") : Tr("{count} notes", notes);
+  // Translators: {errors}, {warnings} and {notes} are counts, as "2 errors", "1 warning" and "0 notes".
+  return "\xE2\x80\xA6 " +
+         Tr("and {count} more ({errors}, {warnings}, {notes}) not shown", errors + warnings + notes, e, w, n) + "\n";
 }
 
 namespace {
@@ -1381,7 +1440,7 @@ std::string NewFileNumbers(int high) { return "FileName1 to FileName" + N(high);
 std::string NewDefault(std::string_view value) { return "default " + std::string(value); }
 
 std::string NewOutputExists(std::string_view name) {
-  return About("new", name, "exists and is kept (give --force to replace it)");
+  return About("new", name, Tr("exists and is kept (give --force to replace it)"));
 }
 
 // disk.
@@ -1400,10 +1459,16 @@ std::string Hex2(std::uint32_t v) {
   return "0x" + HexDigits(v & 0xFFu, 2);
 }
 
+std::string DiskFiles(std::uint32_t files) { return files == 1 ? Tr("1 file") : Tr("{count} files", files); }
+
+std::string DiskFolders(std::uint32_t folders) {
+  return folders == 1 ? Tr("1 folder") : Tr("{count} folders", folders);
+}
+
 }  // namespace
 
 std::string DiskHelp() {
-  return "Usage: zrktool disk new IMAGE [--format hdm|fdi|d88|hdi|nhd] [--size SIZE] [--force]\n"
+  return TrHelp("Usage: zrktool disk new IMAGE [--format hdm|fdi|d88|hdi|nhd] [--size SIZE] [--force]\n"
          "       zrktool disk ls IMAGE[:PATH]\n"
          "       zrktool disk put IMAGE[:PATH] FILE... [--to DIR] [--force]\n"
          "       zrktool disk get IMAGE[:PATH] [NAME...] [-o DIR] [--force]\n"
@@ -1447,127 +1512,139 @@ std::string DiskHelp() {
          "  --force          put, get: replace a file that exists; new: replace the image\n"
          "\n"
          "Exit status: 0 success; 1 for an image or file that cannot be read or written, a\n"
-         "damaged image (check: any problem), a name DOS cannot hold, no room; 2 for bad usage.\n";
+         "damaged image (check: any problem), a name DOS cannot hold, no room; 2 for bad usage.\n");
 }
 
 std::string DiskNoAction() {
-  return Prefix("disk") + "no action given: new, ls, put, get, rm, mkdir or check" + SeeHelp("disk");
+  return Prefix("disk") + Tr("no action given: new, ls, put, get, rm, mkdir or check") + SeeHelp("disk");
 }
 
 std::string DiskUnknownAction(std::string_view action) {
-  return Prefix("disk") + "unknown action '" + Name(action) + "'" + SeeHelp("disk");
+  return Prefix("disk") + Tr("unknown action '{action}'", Name(action)) + SeeHelp("disk");
 }
 
 std::string DiskUnknownFormat(std::string_view command, std::string_view image) {
-  return Prefix(command) + Name(image) +
-         ": the name does not tell the format (.hdm, .img, .fdi, .d88, .hdi or .nhd): give --format" +
+  return Prefix(command) +
+         Tr("{image}: the name does not tell the format (.hdm, .img, .fdi, .d88, .hdi or .nhd): give --format",
+            Name(image)) +
          SeeHelp("disk");
 }
 
 std::string DiskPartitionTwice(std::string_view command) {
-  return Prefix(command) + "the partition is given twice, differently (IMAGE:N and --partition)" + SeeHelp("disk");
+  return Prefix(command) + Tr("the partition is given twice, differently (IMAGE:N and --partition)") +
+         SeeHelp("disk");
 }
 
 std::string DiskFolderTwice(std::string_view command) {
-  return Prefix(command) + "the folder is given twice (IMAGE:PATH and --to)" + SeeHelp("disk");
+  return Prefix(command) + Tr("the folder is given twice (IMAGE:PATH and --to)") + SeeHelp("disk");
 }
 
 std::string DiskHardDiskSizes(std::string_view format, int min_mb, int max_mb) {
-  return "for " + std::string(format) + " a hard disk size " + N(min_mb) + "m.." + N(max_mb) + "m";
+  return Tr("for {format} a hard disk size {min}m..{max}m", format, min_mb, max_mb);
 }
 
 std::string DiskFloppySizes(std::string_view format) {
-  return "for " + std::string(format) + " one of 1232k, 1440k, 640k or 720k";
+  return Tr("for {format} one of 1232k, 1440k, 640k or 720k", format);
 }
 
 std::string DiskImageExists(std::string_view command, std::string_view image) {
-  return About(command, image, "exists and is kept (give --force to replace it)");
+  return About(command, image, Tr("exists and is kept (give --force to replace it)"));
 }
 
 std::string DiskOutputExists(std::string_view command, std::string_view name) {
-  return About(command, name, "exists and is kept (give --force to replace it)");
+  return About(command, name, Tr("exists and is kept (give --force to replace it)"));
 }
 
 std::string DiskDamaged(std::string_view command, std::string_view image, std::span<const std::string> problems,
                         bool wrote_nothing) {
   std::string out;
   for (const std::string& p : problems) out += OnImage(command, image, p);
-  if (wrote_nothing) out += OnImage(command, image, "the image is damaged: nothing was written");
+  if (wrote_nothing) out += OnImage(command, image, Tr("the image is damaged: nothing was written"));
   return out;
 }
 
 std::string DiskReadingDamaged(std::string_view command, std::string_view image, std::size_t problems) {
   return OnImage(command, image,
-                 "warning: the image is damaged (" + N(static_cast<std::int64_t>(problems)) +
-                     (problems == 1 ? " problem" : " problems") + ", see zrktool disk check); reading it anyway");
+                 problems == 1
+                     ? Tr("warning: the image is damaged (1 problem, see zrktool disk check); reading it anyway")
+                     : Tr("warning: the image is damaged ({count} problems, see zrktool disk check); reading it "
+                          "anyway",
+                          problems));
 }
 
 std::string DiskNoPartitions(std::string_view command, std::string_view image) {
-  return OnImage(command, image, "the hard disk's partition table lists no partition");
+  return OnImage(command, image, Tr("the hard disk's partition table lists no partition"));
 }
 
 std::string DiskNoSuchPartition(std::string_view command, std::string_view image, int number,
                                 std::span<const int> numbers) {
   std::string list;
   for (int n : numbers) list += (list.empty() ? "" : ", ") + N(n);
-  return OnImage(command, image, "no partition " + N(number) + " (the disk has " + list + ")");
+  return OnImage(command, image, Tr("no partition {number} (the disk has {list})", number, list));
 }
 
 std::string DiskChoosePartition(std::string_view command, std::string_view image, std::size_t count) {
-  return Prefix(command) + Name(image) + ": the disk has " + N(static_cast<std::int64_t>(count)) +
-         " partitions: choose one with IMAGE:N or --partition N (zrktool disk ls IMAGE lists them)\n";
+  return Prefix(command) +
+         Tr("{image}: the disk has {count} partitions: choose one with IMAGE:N or --partition N (zrktool disk ls "
+            "IMAGE lists them)",
+            Name(image), count) +
+         "\n";
 }
 
 std::string DiskFloppyNoPartitions(std::string_view command, std::string_view image) {
-  return Prefix(command) + Name(image) + ": a floppy image has no partitions" + SeeHelp("disk");
+  return Prefix(command) + Tr("{image}: a floppy image has no partitions", Name(image)) + SeeHelp("disk");
 }
 
 std::string DiskBadName(std::string_view command, std::string_view name, std::string_view why) {
-  return About(command, name, "not a DOS name: " + std::string(why));
+  return About(command, name, Tr("not a DOS name: {why}", why));
 }
 
 std::string DiskNotFound(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + ": no such file or folder on the disk");
+  return OnImage(command, image, Tr("{path}: no such file or folder on the disk", Name(path)));
 }
 
 std::string DiskNotAFolder(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + ": not a folder");
+  return OnImage(command, image, Tr("{path}: not a folder", Name(path)));
 }
 
 std::string DiskIsFolder(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + ": a folder, not a file");
+  return OnImage(command, image, Tr("{path}: a folder, not a file", Name(path)));
 }
 
 std::string DiskFileExists(std::string_view command, std::string_view image, std::string_view path) {
-  return OnImage(command, image, Name(path) + " exists on the disk and is kept (give --force to replace it; nothing was written)");
+  return OnImage(command, image,
+                 Tr("{path} exists on the disk and is kept (give --force to replace it; nothing was written)",
+                    Name(path)));
 }
 
 std::string DiskRefused(std::string_view command, std::string_view image, std::string_view path,
                         std::string_view why) {
-  return OnImage(command, image, Name(path) + ": " + std::string(why) + " (nothing was written)");
+  return OnImage(command, image, Tr("{path}: {why} (nothing was written)", Name(path), why));
 }
 
 std::string DiskMade(std::string_view image, std::string_view format, std::string_view size, std::string_view fat,
                      std::uint64_t free_bytes) {
-  return Name(image) + ": a new " + std::string(size) + " " + std::string(format) + " image, " + std::string(fat) + ", " +
-         N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+  // Translators: as "a.hdm: a new 1232k HDM image, FAT12, 1261568 bytes free".
+  return Tr("{image}: a new {size} {format} image, {fat}, {free} bytes free", Name(image), size, format, fat,
+            free_bytes) +
+         "\n";
 }
 
 std::string DiskPutLine(std::string_view file, std::string_view path, std::uint64_t bytes) {
-  return Name(file) + " -> " + Name(path) + " (" + N(static_cast<std::int64_t>(bytes)) + " bytes)\n";
+  return Tr("{from} -> {to} ({bytes} bytes)", Name(file), Name(path), bytes) + "\n";
 }
 
 std::string DiskFreeLine(std::string_view image, std::uint64_t free_bytes) {
-  return Name(image) + ": " + N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+  return Tr("{image}: {free} bytes free", Name(image), free_bytes) + "\n";
 }
 
 std::string DiskGotLine(std::string_view path, std::string_view file, std::uint64_t bytes) {
-  return Name(path) + " -> " + Name(file) + " (" + N(static_cast<std::int64_t>(bytes)) + " bytes)\n";
+  return Tr("{from} -> {to} ({bytes} bytes)", Name(path), Name(file), bytes) + "\n";
 }
 
-std::string DiskRemovedLine(std::string_view path) { return "removed " + Name(path) + "\n"; }
+std::string DiskRemovedLine(std::string_view path) { return Tr("removed {path}", Name(path)) + "\n"; }
 
-std::string DiskMadeFolderLine(std::string_view path) { return "made the folder " + Name(path) + "\n"; }
+std::string DiskMadeFolderLine(std::string_view path) { return Tr("made the folder {path}", Name(path)) + "\n"; }
 
 std::string DiskListLine(std::string_view name, std::size_t columns, bool folder, std::uint32_t size,
                          std::uint16_t date, std::uint16_t time) {
@@ -1583,180 +1660,183 @@ std::string DiskListLine(std::string_view name, std::size_t columns, bool folder
 }
 
 std::string DiskListSummary(std::uint32_t files, std::uint32_t folders, std::uint64_t free_bytes) {
-  return N(files) + (files == 1 ? " file, " : " files, ") + N(folders) + (folders == 1 ? " folder, " : " folders, ") +
-         N(static_cast<std::int64_t>(free_bytes)) + " bytes free\n";
+  // Translators: {files} and {folders} are counted, as "3 files" and "1 folder".
+  return Tr("{files}, {folders}, {free} bytes free", DiskFiles(files), DiskFolders(folders), free_bytes) + "\n";
 }
 
 std::string DiskPartitionLine(int number, std::string_view name, std::string_view fat, std::uint64_t offset,
                               std::uint64_t size, std::uint8_t mid, std::uint8_t sid) {
-  return "partition " + N(number) + ": '" + ShownName(name) + "', " + (fat.empty() ? "no FAT file system" : std::string(fat)) +
-         ", " + N(static_cast<std::int64_t>(size)) + " bytes from byte " + N(static_cast<std::int64_t>(offset)) +
-         " of the disk (mid " + Hex2(mid) + ", sid " + Hex2(sid) + ")\n";
+  return Tr("partition {number}: {name}, {fat}, {size} bytes from byte {offset} of the disk (mid {mid}, sid {sid})",
+            number, Quoted(name), fat.empty() ? Tr("no FAT file system") : std::string(fat), size, offset, Hex2(mid),
+            Hex2(sid)) +
+         "\n";
 }
 
 std::string DiskCheckSound(std::string_view image, int partition, std::string_view format, std::string_view fat,
                            std::uint32_t clusters, std::uint32_t cluster_bytes, std::uint32_t files,
                            std::uint32_t folders, std::uint64_t free_bytes) {
-  return Name(image) + (partition == 0 ? "" : ":" + N(partition)) + ": sound (" + std::string(format) + ", " +
-         std::string(fat) + ", " + N(clusters) + " clusters of " + N(cluster_bytes) + " bytes, " + N(files) +
-         (files == 1 ? " file, " : " files, ") + N(folders) + (folders == 1 ? " folder, " : " folders, ") +
-         N(static_cast<std::int64_t>(free_bytes)) + " bytes free)\n";
+  return Tr("{image}: sound ({format}, {fat}, {clusters} clusters of {bytes} bytes, {files}, {folders}, {free} bytes "
+            "free)",
+            Name(image) + (partition == 0 ? "" : ":" + N(partition)), format, fat, clusters, cluster_bytes,
+            DiskFiles(files), DiskFolders(folders), free_bytes) +
+         "\n";
 }
 
 std::string DiskLostClusters(std::string_view image, std::uint32_t clusters) {
-  return Name(image) + ": note: " + N(clusters) +
-         " clusters are marked in use but belong to no file (lost clusters; they cost room, nothing else)\n";
+  return Tr("{image}: note: {count} clusters are marked in use but belong to no file (lost clusters; they cost "
+            "room, nothing else)",
+            Name(image), clusters) +
+         "\n";
 }
 
 std::string DiskNameBadByte(std::uint8_t byte) {
-  return "the byte " + Hex2(byte) + " begins no Shift-JIS character";
+  return Tr("the byte {byte} begins no Shift-JIS character", Hex2(byte));
 }
 
-std::string DiskNameControl(std::uint8_t byte) { return "DOS names hold no control characters (" + Hex2(byte) + ")"; }
+std::string DiskNameControl(std::uint8_t byte) { return Tr("DOS names hold no control characters ({byte})", Hex2(byte)); }
 
-std::string DiskNameForbidden(char c) { return "DOS names cannot hold '" + std::string(1, c) + "'"; }
+std::string DiskNameForbidden(char c) { return Tr("DOS names cannot hold '{character}'", std::string(1, c)); }
 
 std::string DiskNameTooLong(std::size_t room, std::size_t bytes) {
-  return room == 8 ? "the name before the dot is " + N(static_cast<std::int64_t>(bytes)) +
-                         " bytes in Shift-JIS; DOS holds 8 (a double-byte character takes 2)"
-                   : "the extension is " + N(static_cast<std::int64_t>(bytes)) +
-                         " bytes in Shift-JIS; DOS holds 3 (a double-byte character takes 2)";
+  return room == 8 ? Tr("the name before the dot is {bytes} bytes in Shift-JIS; DOS holds 8 (a double-byte "
+                         "character takes 2)",
+                         bytes)
+                   : Tr("the extension is {bytes} bytes in Shift-JIS; DOS holds 3 (a double-byte character takes 2)",
+                        bytes);
 }
 
 std::string DiskNameNotCp932(std::string_view character) {
-  return "'" + ShownName(character) + "' has no Shift-JIS (CP932) code";
+  return Tr("'{character}' has no Shift-JIS (CP932) code", ShownName(character));
 }
 
-std::string DiskNameDevice(std::string_view device) { return std::string(device) + " is the name of a DOS device"; }
+std::string DiskNameDevice(std::string_view device) { return Tr("{device} is the name of a DOS device", device); }
 
 std::string DiskNoRoom(std::uint64_t bytes, std::uint32_t clusters, std::uint32_t cluster_bytes,
                        std::uint32_t free_clusters) {
-  return "no room: " + N(static_cast<std::int64_t>(bytes)) + " bytes need " + N(clusters) + " clusters of " +
-         N(cluster_bytes) + " bytes, the disk has " + N(free_clusters) + " free";
+  return Tr("no room: {bytes} bytes need {clusters} clusters of {cluster_bytes} bytes, the disk has {free} free",
+            bytes, clusters, cluster_bytes, free_clusters);
 }
 
 std::string DiskRootFull(std::uint32_t entries) {
-  return "no room: the top folder holds at most " + N(entries) + " entries and they are taken";
+  return Tr("no room: the top folder holds at most {entries} entries and they are taken", entries);
 }
 
 std::string DiskHeaderShort(std::uint64_t size, std::uint64_t header) {
-  return "the file is " + N(static_cast<std::int64_t>(size)) + " bytes, shorter than its " +
-         N(static_cast<std::int64_t>(header)) + "-byte header";
+  return Tr("the file is {size} bytes, shorter than its {header}-byte header", size, header);
 }
 
 std::string DiskBadHeaderField(std::string_view field, std::uint64_t value) {
-  return "the header's " + std::string(field) + " is " + N(static_cast<std::int64_t>(value));
+  return Tr("the header's {field} is {value}", field, value);
 }
 
 std::string DiskGeometryMismatch(std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors,
                                  std::uint32_t sector_bytes, std::uint64_t product, std::uint64_t size) {
-  return "the header's geometry (" + N(cylinders) + " cylinders, " + N(heads) + " heads, " + N(sectors) +
-         " sectors of " + N(sector_bytes) + " bytes) makes " + N(static_cast<std::int64_t>(product)) +
-         " bytes, but its size is " + N(static_cast<std::int64_t>(size));
+  return Tr("the header's geometry ({cylinders} cylinders, {heads} heads, {sectors} sectors of {sector_bytes} bytes) "
+            "makes {product} bytes, but its size is {size}",
+            cylinders, heads, sectors, sector_bytes, product, size);
 }
 
 std::string DiskPastFile(std::uint64_t header, std::uint64_t size, std::uint64_t file_size) {
-  return "the header puts " + N(static_cast<std::int64_t>(size)) + " bytes of disk after byte " +
-         N(static_cast<std::int64_t>(header)) + ", past the end of the file (" +
-         N(static_cast<std::int64_t>(file_size)) + " bytes)";
+  return Tr("the header puts {size} bytes of disk after byte {header}, past the end of the file ({file_size} bytes)",
+            size, header, file_size);
 }
 
 std::string DiskD88Size(std::uint64_t size, std::uint64_t file_size) {
-  return "the D88 header gives the disk " + N(static_cast<std::int64_t>(size)) + " bytes; the file has " +
-         N(static_cast<std::int64_t>(file_size));
+  return Tr("the D88 header gives the disk {size} bytes; the file has {file_size}", size, file_size);
 }
 
 std::string DiskD88TrackMissing(std::size_t track) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " is missing, but later tracks are there";
+  return Tr("D88 track {track} is missing, but later tracks are there", track);
 }
 
 std::string DiskD88TrackOutside(std::size_t track, std::uint64_t offset, std::uint64_t size) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " reaches byte " + N(static_cast<std::int64_t>(offset)) +
-         ", outside the disk's " + N(static_cast<std::int64_t>(size)) + " bytes";
+  return Tr("D88 track {track} reaches byte {offset}, outside the disk's {size} bytes", track, offset, size);
 }
 
 std::string DiskD88Sectors(std::size_t track, std::uint32_t count, std::uint32_t first) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " has " + N(count) + " sectors; track 0 has " +
-         N(first);
+  return Tr("D88 track {track} has {count} sectors; track 0 has {first}", track, count, first);
 }
 
 std::string DiskD88SectorSize(std::size_t track, std::uint32_t sector, std::uint32_t bytes, std::uint32_t expected) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " sector " + N(sector) + " holds " + N(bytes) +
-         " bytes; a FAT disk needs sectors of one size (" + N(expected) + ")";
+  return Tr("D88 track {track} sector {sector} holds {bytes} bytes; a FAT disk needs sectors of one size "
+            "({expected})",
+            track, sector, bytes, expected);
 }
 
 std::string DiskD88SectorNumber(std::size_t track, std::uint32_t sector, std::uint32_t count) {
-  return "D88 track " + N(static_cast<std::int64_t>(track)) + " has a sector numbered " + N(sector) +
-         ", not one of 1.." + N(count) + " each once";
+  return Tr("D88 track {track} has a sector numbered {sector}, not one of 1..{count} each once", track, sector,
+            count);
 }
 
 std::string DiskNoPartitionTable(std::uint64_t disk_size) {
-  return "the disk (" + N(static_cast<std::int64_t>(disk_size)) + " bytes) is too small for a partition table";
+  return Tr("the disk ({size} bytes) is too small for a partition table", disk_size);
 }
 
 std::string DiskPartitionOutside(int number, std::uint64_t start, std::uint64_t end, std::uint64_t sectors) {
-  return "partition " + N(number) + " runs from sector " + N(static_cast<std::int64_t>(start)) + " to " +
-         N(static_cast<std::int64_t>(end)) + ", not inside the disk's " + N(static_cast<std::int64_t>(sectors)) +
-         " sectors";
+  return Tr("partition {number} runs from sector {start} to {end}, not inside the disk's {sectors} sectors", number,
+            start, end, sectors);
 }
 
 std::string DiskVolumeTooSmall(std::uint64_t size) {
-  return "the disk is " + N(static_cast<std::int64_t>(size)) + " bytes, too small for a boot sector";
+  return Tr("the disk is {size} bytes, too small for a boot sector", size);
 }
 
 std::string DiskBadBpb(std::string_view field, std::uint32_t value) {
-  return "the boot sector holds no FAT file system: its " + std::string(field) + " is " + N(value);
+  return Tr("the boot sector holds no FAT file system: its {field} is {value}", field, value);
 }
 
 std::string DiskVolumeBeyondDisk(std::uint64_t volume, std::uint64_t room) {
-  return "the boot sector gives the file system " + N(static_cast<std::int64_t>(volume)) + " bytes; the disk has " +
-         N(static_cast<std::int64_t>(room));
+  return Tr("the boot sector gives the file system {volume} bytes; the disk has {room}", volume, room);
 }
 
 std::string DiskNoDataArea(std::uint64_t data_offset, std::uint64_t volume) {
-  return "the FATs and the top folder end at byte " + N(static_cast<std::int64_t>(data_offset)) +
-         ", leaving no room for data in the file system's " + N(static_cast<std::int64_t>(volume)) + " bytes";
+  return Tr("the FATs and the top folder end at byte {offset}, leaving no room for data in the file system's "
+            "{volume} bytes",
+            data_offset, volume);
 }
 
 std::string DiskFatTooSmall(std::uint64_t bytes, std::uint64_t need) {
-  return "a FAT of " + N(static_cast<std::int64_t>(bytes)) + " bytes is too small for the clusters (" +
-         N(static_cast<std::int64_t>(need)) + " bytes needed)";
+  return Tr("a FAT of {bytes} bytes is too small for the clusters ({need} bytes needed)", bytes, need);
 }
 
 std::string DiskFatsDiffer(std::uint32_t copy, std::uint64_t offset) {
-  return "FAT copy " + N(copy) + " differs from the first, from byte " + N(static_cast<std::int64_t>(offset)) +
-         " of the FAT on";
+  return Tr("FAT copy {copy} differs from the first, from byte {offset} of the FAT on", copy, offset);
 }
 
 std::string DiskChainOutside(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain reaches cluster " + N(cluster) + ", outside the data area";
+  return Tr("{path}: its cluster chain reaches cluster {cluster}, outside the data area", DosText(path), cluster);
 }
 
 std::string DiskChainLoops(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain loops (back to cluster " + N(cluster) + ")";
+  return Tr("{path}: its cluster chain loops (back to cluster {cluster})", DosText(path), cluster);
 }
 
 std::string DiskChainShared(std::string_view path, std::string_view other, std::uint32_t cluster) {
-  return DosText(path) + ": shares cluster " + N(cluster) + " with " + DosText(other) + " (cross-linked)";
+  return Tr("{path}: shares cluster {cluster} with {other} (cross-linked)", DosText(path), cluster, DosText(other));
 }
 
 std::string DiskChainFree(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain runs into cluster " + N(cluster) + ", whose FAT entry says free";
+  return Tr("{path}: its cluster chain runs into cluster {cluster}, whose FAT entry says free", DosText(path),
+            cluster);
 }
 
 std::string DiskChainBad(std::string_view path, std::uint32_t cluster) {
-  return DosText(path) + ": its cluster chain runs into cluster " + N(cluster) + ", whose FAT entry marks it bad";
+  return Tr("{path}: its cluster chain runs into cluster {cluster}, whose FAT entry marks it bad", DosText(path),
+            cluster);
 }
 
 std::string DiskBadEntryName(std::string_view path) {
-  return DosText(path) + ": the directory entry's name holds control bytes or begins with a blank or a dot";
+  return Tr("{path}: the directory entry's name holds control bytes or begins with a blank or a dot",
+            DosText(path));
 }
 
-std::string DiskFolderNoCluster(std::string_view path) { return DosText(path) + ": a folder without a cluster"; }
+std::string DiskFolderNoCluster(std::string_view path) {
+  return Tr("{path}: a folder without a cluster", DosText(path));
+}
 
 std::string DiskSizeBeyondChain(std::string_view path, std::uint32_t size, std::uint64_t need, std::uint64_t count) {
-  return DosText(path) + ": its size, " + N(size) + " bytes, needs " + N(static_cast<std::int64_t>(need)) +
-         " clusters, but its chain has " + N(static_cast<std::int64_t>(count));
+  return Tr("{path}: its size, {size} bytes, needs {need} clusters, but its chain has {count}", DosText(path), size,
+            need, count);
 }
 
 }  // namespace zrk::tool::msg
