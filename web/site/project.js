@@ -38,17 +38,17 @@ export function cp932Parts(bytes) {
 // Why `path` cannot be a file of the set, or null: it must have a Shift-JIS code and be a
 // plain path from the set's top folder, each folder named, no "." or "..".
 export function pathProblem(path) {
-  if (typeof path !== 'string' || path === '') return 'the name is empty';
+  if (typeof path !== 'string' || path === '') return t('the name is empty');
   let bytes;
   try {
     bytes = encodeCp932(path);
   } catch {
-    return 'the name has no Shift-JIS code';
+    return t('the name has no Shift-JIS code');
   }
   const parts = cp932Parts(bytes);
-  if (parts[0] === '') return 'the name begins with a folder separator';
-  if (parts.some((p) => p === '')) return 'the name has an empty folder name';
-  if (parts.some((p) => p === '.' || p === '..')) return 'the name holds "." or ".."';
+  if (parts[0] === '') return t('the name begins with a folder separator');
+  if (parts.some((p) => p === '')) return t('the name has an empty folder name');
+  if (parts.some((p) => p === '.' || p === '..')) return t('the name holds "." or ".."');
   return null;
 }
 
@@ -65,8 +65,8 @@ function toData(data, path) {
 // Why a file of `size` bytes cannot be in a set whose files come to `total` bytes with it:
 // one compile takes at most maxRequestBytes in all.
 function sizeProblem(size, total) {
-  if (size > maxRequestBytes) return `the file is ${size} bytes, more than the ${maxRequestBytes} bytes that one compile can take`;
-  if (total > maxRequestBytes) return `with it the files come to ${total} bytes, more than the ${maxRequestBytes} bytes that one compile can take`;
+  if (size > maxRequestBytes) return t('the file is {size} bytes, more than the {limit} bytes that one compile can take', { size, limit: maxRequestBytes });
+  if (total > maxRequestBytes) return t('with it the files come to {total} bytes, more than the {limit} bytes that one compile can take', { total, limit: maxRequestBytes });
   return null;
 }
 

@@ -38,6 +38,18 @@ test('t() gives the translation with its placeholders filled, the English withou
   assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), 'unpacked into 3 files');
 });
 
+test('the set\'s reasons for refusing a name or a size follow the language', async () => {
+  const { pathProblem } = await import(join(siteDir, 'project.js'));
+  i18n.setLanguage('ja', { keep: false });
+  try {
+    assert.equal(pathProblem('a/../b.pck'), ja['the name holds "." or ".."']);
+    assert.equal(pathProblem('/b.pck'), ja['the name begins with a folder separator']);
+  } finally {
+    i18n.setLanguage('en', { keep: false });
+  }
+  assert.equal(pathProblem('a/../b.pck'), 'the name holds "." or ".."');
+});
+
 test('check in the module speaks the chosen language with the same codes and places', async () => {
   const files = exampleFiles().map((f) => (f.name === 'demo.zrc'
     ? { name: f.name, data: web.encodeCp932('CharNo=1\nDesigner=me\nChar1DispX=9999\n') }
