@@ -25,7 +25,7 @@ using disk::ShortName;
 
 // The image named on the command line: its file, and the partition and path after it
 // (IMAGE:PATH, IMAGE:2:PATH, IMAGE:2).
-struct ImageSpec {
+struct ImageTarget {
   std::string file;
   std::optional<int> partition;
   std::string path;
@@ -33,20 +33,20 @@ struct ImageSpec {
 
 // A ':' ends the image's name only where what stands before it is an existing file, so that
 // names with a ':' of their own (C:\disk.hdi) are taken whole.
-ImageSpec SplitImage(FileSystem& fs, const std::string& arg) {
+ImageTarget SplitImage(FileSystem& fs, const std::string& arg) {
   if (fs.OpenRead(arg) != nullptr) return {arg, std::nullopt, ""};
   for (std::size_t colon = arg.find(':'); colon != std::string::npos; colon = arg.find(':', colon + 1)) {
     const std::string file = arg.substr(0, colon);
     if (file.empty() || fs.OpenRead(file) == nullptr) continue;
     std::string rest = arg.substr(colon + 1);
-    ImageSpec spec{file, std::nullopt, rest};
+    ImageTarget target{file, std::nullopt, rest};
     const std::size_t digits = rest.find_first_not_of("0123456789");
     const std::size_t end = digits == std::string::npos ? rest.size() : digits;
     if (end > 0 && end <= 3 && (end == rest.size() || rest[end] == ':')) {
-      spec.partition = std::stoi(rest.substr(0, end));
-      spec.path = end == rest.size() ? "" : rest.substr(end + 1);
+      target.partition = std::stoi(rest.substr(0, end));
+      target.path = end == rest.size() ? "" : rest.substr(end + 1);
     }
-    return spec;
+    return target;
   }
   return {arg, std::nullopt, ""};
 }
@@ -136,15 +136,15 @@ std::optional<ContainerFormat> FormatOf(Context& c, const std::string& image, in
 }
 
 // The partition asked for: IMAGE:N or --partition N.
-std::optional<int> PartitionAsked(Context& c, const ImageSpec& spec, int& status) {
-  if (!c.parsed.Has("--partition")) return spec.partition;
+std::optional<int> PartitionAsked(Context& c, const ImageTarget& target, int& status) {
+  if (!c.parsed.Has("--partition")) return target.partition;
   const std::optional<int> n = ParseInt(c.parsed.Value("--partition"), 1, 16);
   if (!n) {
     c.console.Err(msg::BadOptionValue(c.command, "--partition", c.parsed.Value("--partition"), msg::kDiskPartitionRange));
     status = kExitUsage;
     return std::nullopt;
   }
-  if (spec.partition && *spec.partition != *n) {
+  if (target.partition && *target.partition != *n) {
     c.console.Err(msg::DiskPartitionTwice(c.command));
     status = kExitUsage;
     return std::nullopt;
@@ -158,25 +158,25 @@ enum class Purpose { kRead, kWrite, kCheck };
 
 // Reads the image, its container and the chosen volume; prints why not and gives the
 // status when that fails.
-std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Loaded& out) {
+std::optional<int> Load(Context& c, const ImageTarget& target, Purpose purpose, Loaded& out) {
   const bool writing = purpose == Purpose::kWrite;
   int status = kExitOk;
-  const std::optional<int> asked = PartitionAsked(c, spec, status);
+  const std::optional<int> asked = PartitionAsked(c, target, status);
   if (status != kExitOk) return status;
-  const std::optional<ContainerFormat> format = FormatOf(c, spec.file, status);
+  const std::optional<ContainerFormat> format = FormatOf(c, target.file, status);
   if (!format) return status;
-  out.name = spec.file;
+  out.name = target.file;
   out.format = *format;
-  const ReadStatus read = ReadFile(c.fs, spec.file, SIZE_MAX, out.file);
+  const ReadStatus read = ReadFile(c.fs, target.file, SIZE_MAX, out.file);
   if (read != ReadStatus::kOk) {
-    c.console.Err(read == ReadStatus::kCannotOpen ? msg::CantOpen(c.command, spec.file, c.fs.LastError())
-                                                  : msg::CantRead(c.command, spec.file, c.fs.LastError()));
+    c.console.Err(read == ReadStatus::kCannotOpen ? msg::CantOpen(c.command, target.file, c.fs.LastError())
+                                                  : msg::CantRead(c.command, target.file, c.fs.LastError()));
     return kExitBadInput;
   }
   std::string why;
   std::optional<disk::DiskImage> image = disk::ReadContainer(*format, out.file, why);
   if (!image) {
-    c.console.Err(msg::DiskDamaged(c.command, spec.file, std::span(&why, 1), writing));
+    c.console.Err(msg::DiskDamaged(c.command, target.file, std::span(&why, 1), writing));
     return kExitBadInput;
   }
   out.image = std::move(*image);
@@ -184,7 +184,7 @@ std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Load
   if (disk::IsHardDiskFormat(*format)) {
     const std::vector<disk::Partition>& parts = out.image.partitions;
     if (parts.empty()) {
-      c.console.Err(msg::DiskNoPartitions(c.command, spec.file));
+      c.console.Err(msg::DiskNoPartitions(c.command, target.file));
       return kExitBadInput;
     }
     const disk::Partition* chosen = nullptr;
@@ -195,13 +195,13 @@ std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Load
       if (chosen == nullptr) {
         std::vector<int> numbers;
         for (const disk::Partition& p : parts) numbers.push_back(p.number);
-        c.console.Err(msg::DiskNoSuchPartition(c.command, spec.file, *asked, numbers));
+        c.console.Err(msg::DiskNoSuchPartition(c.command, target.file, *asked, numbers));
         return kExitBadInput;
       }
     } else if (parts.size() == 1) {
       chosen = &parts[0];
     } else {
-      c.console.Err(msg::DiskChoosePartition(c.command, spec.file, parts.size()));
+      c.console.Err(msg::DiskChoosePartition(c.command, target.file, parts.size()));
       return kExitUsage;
     }
     out.partition = chosen->number;
@@ -209,24 +209,24 @@ std::optional<int> Load(Context& c, const ImageSpec& spec, Purpose purpose, Load
     out.volume_size = chosen->size;
   } else {
     if (asked) {
-      c.console.Err(msg::DiskFloppyNoPartitions(c.command, spec.file));
+      c.console.Err(msg::DiskFloppyNoPartitions(c.command, target.file));
       return kExitUsage;
     }
     out.volume_size = out.image.disk_size;
   }
   std::optional<disk::Bpb> bpb = disk::ReadBpb(out.VolumeBytes(), why);
   if (!bpb) {
-    c.console.Err(msg::DiskDamaged(c.command, spec.file, std::span(&why, 1), writing));
+    c.console.Err(msg::DiskDamaged(c.command, target.file, std::span(&why, 1), writing));
     return kExitBadInput;
   }
   out.bpb = *bpb;
   out.check = out.Volume().Check();
   if (!out.check.problems.empty()) {
     if (purpose != Purpose::kRead) {
-      c.console.Err(msg::DiskDamaged(c.command, spec.file, out.check.problems, writing));
+      c.console.Err(msg::DiskDamaged(c.command, target.file, out.check.problems, writing));
       return kExitBadInput;
     }
-    c.console.Err(msg::DiskReadingDamaged(c.command, spec.file, out.check.problems.size()));
+    c.console.Err(msg::DiskReadingDamaged(c.command, target.file, out.check.problems.size()));
   }
   return std::nullopt;
 }
@@ -349,13 +349,13 @@ int RunList(Context& c) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskOneImage));
     return kExitUsage;
   }
-  const ImageSpec spec = SplitImage(c.fs, pos[0]);
+  const ImageTarget target = SplitImage(c.fs, pos[0]);
   // A hard disk with more than one partition and none chosen: the partitions.
-  if (!spec.partition && !c.parsed.Has("--partition")) {
+  if (!target.partition && !c.parsed.Has("--partition")) {
     int status = kExitOk;
-    const std::optional<ContainerFormat> format = FormatOf(c, spec.file, status);
+    const std::optional<ContainerFormat> format = FormatOf(c, target.file, status);
     if (!format) return status;
-    if (const auto hard = PeekHardDisk(c, spec.file, *format); hard && hard->image.partitions.size() > 1) {
+    if (const auto hard = PeekHardDisk(c, target.file, *format); hard && hard->image.partitions.size() > 1) {
       const std::vector<std::uint8_t> bytes = disk::ReadDisk(hard->image, hard->file);
       for (const disk::Partition& p : hard->image.partitions) {
         std::string why;
@@ -368,11 +368,11 @@ int RunList(Context& c) {
     }
   }
   Loaded loaded;
-  if (auto status = Load(c, spec, Purpose::kRead, loaded)) return *status;
+  if (auto status = Load(c, target, Purpose::kRead, loaded)) return *status;
   FatVolume volume = loaded.Volume();
   std::string bad;
   std::string why;
-  const std::optional<std::vector<ShortName>> names = SplitPath(spec.path, bad, why);
+  const std::optional<std::vector<ShortName>> names = SplitPath(target.path, bad, why);
   if (!names) {
     c.console.Err(msg::DiskBadName(c.command, bad, why));
     return kExitUsage;
@@ -400,8 +400,8 @@ int RunPut(Context& c) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndFiles));
     return kExitUsage;
   }
-  const ImageSpec spec = SplitImage(c.fs, pos[0]);
-  std::string folder_path = spec.path;
+  const ImageTarget target = SplitImage(c.fs, pos[0]);
+  std::string folder_path = target.path;
   if (c.parsed.Has("--to")) {
     if (!folder_path.empty()) {
       c.console.Err(msg::DiskFolderTwice(c.command));
@@ -432,21 +432,21 @@ int RunPut(Context& c) {
                                                     : msg::CantRead(c.command, pos[i], c.fs.LastError()));
       return kExitBadInput;
     }
-    if (c.fs.SameFile(pos[i], spec.file)) {
-      c.console.Err(msg::OutputIsInput(c.command, spec.file, pos[i]));
+    if (c.fs.SameFile(pos[i], target.file)) {
+      c.console.Err(msg::OutputIsInput(c.command, target.file, pos[i]));
       return kExitBadInput;
     }
     puts.push_back(std::move(put));
   }
   Loaded loaded;
   std::string made_line;
-  if (c.fs.OpenRead(spec.file) == nullptr) {
-    if (spec.partition || c.parsed.Has("--partition")) {
-      c.console.Err(msg::CantOpen(c.command, spec.file, c.fs.LastError()));
+  if (c.fs.OpenRead(target.file) == nullptr) {
+    if (target.partition || c.parsed.Has("--partition")) {
+      c.console.Err(msg::CantOpen(c.command, target.file, c.fs.LastError()));
       return kExitBadInput;
     }
-    if (auto status = MakeImage(c, spec.file, &loaded, &made_line)) return *status;
-  } else if (auto status = Load(c, spec, Purpose::kWrite, loaded)) {
+    if (auto status = MakeImage(c, target.file, &loaded, &made_line)) return *status;
+  } else if (auto status = Load(c, target, Purpose::kWrite, loaded)) {
     return *status;
   }
   FatVolume volume = loaded.Volume();
@@ -479,11 +479,24 @@ int RunPut(Context& c) {
 
 // The names after the image, taken in the folder of IMAGE:PATH; without names, PATH itself.
 // Empty when there is neither.
-std::vector<std::string> NamesUnder(const ImageSpec& spec, const std::vector<std::string>& pos) {
+std::vector<std::string> NamesUnder(const ImageTarget& target, const std::vector<std::string>& pos) {
   std::vector<std::string> names;
-  for (std::size_t i = 1; i < pos.size(); ++i) names.push_back(spec.path.empty() ? pos[i] : spec.path + "/" + pos[i]);
-  if (names.empty() && !spec.path.empty()) names.push_back(spec.path);
+  for (std::size_t i = 1; i < pos.size(); ++i) names.push_back(target.path.empty() ? pos[i] : target.path + "/" + pos[i]);
+  if (names.empty() && !target.path.empty()) names.push_back(target.path);
   return names;
+}
+
+// The image and the names of get, rm and mkdir (IMAGE[:PATH] NAME...), the image loaded
+// for `purpose`; prints why not and gives the status.
+std::optional<int> LoadWithNames(Context& c, Purpose purpose, Loaded& loaded, std::vector<std::string>& names) {
+  const std::vector<std::string>& pos = c.parsed.positional;
+  const ImageTarget target = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
+  names = NamesUnder(target, pos);
+  if (names.empty()) {
+    c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
+    return kExitUsage;
+  }
+  return Load(c, target, purpose, loaded);
 }
 
 // The files named, each found on the volume; prints why not.
@@ -510,15 +523,9 @@ std::optional<std::vector<std::pair<std::vector<ShortName>, Entry>>> FindAll(Con
 }
 
 int RunGet(Context& c) {
-  const std::vector<std::string>& pos = c.parsed.positional;
-  const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
-  const std::vector<std::string> names = NamesUnder(spec, pos);
-  if (names.empty()) {
-    c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
-    return kExitUsage;
-  }
   Loaded loaded;
-  if (auto status = Load(c, spec, Purpose::kRead, loaded)) return *status;
+  std::vector<std::string> names;
+  if (auto status = LoadWithNames(c, Purpose::kRead, loaded, names)) return *status;
   FatVolume volume = loaded.Volume();
   const auto found = FindAll(c, loaded, volume, names);
   if (!found) return kExitBadInput;
@@ -573,15 +580,9 @@ int RunGet(Context& c) {
 using NameChange = std::optional<int> (*)(Context&, Loaded&, FatVolume&, const std::string&, std::string& line);
 
 int ChangeEach(Context& c, NameChange change) {
-  const std::vector<std::string>& pos = c.parsed.positional;
-  const ImageSpec spec = SplitImage(c.fs, pos.empty() ? "" : pos[0]);
-  const std::vector<std::string> names = NamesUnder(spec, pos);
-  if (names.empty()) {
-    c.console.Err(msg::WrongArguments(c.command, msg::kDiskImageAndNames));
-    return kExitUsage;
-  }
   Loaded loaded;
-  if (auto status = Load(c, spec, Purpose::kWrite, loaded)) return *status;
+  std::vector<std::string> names;
+  if (auto status = LoadWithNames(c, Purpose::kWrite, loaded, names)) return *status;
   FatVolume volume = loaded.Volume();
   std::vector<std::string> lines;
   for (const std::string& name : names) {
@@ -642,21 +643,21 @@ int RunCheckImage(Context& c) {
     c.console.Err(msg::WrongArguments(c.command, msg::kDiskOneImage));
     return kExitUsage;
   }
-  const ImageSpec spec = SplitImage(c.fs, pos[0]);
+  const ImageTarget target = SplitImage(c.fs, pos[0]);
   int status = kExitOk;
-  std::optional<int> asked = PartitionAsked(c, spec, status);
+  std::optional<int> asked = PartitionAsked(c, target, status);
   if (status != kExitOk) return status;
-  const std::optional<ContainerFormat> format = FormatOf(c, spec.file, status);
+  const std::optional<ContainerFormat> format = FormatOf(c, target.file, status);
   if (!format) return status;
   // Every partition of a hard disk unless one is chosen.
   std::vector<int> partitions = {asked.value_or(0)};
-  if (const auto hard = asked ? std::nullopt : PeekHardDisk(c, spec.file, *format); hard && hard->image.partitions.size() > 1) {
+  if (const auto hard = asked ? std::nullopt : PeekHardDisk(c, target.file, *format); hard && hard->image.partitions.size() > 1) {
     partitions.clear();
     for (const disk::Partition& p : hard->image.partitions) partitions.push_back(p.number);
   }
   int result = kExitOk;
   for (int number : partitions) {
-    ImageSpec one = spec;
+    ImageTarget one = target;
     one.partition = number == 0 ? std::nullopt : std::optional<int>(number);
     c.parsed.values.erase("--partition");
     Loaded loaded;
@@ -665,10 +666,10 @@ int RunCheckImage(Context& c) {
       continue;
     }
     FatVolume volume = loaded.Volume();
-    c.console.Out(msg::DiskCheckSound(spec.file, loaded.partition, disk::FormatWord(loaded.format), FatWord(loaded.bpb),
+    c.console.Out(msg::DiskCheckSound(target.file, loaded.partition, disk::FormatWord(loaded.format), FatWord(loaded.bpb),
                                       loaded.bpb.clusters, loaded.bpb.cluster_bytes, loaded.check.files,
                                       loaded.check.folders, volume.FreeBytes()));
-    if (loaded.check.lost_clusters != 0) c.console.Out(msg::DiskLostClusters(spec.file, loaded.check.lost_clusters));
+    if (loaded.check.lost_clusters != 0) c.console.Out(msg::DiskLostClusters(target.file, loaded.check.lost_clusters));
   }
   return result;
 }
