@@ -27,25 +27,42 @@ test('the language is the kept one, else the browser\'s first that the page has,
   for (const [kept, languages, want] of cases) assert.equal(i18n.chooseLanguage(kept, languages), want, `${kept} ${languages}`);
 });
 
-test('t() gives the translation with its placeholders filled, the English without one', () => {
-  i18n.setLanguage('ja', { keep: false });
+// The catalogue comes when Japanese is first asked for; a change asked for meanwhile is the one
+// that stays.
+test('of two changes of language that overlap, the later one stays', async () => {
+  const changed = [];
+  i18n.onLanguageChange((lang) => changed.push(lang));
+  await Promise.all([i18n.setLanguage('ja', { keep: false }), i18n.setLanguage('en', { keep: false })]);
+  assert.equal(i18n.language(), 'en');
+  assert.equal(i18n.t('1 warning'), '1 warning');
+  assert.deepEqual(changed, ['en']);
+  await i18n.setLanguage('ja', { keep: false });
+  try {
+    assert.equal(i18n.t('1 warning'), ja['1 warning']);
+  } finally {
+    await i18n.setLanguage('en', { keep: false });
+  }
+});
+
+test('t() gives the translation with its placeholders filled, the English without one', async () => {
+  await i18n.setLanguage('ja', { keep: false });
   try {
     assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), ja['unpacked into {count} files'].replace('{count}', '3'));
     assert.equal(i18n.t('a text the catalogue lacks {x}', { x: 1 }), 'a text the catalogue lacks 1');
   } finally {
-    i18n.setLanguage('en', { keep: false });
+    await i18n.setLanguage('en', { keep: false });
   }
   assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), 'unpacked into 3 files');
 });
 
 test('the set\'s reasons for refusing a name or a size follow the language', async () => {
   const { pathProblem } = await import(join(siteDir, 'project.js'));
-  i18n.setLanguage('ja', { keep: false });
+  await i18n.setLanguage('ja', { keep: false });
   try {
     assert.equal(pathProblem('a/../b.pck'), ja['the name holds "." or ".."']);
     assert.equal(pathProblem('/b.pck'), ja['the name begins with a folder separator']);
   } finally {
-    i18n.setLanguage('en', { keep: false });
+    await i18n.setLanguage('en', { keep: false });
   }
   assert.equal(pathProblem('a/../b.pck'), 'the name holds "." or ".."');
 });
