@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { findChromium, launch, serve, watchedPage } from './browser.mjs';
-import { exampleFiles, requireOrSkip, siteDir, web } from './support.mjs';
+import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, web, zrktoolPath } from './support.mjs';
 
 const { catalogues } = await import(join(siteDir, 'catalogue.js'));
 const i18n = await import(join(siteDir, 'i18n.js'));
@@ -87,6 +87,33 @@ test('check in the module speaks the chosen language with the same codes and pla
     assert.match(d.message, /[^\x00-\x7f]/);
   }
   assert.throws(() => web.setToolLanguage('de'), TypeError);
+});
+
+// The module's Japanese comes from zrktool.ja.bin, handed to the WebAssembly when asked for:
+// by setToolLanguage('ja') or by --lang on the command line.
+test('zrktool in the module speaks the native tool\'s Japanese, byte for byte', { skip: nativeMissing }, async () => {
+  const faulty = web.encodeCp932('CharNo=1\nDesigner=me\nChar1DispX=9999\n');
+  const files = [{ name: 'demo.zrk', data: demoZrk }, ...exampleFiles().map((f) => (f.name === 'demo.zrc' ? { name: f.name, data: faulty } : f))];
+  const lines = [['--help'], ['info', '--help'], ['disk', '--help'], ['info', 'demo.zrk'], ['check', 'demo.zrc'], ['info', '--bogus', 'demo.zrk'], ['convert', '--colors', '9', 'a.png', 'a.i_g']];
+  const same = async (args, ask) => {
+    const native = runNative(zrktoolPath, ['--lang', 'ja', ...args], files);
+    const r = await ask();
+    const decoded = (out) => [out.status, new TextDecoder().decode(out.stdout), new TextDecoder().decode(out.stderr)];
+    assert.deepEqual(decoded(r), decoded(native), args.join(' '));
+    return native;
+  };
+  for (const args of lines) {
+    const native = await same(args, () => web.zrktool({ files, args: ['--lang', 'ja', ...args] }));
+    assert.match(new TextDecoder().decode(native.stdout) + new TextDecoder().decode(native.stderr), /[\u3040-\u30ff]/, args.join(' '));
+  }
+  web.setToolLanguage('ja');
+  try {
+    for (const args of lines) await same(args, () => web.zrktool({ files, args }));
+  } finally {
+    web.setToolLanguage('en');
+  }
+  const english = await web.zrktool({ files, args: ['info', '--bogus', 'demo.zrk'] });
+  assert.doesNotMatch(new TextDecoder().decode(english.stderr), /[^\x00-\x7f]/);
 });
 
 let server;
