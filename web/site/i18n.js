@@ -120,7 +120,11 @@ export async function startLanguage(select) {
   const first = chooseLanguage(kept, globalThis.navigator?.languages ?? []);
   if (select) {
     select.value = first;
-    select.addEventListener('change', () => setLanguage(select.value));
+    // A catalogue that cannot be loaded leaves the page, and so the switch, as they were.
+    select.addEventListener('change', () => setLanguage(select.value).catch((error) => {
+      select.value = current;
+      console.warn(`zrkmake: the page stays in ${current} (${error?.message ?? error})`);
+    }));
   }
   await setLanguage(first, { keep: false });
 }
