@@ -454,6 +454,7 @@ async function handTranslations(m, language) {
   m.HEAPU8.set(texts, at);
   m.HEAPU8.set(code, at + texts.length);
   if (m._zrk_set_translations(at + texts.length, at, texts.length) !== 1) {
+    m._zrk_free(at);
     throw new Error(`zrkmake: ${toolTextUrls[language].pathname} does not fit this build of the module`);
   }
   m.zrkLanguages.add(language);
