@@ -184,10 +184,12 @@ std::string ConvertHelp() {
          "With --into the pictures join the set of an existing script: the script gets FileNameN=\n"
          "lines on numbers it does not use yet (it never names one twice), and the pictures are\n"
          "mapped onto the set's palette, so that the other pictures keep their colours byte for\n"
-         "byte. With --repalette the pictures get a palette of their own (or that of --palette),\n"
-         "written as the script's one SetPalet= line in place of the one it had, and a warning\n"
-         "names the set's other pictures whose colours that changes. The script is replaced whole\n"
-         "once every image is written, its bytes and line ends kept but for those lines.\n"
+         "byte. An output the script names already (a picture redrawn and converted again)\n"
+         "replaces that file and keeps its FileName line. With --repalette the pictures get a\n"
+         "palette of their own (or that of --palette), written as the script's one SetPalet= line\n"
+         "in place of the one it had, and a warning names the set's other pictures whose colours\n"
+         "that changes. The script is replaced whole once every image is written, its bytes and\n"
+         "line ends kept but for those lines.\n"
          "\n"
          "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
          "as 17 x v; the palette is put on the grid, and each pixel takes the entry nearest to its\n"
@@ -684,13 +686,6 @@ std::string NoFreeFileNumbers(std::string_view command, std::string_view script,
                              : Tr("the script leaves {free} of the file numbers 1..8 free, too few for {count} "
                                   "pictures (nothing was written)",
                                   free, pictures));
-}
-
-std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number) {
-  return Prefix(command) +
-         Tr("will not write {output}: {script} names it as FileName{number} (nothing was written)", Name(output),
-            Name(script), number) +
-         "\n";
 }
 
 std::string IntoNeedsRepalette(std::string_view command, std::string_view option) {

@@ -141,7 +141,6 @@ std::string ScriptNameTooLong(std::size_t size, std::size_t room);
 std::string SetScriptTooLarge(std::string_view command, std::string_view name, std::size_t limit);
 std::string SetScriptFailed(std::string_view command, std::string_view name);
 std::string NoFreeFileNumbers(std::string_view command, std::string_view script, int free, std::size_t pictures);
-std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number);
 std::string IntoNeedsRepalette(std::string_view command, std::string_view option);
 // `changed`: the set's other pictures whose colours the new palette changes, as (number, name).
 std::string RepaletteChanges(std::string_view command, std::string_view script,
