@@ -285,7 +285,8 @@ TEST(Check, OneMistakeEach) {
       {"0x1A in a comment", "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n", "end-mark",
        Severity::kWarning, 3, 6,
        "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
-       "line) is not read",
+       "line) is not read; only those lines use FileName1 'fish1.pck': no character shows it, but the compile "
+       "still reads it",
        "remove the 0x1A byte"},
       {"UTF-16", std::string("\xFF\xFE") + [] {
          std::string wide;
@@ -374,10 +375,10 @@ TEST(Check, RefusedLineGivesNoValue) {
       {"the whole script's diagnostics after the lines'",
        "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n",
        {{1, "pattern1-not-set", "Char1: The character has no Pattern1."},
-        {2, "unused-file", "FileName1 'fish1.pck' is used by no character, but the compile still reads it"},
         {3, "end-mark",
          "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
-         "line) is not read"},
+         "line) is not read; only those lines use FileName1 'fish1.pck': no character shows it, but the compile "
+         "still reads it"},
         {0, "random-position", "Char1 has no DispX, so its position is drawn at random"}}},
       {"a size taken, then one refused",
        base + "Char1SizeX=8\nChar1SizeX=256\n",
@@ -393,6 +394,31 @@ TEST(Check, RefusedLineGivesNoValue) {
     for (const Diagnostic& d : report.diagnostics) got.emplace_back(d.line, d.code, d.message);
     EXPECT_EQ(got, c.want);
   }
+}
+
+// Files that only the lines after a 0x1A use are not called unused: the end mark names them,
+// alike in every form; a file no line uses at all still is.
+TEST(Check, FilesUsedOnlyAfterTheEndMarkAreToldWithIt) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(
+      "CharNo=2\nFileName1=fish1.pck\nFileName2=fish2.pck\nFileName3=orb.mag\nFileName4=ghost2.pck\n"
+      "Char1Pattern1=FileName1\n\x1A\nChar2Pattern1=FileName2\n; Char2Pattern2=FileName4\nChar2Pattern2 = FileName3\n"
+      "Char1Pattern2=FileName1\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  std::vector<std::tuple<int, std::string, std::string>> got;
+  for (const Diagnostic& d : report.diagnostics) {
+    if (d.code == "unused-file" || d.code == "end-mark") got.emplace_back(d.line, d.code, d.message);
+  }
+  const std::string told =
+      "the compile stops reading at this 0x1A byte: the rest of the script (4 lines) is not read; only those lines "
+      "use FileName2 'fish2.pck', FileName3 'orb.mag': no character shows them, but the compile still reads them";
+  const std::vector<std::tuple<int, std::string, std::string>> want = {
+      {5, "unused-file", "FileName4 'ghost2.pck' is used by no character, but the compile still reads it"},
+      {7, "end-mark", told}};
+  EXPECT_EQ(got, want);
+  const std::string text = CheckText("s.zrc", report, true);
+  EXPECT_NE(text.find("s.zrc:7:1: warning: " + told + " [end-mark]"), std::string::npos) << text;
+  EXPECT_NE(CheckJson("s.zrc", report).find("\"message\": \"" + told + "\""), std::string::npos);
 }
 
 TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {

@@ -316,13 +316,32 @@ void LinesPass::Ending(ScriptLexer& lexer, const KeptLine& last, bool ended) {
   if (lexer.end() != LexEnd::kMark) return;
   const long long mark_line = lexer.mark_line();
   const int mark_column = lexer.mark_column();
-  const long long lines_after = lexer.LinesAfterMark();
+  // The files the lines after the mark would give characters, had the compile read them.
+  ResourceSet after;
+  InitResourceSet(after);
+  const long long lines_after = lexer.LinesAfterMark([&](std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    const LineKey k = FindLineKey(text);
+    if (!k.key || k.key->rule != KeyRule::kPatternFile || k.bad_char_no) return;
+    check::RecordingConsole quiet;
+    if (ApplyScriptLine(after, text, fs_, quiet) != 0) return;
+    const PatternPair& p = after.PatternPair[k.char_no - 1];
+    c_.used_after_mark.insert(k.key->id == KeyId::kPattern1 ? p.Pattern1 : p.Pattern2);
+  });
   if (lines_after == 0) return;
   const KeptLine at_mark = last.number == mark_line ? last : KeptLine{mark_line, "", {}, "", 0};
   // The bytes of the mark's line before it are all of that line the compile sees.
   const bool in_comment = last.number == mark_line && last.raw.find(';') != std::string::npos;
-  c_.Add(&at_mark, mark_column, mark_column + 1, Severity::kWarning, "end-mark",
-         msg::CheckEndMark(in_comment, lines_after), "", msg::kCheckFixEndMark);
+  c_.end_mark = Context::EndMark{at_mark, mark_column, in_comment, lines_after};
+}
+
+// The 0x1A before more lines, with the files that only those lines use.
+void TellEndMark(Context& c) {
+  if (!c.end_mark) return;
+  const Context::EndMark& m = *c.end_mark;
+  std::string message = msg::CheckEndMark(m.in_comment, m.lines_after);
+  if (!c.only_after_mark.empty()) message = msg::CheckEndMarkHidesUses(message, c.only_after_mark);
+  c.Add(&m.line, m.column, m.column + 1, Severity::kWarning, "end-mark", message, "", msg::kCheckFixEndMark);
 }
 
 // The pass of a whole check.
@@ -400,6 +419,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     check::PatternAreaPitfalls(c_, applied, *built);
     check::PlacementPitfalls(c_, applied, *built, built_ok);
   }
+  TellEndMark(c_);
   Order(compiled_ok, compile_console.printed.empty() ? "" : compile_console.printed.back());
   return std::move(report_);
 }

@@ -1223,6 +1223,18 @@ std::string CheckEndMark(bool in_comment, long long lines_after) {
                          lines_after);
 }
 
+std::string CheckEndMarkHidesUses(std::string_view end_mark, std::span<const std::pair<int, std::string>> files) {
+  if (files.size() == 1) {
+    return Tr("{message}; only those lines use {file}: no character shows it, but the compile still reads it",
+              end_mark, FileNamed(N(files[0].first), files[0].second));
+  }
+  std::string list;
+  for (std::size_t i = 0; i < files.size(); ++i) list += (i == 0 ? "" : ", ") + FileNamed(N(files[i].first), files[i].second);
+  // Translators: {files} names the files as "FileName2 'b.pck', FileName3 'c.pck'".
+  return Tr("{message}; only those lines use {files}: no character shows them, but the compile still reads them",
+            end_mark, list);
+}
+
 std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
   return partial ? Tr("{key} was given on line {line} too; this later line wins, but replaces only as many bytes "
                       "as it has",
@@ -1358,8 +1370,9 @@ constexpr CheckCodeText kCheckCodes[] = {
                                "what follows as part of the line.",
      "あとに改行のないキャリッジリターンです。行を終わらせないので、コンパイルはそのあとを同じ行の続きとして読みます。"},
     {"end-mark", "warning", "A 0x1A byte (in a comment too) before more of the script: the compile stops reading "
-                            "there.",
-     "スクリプトの続きの前に 0x1A のバイトがあります（コメントの中でも同じです）。コンパイルはそこで読むのをやめます。"},
+                            "there. Files that only the lines after it use are named with it, not as unused-file.",
+     "スクリプトの続きの前に 0x1A のバイトがあります（コメントの中でも同じです）。コンパイルはそこで読むのをやめます。"
+     "そのあとの行だけが使うファイルは、unused-file ではなくここで示します。"},
     {"image-beside-script", "warning", "An image beside the script but not in the current folder, where the compile "
                                        "looks.",
      "スクリプトの隣にはあるが、コンパイルが探すカレントフォルダーにはない画像です。"},
