@@ -465,6 +465,44 @@ TEST(Check, FullPatternAreaGivesEachFilesShare) {
 
 // A script of many bad lines: the first 200 diagnostics, the compile's first error among
 // them, and the rest counted.
+// The line of a UTF-16 script shows decoded from UTF-16, its controls written out, in either
+// byte order; the carriage return, the byte-order mark and the line feed's other half show
+// as nothing, and the marker spans the characters.
+TEST(Check, Utf16LinesShowDecoded) {
+  // "Desiner=夜" and an ESC, then CR LF.
+  const std::u16string first = u"Desiner=\u591C\x1B\r\n";
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : first + u"CharNo=1\r\n") {
+      const char high = static_cast<char>(u >> 8);
+      const char low = static_cast<char>(u & 0xFF);
+      bytes += big ? std::string{high, low} : std::string{low, high};
+    }
+    MemoryFileSystem files;
+    files.files["s.zrc"] = Bytes(bytes);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const std::string text = CheckText("s.zrc", report, true);
+    EXPECT_NE(text.find("[utf16-script]\n  | Desiner=\xE5\xA4\x9C\\x1B\n  | ^~~~~~~~~~~~~~\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cr-line-end"), std::string::npos) << text;
+  }
+  // A line that begins with the other half of the line feed before it, a surrogate pair and
+  // a lone last byte.
+  CheckReport report;
+  report.utf16 = CheckReport::Utf16::kLittleEndian;
+  report.lines[2] = std::string("\0A\0\x3D\xD8\x00\xDE\r\0", 9);
+  report.odd_lines.insert(2);
+  report.diagnostics.push_back({2, 2, 8, Severity::kError, "utf16-script", "m", "", ""});
+  EXPECT_NE(CheckText("s.zrc", report, true).find("  | A\xF0\x9F\x98\x80\n  | ^~~\n"), std::string::npos)
+      << CheckText("s.zrc", report, true);
+  report.utf16 = CheckReport::Utf16::kBigEndian;
+  report.odd_lines.clear();
+  report.lines[2] = std::string("\0A\xD8\x3D\xDE\x00\0\r\0", 9);
+  EXPECT_NE(CheckText("s.zrc", report, true).find("  | A\xF0\x9F\x98\x80\n  | ^~~\n"), std::string::npos)
+      << CheckText("s.zrc", report, true);
+}
+
 TEST(Check, DiagnosticsAreCapped) {
   MemoryFileSystem files = ExampleFiles();
   std::string script = kBase;

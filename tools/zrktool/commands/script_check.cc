@@ -31,6 +31,7 @@ void Context::Add(const KeptLine* line, int column, int end, Severity s, std::st
   }
   const int n = line ? static_cast<int>(line->number) : 0;
   if (line) report.lines.emplace(n, line->raw);
+  if (line && report.utf16 != CheckReport::Utf16::kNo && line->begin % 2 == 1) report.odd_lines.insert(n);
   // Bytes of the script in English text: decoded as what they are, controls written out.
   std::string shown = ShownName(message);
   std::string shown_fix = ShownName(fix);
@@ -142,6 +143,16 @@ bool LooksUtf16(std::string_view first) {
   return first.size() >= 4 && zeros * 2 + 1 >= first.size();
 }
 
+// The byte order of a UTF-16 first line: its byte-order mark's, else that of its ASCII
+// characters, whose zero byte comes second in little-endian order.
+CheckReport::Utf16 Utf16Order(std::string_view first) {
+  if (first.substr(0, 2) == "\xFE\xFF") return CheckReport::Utf16::kBigEndian;
+  if (first.substr(0, 2) == "\xFF\xFE") return CheckReport::Utf16::kLittleEndian;
+  std::size_t even_zeros = 0;
+  for (std::size_t i = 0; i < first.size(); i += 2) even_zeros += first[i] == '\0';
+  return even_zeros * 2 > first.size() / 2 ? CheckReport::Utf16::kBigEndian : CheckReport::Utf16::kLittleEndian;
+}
+
 // The lines pass: every line cut by the reader's lexer and applied on its own, in the order
 // the reader applies them; the encoding, line-end and end-of-input pitfalls of the bytes.
 class LinesPass {
@@ -183,10 +194,11 @@ void LinesPass::Run(InputFile& file) {
   bool last_ended = false;
   while (lexer.Next(lexed, false)) {
     const std::string_view raw(lexed.raw);
-    KeptLine l{lexed.number, lexed.text, lexed.columns, lexed.raw, lexed.length};
+    KeptLine l{lexed.number, lexed.text, lexed.columns, lexed.raw, lexed.length, lexed.begin};
     if (lexed.number == 1) {
       bom_ = raw.substr(0, 3) == "\xEF\xBB\xBF";
       utf16 = LooksUtf16(raw);
+      if (utf16) c_.report.utf16 = Utf16Order(raw);
       first_ = l;
     }
     Encoding(l);
@@ -236,7 +248,8 @@ void LinesPass::Line(const LexedLine& lexed, const KeptLine& l) {
            zrk::msg::LineTooLong(c_.script, l.number), msg::kCheckFixLineTooLong, first_bad == l.number);
     return;
   }
-  if (lexed.lone_cr_column > 0 && LoneCrJoinsText(lexed, l)) {
+  // In UTF-16 a carriage return's zero byte stands between it and the line feed.
+  if (!utf16 && lexed.lone_cr_column > 0 && LoneCrJoinsText(lexed, l)) {
     c_.Add(&l, lexed.lone_cr_column, lexed.lone_cr_column + 1, Severity::kWarning, "cr-line-end",
            msg::kCheckCrLineEnd, "", msg::kCheckFixCrLineEnd);
   }

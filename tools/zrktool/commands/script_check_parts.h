@@ -38,6 +38,7 @@ struct KeptLine {
   std::vector<int> columns;
   std::string raw;  // as written, up to kMaxShownBytes
   int length = 0;
+  std::size_t begin = 0;  // the byte offset of its first byte in the script
 };
 
 // The lines that gave one key (for a character, a file number).
