@@ -4,7 +4,7 @@
 // works offline, travels by link and by zip, and the page fits a phone and a desktop with
 // every button clickable.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -371,10 +371,12 @@ test('a picture redrawn and put into the script again replaces its earlier conve
     if (redrawn.data[4 * i] === 0xCC) redrawn.data.set([0x44, 0xEE, 0x66, 255], 4 * i);
   }
   const png = encodePng({ width: 12, height: 10, depth: 8, channels: 4, data: redrawn.data });
-  const path = join(scratch, 'cat.png');
   await page.select('#format', 'pck');
   await page.select('#palette-kind', 'choose');
-  for (const picture of [cat.png, png]) {
+  // Each under a folder of its own (a file input takes a path it holds already as no change).
+  for (const [folder, picture] of [['drawn', cat.png], ['redrawn', png]]) {
+    mkdirSync(join(scratch, folder), { recursive: true });
+    const path = join(scratch, folder, 'cat.png');
     writeFileSync(path, picture);
     await act(async () => (await page.$('#pick-png')).uploadFile(path));
     await act(() => page.click('#convert'));
