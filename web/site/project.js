@@ -5,7 +5,7 @@
 //   const project = await Project.open();
 //   project.addEventListener('change', (e) => redraw(e.detail.what));
 //   const { files, args, cwd, env } = project.compileInput();
-import { t } from './i18n.js';
+import { message, t } from './i18n.js';
 import { encodeCp932, maxRequestBytes } from './zrkmake.js';
 
 // The paths compare as JavaScript strings do (UTF-16 code units), the order the list shows.
@@ -198,15 +198,15 @@ export class Project extends EventTarget {
 
   // Another tab stored version `version`: this page takes that set when it has nothing of
   // its own to write; otherwise its next write finds the other version and says so.
-  async #heard(message) {
-    if (!this.#db || typeof message?.version !== 'number' || message.version <= this.#version) return;
+  async #heard(news) {
+    if (!this.#db || typeof news?.version !== 'number' || news.version <= this.#version) return;
     // The page puts what it holds and the set does not yet (an editor's text) first.
     this.dispatchEvent(new Event('incoming'));
     if (this.#busy()) {
       this.flush();
       return;
     }
-    await this.#reload({ note: t('another tab changed the project: this is its set now') });
+    await this.#reload({ note: message('another tab changed the project: this is its set now') });
   }
 
   #busy() {
@@ -575,7 +575,7 @@ export class Project extends EventTarget {
         if (this.#batches.size > 0) return;
         const previous = this.snapshot();
         this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
-        await this.#reload({ note: 'another tab changed the project: this is its set now, and the change made here was not kept', previous });
+        await this.#reload({ note: message('another tab changed the project: this is its set now, and the change made here was not kept'), previous });
         return;
       }
       // Not stored (the storage full, say): the changes go again with the next write.
