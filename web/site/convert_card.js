@@ -2,9 +2,9 @@
 // given as values, from a file, from the set's script or a MAG of the set), the preview in
 // the palette the set uses, the results added to the project and their lines put into the
 // script in the editor.
-import { $, action, offer, paint, reasonOf, showFailure, legible, withdraw } from './page_tools.js';
+import { $, action, offer, paint, showFailure, legible, withdraw } from './page_tools.js';
 import { live, message } from './i18n.js';
-import { baseName, folderOf } from './project.js';
+import { baseName, folderOf, reasonOf } from './project.js';
 import { zipSync } from './vendor/fflate/browser.js';
 import { convertSet, decodeCp932, encodeCp932 } from './zrkmake.js';
 

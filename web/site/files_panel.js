@@ -2,11 +2,9 @@
 // and remove), files added by picking or dropping, a new project, and the images that the
 // script names but the set lacks, found by `zrktool deps` (the compiler's own reading).
 import { exampleFiles, templateFiles } from './new_project.js';
-import { cp932Parts, isScriptPath, resolvedKey } from './project.js';
+import { cp932Parts, isScriptPath, reasonOf, resolvedKey, storingReason } from './project.js';
 import { live, liveAttr, message, t } from './i18n.js';
 import { decodeCp932 } from './zrkmake.js';
-
-const reasonOf = (error) => error?.name || String(error);
 
 // The most files the list shows before "Show all".
 const rowLimit = 500;
@@ -267,7 +265,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     const lines = [];
     if (replaced.length > 0) lines.push(message('replaced {names}', { names: replaced.join(', ') }));
     if (refused.length > 0) lines.push(message('not added: {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
-    if (unreadable.length > 0) lines.push(message('could not be read: {names}', { names: unreadable.map((u) => `${u.path} (${u.reason})`).join(', ') }));
+    if (unreadable.length > 0) lines.push(message('could not be read: {names}', { names: () => unreadable.map((u) => `${u.path} (${u.reason})`).join(', ') }));
     say(lines, refused.length + unreadable.length > 0 ? 'error' : 'info');
     for (const zip of zips) await openZip({ name: zip.path, data: zip.data });
   }
@@ -465,7 +463,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   // Storing failed (the browser's storage full, say), or works again.
   const onStorage = (e) => {
     const { error } = e.detail;
-    if (error) say(message('the project could not be stored ({error}): the changes are in this page only until storing works again; zip the project to keep them', { error: `${error?.name ?? 'Error'}: ${error?.message ?? error}` }), 'error');
+    if (error) say(message('the project could not be stored ({error}): the changes are in this page only until storing works again; zip the project to keep them', { error: storingReason(error) }), 'error');
     else say(message('the project is stored again'));
   };
 

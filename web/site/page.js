@@ -2,11 +2,11 @@
 // editor, compiled and checked as it is edited with the module's compile() and check(), and
 // the report, the previews and the conversion that the module's zrktool functions give.
 import { createEditor } from '../editor/editor.js';
-import { $, action, drawFirstSteps, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
+import { $, action, drawFirstSteps, legible, listFiles, offer, paint, showFailure, withdraw } from './page_tools.js';
 import { mountFiles } from './files_panel.js';
 import { firstSteps, showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
-import { baseName, Project } from './project.js';
+import { baseName, Project, reasonOf } from './project.js';
 import { check, compile, decodeCp932, encodeCp932, encodeKeeping, headerLayout, inspect, jisForms, preload, render, sameBytes, setToolLanguage, unencodableIn, unpack, zrktool } from './zrkmake.js';
 import { live, message, onLanguageChange, startLanguage, t } from './i18n.js';
 

@@ -78,8 +78,6 @@ export const action = (fn) => async (event) => {
   }
 };
 
-export const reasonOf = (error) => error?.name || String(error);
-
 // Draws each character's first step over the screen view on `canvas` (transparent, a
 // multiple of the screen's 640 x 400): an arrow from the middle of the character by its
 // (VelocityX, VelocityY), as many times as long as the canvas's data-scale says (its caption

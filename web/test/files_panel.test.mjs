@@ -250,7 +250,7 @@ test('a write the storage refuses is said, and the next one stores everything', 
     IDBObjectStore.prototype.put = put;
   });
   let view = await shown();
-  assert.match(view.note, /^the project could not be stored \(\w+Error: [^)]*\): the changes are in this page only until storing works again; zip the project to keep them$/);
+  assert.equal(view.note, 'the project could not be stored (the browser\'s storage for this page is full): the changes are in this page only until storing works again; zip the project to keep them');
   await page.evaluate(() => {
     window.harness.project.put('b.pck', Uint8Array.of(2));
     return window.harness.project.flush();

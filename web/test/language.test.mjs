@@ -2,6 +2,8 @@
 // switch in the header (kept for the next visit), the page's texts and zrktool's (check's
 // diagnostics in the module) in that language, with the diagnostics' codes unchanged.
 import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -12,6 +14,7 @@ const { catalogues } = await import(join(siteDir, 'catalogue.js'));
 const i18n = await import(join(siteDir, 'i18n.js'));
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 const ja = catalogues.ja;
+const scratchDir = mkdtempSync(join(tmpdir(), 'zrk-language-'));
 
 test('the language is the kept one, else the browser\'s first that the page has, else English', () => {
   const cases = [
@@ -70,6 +73,27 @@ test('check in the module speaks the chosen language with the same codes and pla
     assert.match(d.message, /[^\x00-\x7f]/);
   }
   assert.throws(() => web.setToolLanguage('de'), TypeError);
+});
+
+test('what the browser says when it does not read a file or store the set is said in the page\'s words, in either language', async () => {
+  const { reasonOf, storingReason } = await import(join(siteDir, 'project.js'));
+  const browserSays = (name) => new DOMException('The requested file could not be read, typically due to permission problems', name);
+  i18n.setLanguage('ja', { keep: false });
+  try {
+    assert.equal(String(reasonOf(browserSays('NotReadableError'))), ja['the browser could not read the file']);
+    assert.equal(String(reasonOf(browserSays('NotFoundError'))), ja['the file is no longer there (moved or deleted since it was picked)']);
+    assert.equal(String(storingReason(browserSays('QuotaExceededError'))), ja['the browser\'s storage for this page is full']);
+    // A name the page has no words for stays, after ours; the browser's sentence never shows.
+    const odd = String(reasonOf(browserSays('DataCloneError')));
+    assert.equal(odd, ja['the browser did not read it ({name})'].replace('{name}', 'DataCloneError'));
+    assert.equal(String(storingReason(browserSays('VersionError'))), ja['the browser\'s storage refused it ({name})'].replace('{name}', 'VersionError'));
+    for (const text of [odd, String(reasonOf(browserSays('SecurityError')))]) assert.doesNotMatch(text, /requested|permission/);
+    // The page's own error keeps its message.
+    assert.equal(String(reasonOf(new Error('e.pck: the data must be a Uint8Array'))), 'e.pck: the data must be a Uint8Array');
+  } finally {
+    i18n.setLanguage('en', { keep: false });
+  }
+  assert.equal(String(reasonOf(browserSays('NotReadableError'))), 'the browser could not read the file');
 });
 
 let server;
@@ -257,6 +281,22 @@ test('a change of language redraws every part at once, the files panel and an op
     assert.equal(await page.evaluate(() => document.querySelector('#editor .cm-content').textContent), edited);
     assert.equal(await page.$eval('#editor .cm-content', (c) => c.getAttribute('aria-label')), to === 'ja' ? ja['The script'] : 'The script');
   }
+  // A file the browser does not read: said in the page's words, in Japanese and in English
+  // (the compile that a switch starts shows its own resource file there again).
+  await page.evaluate(() => {
+    File.prototype.arrayBuffer = () => Promise.reject(new DOMException('The requested file could not be read, typically due to permission problems that have occurred after a reference to a file was acquired.', 'NotReadableError'));
+  });
+  const file = join(scratchDir, 'locked.zrk');
+  writeFileSync(file, 'x');
+  await (await page.$('#open-zrk')).uploadFile(file);
+  const unread = ja['{name} could not be read ({reason})'].replace('{name}', 'locked.zrk').replace('{reason}', ja['the browser could not read the file']);
+  await page.waitForFunction((text) => document.getElementById('zrk-name').textContent === text, { polling: 50 }, unread);
+  await switchTo('en');
+  await page.$eval('#open-zrk', (input) => { input.value = ''; });
+  await (await page.$('#open-zrk')).uploadFile(file);
+  await page.waitForFunction((text) => document.getElementById('zrk-name').textContent === text, { polling: 50 }, 'locked.zrk could not be read (the browser could not read the file)');
+  await switchTo('ja');
+
   // The edit's undo survived both changes.
   await page.keyboard.press('Escape');
   await page.focus('#editor .cm-content');
