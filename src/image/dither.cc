@@ -1,6 +1,7 @@
 // Pictures to colour numbers. A pixel whose grid colour is an entry takes that entry, never
 // dithered; any other takes the entry nearest to its true colour in OKLab. Ordered dithering
-// chooses between that entry and the one beyond the pixel by the threshold of a Bayer matrix;
+// chooses between that entry and the one beyond the pixel by the threshold of a Bayer matrix,
+// near the boundary between the two only;
 // Floyd-Steinberg moves the pixel's 8-bit colour by the error carried from its neighbours,
 // which stops at pixels that take their own colour.
 #include "image/dither.h"
@@ -97,7 +98,7 @@ std::vector<int> BayerMatrix(int n) {
 }
 
 // How far apart the palette's colours lie: the mean distance, in 8-bit RGB, from each entry
-// in use to the nearest other one. Ordered dithering spreads its thresholds over that range.
+// in use to the nearest other one.
 int Spread(const SetPalette& palette) {
   std::vector<std::uint16_t> used;
   for (int w = 0; w < kGridColours; ++w) {
@@ -123,10 +124,20 @@ int Spread(const SetPalette& palette) {
   return static_cast<int>(total / static_cast<long long>(used.size()));
 }
 
+// Half the width, in OKLab, of the band about the boundary between two entries in which
+// ordered dithering mixes them.
+constexpr double kBand = 0.02;
+
 // Ordered dithering: a pixel lies between its nearest entry A and the entry B for which the
-// segment A-B passes nearest to it, at the fraction f of the way from A to B (in 8-bit RGB,
-// the values the error diffusion keeps too); it takes B where the matrix's threshold,
-// (t + 1/2) / cells, lies below f. So a flat area keeps its mean colour over every tile.
+// segment A-B passes nearest to it (in OKLab), at the fraction f of the way from A to B. Only
+// the band of half-width kBand about the middle of the segment is mixed: across it the share
+// of B rises from 0 to 1 (f' = 1/2 + (f - 1/2) x length / (2 kBand), where the segment is
+// longer than the band), and the pixel takes B where the matrix's threshold, (t + 1/2) /
+// cells, lies below f'. So a shade near an entry shows that entry, as it would undithered,
+// and only the shades about the boundary, where the nearest entry is worst, are mixed, half
+// and half at the boundary itself. (Entries closer than the band would be mixed in the
+// proportion f, the flat area's mean kept; but a colour between two entries of the grid that
+// close lies within the grid step of one of them and is never dithered.)
 void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& out) {
   const std::vector<int> matrix = BayerMatrix(n);
   const int cells = n * n;
@@ -142,16 +153,17 @@ void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& ou
         continue;
       }
       const std::uint8_t a = mapper.Nearest(p[0], p[1], p[2]);
-      const std::uint16_t wa = palette.words[a];
-      const double from[3] = {double(Level(wa, 4)), double(Level(wa, 8)), double(Level(wa, 0))};
-      const double to_pixel[3] = {p[0] - from[0], p[1] - from[1], p[2] - from[2]};
+      const std::array<double, 3> from = GridOklab(palette.words[a]);
+      const std::array<double, 3> lab = Oklab(p[0], p[1], p[2]);
+      const double to_pixel[3] = {lab[0] - from[0], lab[1] - from[1], lab[2] - from[2]};
       double best_miss = std::numeric_limits<double>::infinity();
       double best_f = 0;
+      double best_length = 0;
       int b = -1;
       for (int e : mapper.entries()) {
         if (e == a) continue;
-        const std::uint16_t wb = palette.words[e];
-        const double dir[3] = {Level(wb, 4) - from[0], Level(wb, 8) - from[1], Level(wb, 0) - from[2]};
+        const std::array<double, 3> to = GridOklab(palette.words[e]);
+        const double dir[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
         const double length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
         const double along = to_pixel[0] * dir[0] + to_pixel[1] * dir[1] + to_pixel[2] * dir[2];
         if (length2 == 0 || along <= 0) continue;
@@ -164,9 +176,11 @@ void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& ou
         if (miss < best_miss) {
           best_miss = miss;
           best_f = f;
+          best_length = std::sqrt(length2);
           b = e;
         }
       }
+      if (b >= 0) best_f = std::clamp(0.5 + (best_f - 0.5) * std::max(1.0, best_length / (2 * kBand)), 0.0, 1.0);
       const int t = matrix[static_cast<std::size_t>((y % n) * n + x % n)];
       out.pixels[at] = b >= 0 && (2 * t + 1) < 2 * cells * best_f ? static_cast<std::uint8_t>(b) : a;
     }

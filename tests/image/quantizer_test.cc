@@ -286,10 +286,12 @@ std::vector<std::uint8_t> FlatGrey(int side, std::uint8_t level, Dither dither, 
 }
 
 TEST(Dither, PatternsOfAFlatGrey) {
-  // bayer2 on a middle grey: the chequerboard of its matrix 0 2 / 3 1.
-  EXPECT_EQ(FlatGrey(4, 136, Dither::kBayer2),
-            (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0}));
-  // Without dithering the grey is all of its nearest colour, white (L 0.63).
+  // bayer2 on the grey of L 0.50, halfway between black and white: the chequerboard of its
+  // matrix 0 2 / 3 1, the cells of the lowest thresholds taking white, the colour beyond
+  // black (L 0.4998), the nearer.
+  EXPECT_EQ(FlatGrey(4, 99, Dither::kBayer2),
+            (std::vector<std::uint8_t>{1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1}));
+  // Without dithering the grey 136 is all of its nearest colour, white (L 0.63).
   EXPECT_EQ(FlatGrey(4, 136, Dither::kNone), std::vector<std::uint8_t>(16, 1));
   EXPECT_EQ(FlatGrey(4, 136, Dither::kFloydSteinberg, 0), std::vector<std::uint8_t>(16, 1));
   // Error diffusion keeps the mean: about 136 of 255 white over a 32 x 32 area.
@@ -299,7 +301,7 @@ TEST(Dither, PatternsOfAFlatGrey) {
   for (const auto& [dither, n] :
        {std::pair{Dither::kBayer2, 2}, std::pair{Dither::kBayer4, 4}, std::pair{Dither::kBayer8, 8}}) {
     SCOPED_TRACE(n);
-    const std::vector<std::uint8_t> grey = FlatGrey(32, 136, dither);
+    const std::vector<std::uint8_t> grey = FlatGrey(32, 99, dither);
     for (int y = 0; y + n < 32; ++y) {
       for (int x = 0; x + n < 32; ++x) {
         ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)], grey[static_cast<std::size_t>(y * 32 + x + n)]);
@@ -314,13 +316,16 @@ TEST(Dither, PatternsOfAFlatGrey) {
   }
 }
 
-TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAndKeepTheMean) {
+TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAboutTheBoundary) {
   // The 4 x 4 Bayer matrix, rows top first.
   constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  for (int k = 1; k < 15; ++k) {
-    SCOPED_TRACE(k);
-    const std::uint8_t level = static_cast<std::uint8_t>(17 * k);
-    const std::vector<std::uint8_t> grey = FlatGrey(4, level, Dither::kBayer4);
+  // Greys from well below to well above the boundary between black and white (L 0.5, at 99):
+  // the share of white never falls, and it rises from none to all.
+  long last = -1;
+  std::vector<long> counts;
+  for (int level = 60; level <= 140; ++level) {
+    SCOPED_TRACE(level);
+    const std::vector<std::uint8_t> grey = FlatGrey(4, static_cast<std::uint8_t>(level), Dither::kBayer4);
     const auto white = std::count(grey.begin(), grey.end(), 1);
     // The colour beyond the nearest one takes the cells of the lowest thresholds, the top
     // left first.
@@ -331,8 +336,20 @@ TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAndKeepTheMean) {
         EXPECT_EQ(grey[static_cast<std::size_t>(y * 4 + x)] == beyond, kMatrix[y][x] < taken) << x << "," << y;
       }
     }
-    // The tile's mean is the grey's, to half a cell.
-    EXPECT_NEAR(static_cast<double>(white) * 255 / 16, level, 255.0 / 32 + 1e-9);
+    EXPECT_GE(white, last);
+    last = white;
+    if (std::find(counts.begin(), counts.end(), white) == counts.end()) counts.push_back(white);
+  }
+  EXPECT_EQ(FlatGrey(4, 60, Dither::kBayer4), std::vector<std::uint8_t>(16, 0));
+  EXPECT_EQ(last, 16);
+  // The mix rises through many shares, not in one step.
+  EXPECT_GE(counts.size(), 6u);
+  // Shades a little away from the boundary are not dithered: they show their nearest colour,
+  // as without dithering.
+  for (int level : {70, 85, 115, 130}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(FlatGrey(4, static_cast<std::uint8_t>(level), Dither::kBayer8),
+              FlatGrey(4, static_cast<std::uint8_t>(level), Dither::kNone));
   }
 }
 
