@@ -1059,6 +1059,24 @@ TEST(ToolConvertPreview, SourceBesideTheResultScaledInThePaletteUsed) {
   }
 }
 
+TEST(ToolConvertPreview, PartlyTransparentPixelsAsTheConversionSawThem) {
+  // Red at alpha 200 and green at alpha 60 on a white picture: over the 50 % threshold the red
+  // is laid over the background, white; below it the green is transparent.
+  MemoryFileSystem fs;
+  fs.files["a.png"] = test::SimplePng(2, 2, test::kPngRgba,
+                                      {255, 255, 255, 255, 255, 0, 0, 200, 0, 255, 0, 60, 255, 255, 255, 255});
+  const ToolRun r = RunIn(RunConvert, fs, {"a.png", "--format", "pck", "--preview", "p.png", "--scale", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const test::RgbPixels p = test::DecodeRgb(fs.files["p.png"]);
+  ASSERT_EQ(p.width, 3 * 4 + 2 * 2);
+  // (255 x 200 + 255 x 55) / 255 = 255 red; (0 x 200 + 255 x 55 + 127) / 255 = 55 green and blue.
+  EXPECT_EQ(p.At(4 + 1, 4), 0xFF3737u);
+  EXPECT_EQ(p.At(4 + 0, 4 + 1), 0x404040u);  // transparent: the ground
+  EXPECT_EQ(p.At(4 + 0, 4), 0xFFFFFFu);
+  // The converted side shows the transparent pixel as colour 0, the white background.
+  EXPECT_EQ(p.At(4 + 2 + 4 + 0, 4 + 1), 0xFFFFFFu);
+}
+
 
 TEST(ToolConvertInto, NewLinesOnFreeNumbersThePaletteKeptOrReplaced) {
   // White, blue and red on entries 0..2 (the picture shows red first); the rest grey.
