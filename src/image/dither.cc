@@ -1,9 +1,11 @@
-// Pictures to colour numbers. A pixel whose grid colour is an entry takes that entry, never
-// dithered; any other takes the entry nearest to its true colour in OKLab. Ordered dithering
-// chooses between that entry and the one beyond the pixel by the threshold of a Bayer matrix,
-// near the boundary between the two only;
-// Floyd-Steinberg moves the pixel's 8-bit colour by the error carried from its neighbours,
-// which stops at pixels that take their own colour.
+// Pictures to colour numbers. In a set that fits, each pixel takes its grid colour's entry.
+// Otherwise each takes the entry nearest to its true colour in OKLab, and one whose grid
+// colour is an entry is never dithered (it takes the nearest entry: its own, or in the dark,
+// where one step of the grid is a large step of lightness, another nearer one). Ordered
+// dithering chooses between the nearest entry and the one beyond the pixel by the threshold of
+// a Bayer matrix, near the boundary between the two only; Floyd-Steinberg moves the pixel's
+// 8-bit colour by the error carried from its neighbours, which stops at pixels whose grid
+// colour is an entry.
 #include "image/dither.h"
 
 #include <algorithm>
@@ -57,7 +59,7 @@ class Mapper {
     return who;
   }
 
-  // The colour number of a pixel without dithering.
+  // The colour number of a pixel of a set that fits: its grid colour's entry.
   std::uint8_t Plain(int r, int g, int b) {
     const int exact = Exact(r, g, b);
     return exact >= 0 ? static_cast<std::uint8_t>(exact) : Nearest(r, g, b);
@@ -147,9 +149,8 @@ void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& ou
     for (int x = 0; x < picture.width; ++x, p += 4) {
       if (p[3] == 0) continue;
       const std::size_t at = static_cast<std::size_t>(y) * picture.width + x;
-      const int exact = mapper.Exact(p[0], p[1], p[2]);
-      if (exact >= 0) {
-        out.pixels[at] = static_cast<std::uint8_t>(exact);
+      if (mapper.Exact(p[0], p[1], p[2]) >= 0) {
+        out.pixels[at] = mapper.Nearest(p[0], p[1], p[2]);
         continue;
       }
       const std::uint8_t a = mapper.Nearest(p[0], p[1], p[2]);
@@ -208,10 +209,10 @@ void MapDiffused(const RgbaView& picture, Mapper& mapper, int strength, IndexedI
       const std::size_t at = static_cast<std::size_t>(y) * w + x;
       const std::uint8_t* p = picture.rgba.data() + 4 * at;
       if (p[3] == 0) continue;  // colour 0, and the error stops here
-      // A pixel whose colour is an entry shows it as it is: the error stops here too, so
-      // that no area of an exact colour is speckled or haloed.
-      if (const int exact = mapper.Exact(p[0], p[1], p[2]); exact >= 0) {
-        out.pixels[at] = static_cast<std::uint8_t>(exact);
+      // A pixel whose colour is an entry shows its nearest entry as it is: the error stops
+      // here too, so that no area of an exact colour is speckled or haloed.
+      if (mapper.Exact(p[0], p[1], p[2]) >= 0) {
+        out.pixels[at] = mapper.Nearest(p[0], p[1], p[2]);
         continue;
       }
       int value[3];
@@ -266,7 +267,8 @@ IndexedImage MapPicture(const RgbaView& picture, const SetPalette& palette, cons
   }
   const std::uint8_t* p = picture.rgba.data();
   for (std::size_t i = 0; i < out.pixels.size(); ++i, p += 4) {
-    if (p[3] != 0) out.pixels[i] = mapper.Plain(p[0], p[1], p[2]);
+    if (p[3] == 0) continue;
+    out.pixels[i] = palette.exact ? mapper.Plain(p[0], p[1], p[2]) : mapper.Nearest(p[0], p[1], p[2]);
   }
   return out;
 }

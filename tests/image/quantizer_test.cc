@@ -395,6 +395,33 @@ TEST(Dither, AreasOfAnExactColourAreNeitherDitheredNorHaloed) {
   }
 }
 
+TEST(Dither, ADarkShadeTakesTheNearerEntryThoughItsGridColourIsOne) {
+  // Black and 0x111 given, and a set that does not fit (a mid grey): a shade of 8 lies on
+  // black's grid colour (8 rounds down) but is nearer 0x111 (L 0.134 against 0 and 0.178);
+  // a shade of 2 (L 0.084) stays black, as does black itself. None of them is dithered.
+  QuantizeOptions options;
+  options.given = std::array<std::uint16_t, 16>{0x000, 0x111};
+  options.colours = 2;
+  Pic p{12, 8, {}};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const std::uint8_t v = x < 4 ? 0 : x < 8 ? 2 : y == 0 && x == 11 ? 60 : 8;
+      p.rgba.insert(p.rgba.end(), {v, v, v, 255});
+    }
+  }
+  for (Dither d : {Dither::kNone, Dither::kFloydSteinberg, Dither::kBayer2, Dither::kBayer8}) {
+    SCOPED_TRACE(static_cast<int>(d));
+    options.dither = d;
+    const Result r = Quantize({p}, options);
+    ASSERT_FALSE(r.palette.exact);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 11; ++x) {
+        EXPECT_EQ(r.pixels[0][static_cast<std::size_t>(y * 12 + x)], x < 8 ? 0 : 1) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Dither, ColoursThatFitAreNeverDithered) {
   const Pic art = Of(4, 2, {0x000, 0xF00, 0xF00, 0x0F0, 0x00F, 0xFF0, 0xFFF, 0x000});
   for (Dither d : {Dither::kBayer2, Dither::kBayer4, Dither::kBayer8, Dither::kFloydSteinberg}) {
