@@ -231,6 +231,30 @@ TEST(Quantizer, MergedGreysStayGreyAndSmallSaturatedDetailsKeepAColour) {
   EXPECT_EQ(r.pixels[0][15 * 64 + 31], yellow);
 }
 
+TEST(Quantizer, OfTwoEqualFlatAreasTheOneKeptLeavesTheOtherClearOfABoundary) {
+  // Nine grey stripes of equal width, 0x777 to 0xFFF, reduced to eight: the two lightest,
+  // the nearest pair, share an entry. Keeping 0xFFF would leave the 0xEEE stripe halfway
+  // between 0xDDD and 0xFFF, dithered with Floyd-Steinberg; keeping 0xEEE leaves 0xFFF beyond
+  // the last entry, which it takes everywhere.
+  Pic p{36, 4, {}};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 36; ++x) Put(p.rgba, static_cast<std::uint16_t>(0x777 + 0x111 * (x / 4)));
+  }
+  QuantizeOptions options;
+  options.dither = Dither::kFloydSteinberg;
+  const Result r = Quantize({p}, options);
+  ASSERT_EQ(r.palette.colours, 8);
+  int kept = -1;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NE(r.palette.words[i], 0xFFF) << i;
+    if (r.palette.words[i] == 0xEEE) kept = i;
+  }
+  ASSERT_GE(kept, 0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 28; x < 36; ++x) EXPECT_EQ(r.pixels[0][static_cast<std::size_t>(y * 36 + x)], kept) << x << "," << y;
+  }
+}
+
 TEST(Quantizer, SoftEdgesAreDecidedByTheThresholdAndLaidOverTheBackground) {
   struct Case {
     int percent;

@@ -721,8 +721,9 @@ TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
        {{"g.png", NineGreys()}},
        {"g.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       // Merged greys stay grey.
-       "zrktool convert: colour 7 (0x888) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
+       // Merged greys stay grey; of the two, 0x777, which 0x888, the lightest, then takes
+       // clearly (were 0x888 kept, 0x777 would lie halfway between 0x666 and it).
+       "zrktool convert: colour 7 (0x777) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
       {"a palette picture of nine indexes",
        {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
        {"p.png", "--format", "FORMAT"},
