@@ -721,8 +721,9 @@ TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
        {{"g.png", NineGreys()}},
        {"g.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       // Merged greys stay grey.
-       "zrktool convert: colour 7 (0x888) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
+       // Merged greys stay grey; of the two, 0x777, which 0x888, the lightest, then takes
+       // clearly (were 0x888 kept, 0x777 would lie halfway between 0x666 and it).
+       "zrktool convert: colour 7 (0x777) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
       {"a palette picture of nine indexes",
        {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
        {"p.png", "--format", "FORMAT"},
@@ -1057,6 +1058,24 @@ TEST(ToolConvertPreview, SourceBesideTheResultScaledInThePaletteUsed) {
     EXPECT_EQ(q.width, c.width);
     EXPECT_EQ(q.height, c.height);
   }
+}
+
+TEST(ToolConvertPreview, PartlyTransparentPixelsAsTheConversionSawThem) {
+  // Red at alpha 200 and green at alpha 60 on a white picture: over the 50 % threshold the red
+  // is laid over the background, white; below it the green is transparent.
+  MemoryFileSystem fs;
+  fs.files["a.png"] = test::SimplePng(2, 2, test::kPngRgba,
+                                      {255, 255, 255, 255, 255, 0, 0, 200, 0, 255, 0, 60, 255, 255, 255, 255});
+  const ToolRun r = RunIn(RunConvert, fs, {"a.png", "--format", "pck", "--preview", "p.png", "--scale", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const test::RgbPixels p = test::DecodeRgb(fs.files["p.png"]);
+  ASSERT_EQ(p.width, 3 * 4 + 2 * 2);
+  // (255 x 200 + 255 x 55) / 255 = 255 red; (0 x 200 + 255 x 55 + 127) / 255 = 55 green and blue.
+  EXPECT_EQ(p.At(4 + 1, 4), 0xFF3737u);
+  EXPECT_EQ(p.At(4 + 0, 4 + 1), 0x404040u);  // transparent: the ground
+  EXPECT_EQ(p.At(4 + 0, 4), 0xFFFFFFu);
+  // The converted side shows the transparent pixel as colour 0, the white background.
+  EXPECT_EQ(p.At(4 + 2 + 4 + 0, 4 + 1), 0xFFFFFFu);
 }
 
 

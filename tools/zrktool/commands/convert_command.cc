@@ -351,6 +351,7 @@ ConvertedSet ConvertPictures(std::string_view command, std::span<const std::stri
   }
   if (options.dither != Dither::kNone && !palette.exact)
     out.warnings.push_back(msg::DitherNote(command, dither_name));
+  out.seen = std::move(rgba);
   return out;
 }
 
@@ -395,7 +396,7 @@ Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& se
   int top = kMargin;
   for (std::size_t k = 0; k < pictures.size(); ++k) {
     const PngPicture& p = pictures[k];
-    const std::vector<std::uint8_t> rgba = RgbaOf(p);
+    const std::vector<std::uint8_t> rgba = k < set.seen.size() ? set.seen[k] : RgbaOf(p);
     for (int y = 0; y < p.height * s; ++y) {
       for (int x = 0; x < p.width * s; ++x) {
         const std::size_t at = static_cast<std::size_t>(y / s) * p.width + x / s;
