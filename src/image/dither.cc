@@ -1,8 +1,11 @@
-// Pictures to colour numbers. A pixel whose grid colour is an entry takes that entry, never
-// dithered; any other takes the entry nearest to its true colour in OKLab. Ordered dithering
-// chooses between that entry and the one beyond the pixel by the threshold of a Bayer matrix;
-// Floyd-Steinberg moves the pixel's 8-bit colour by the error carried from its neighbours,
-// which stops at pixels that take their own colour.
+// Pictures to colour numbers. In a set that fits, each pixel takes its grid colour's entry.
+// Otherwise each takes the entry nearest to its true colour in OKLab, and one whose grid
+// colour is an entry is never dithered (it takes the nearest entry: its own, or in the dark,
+// where one step of the grid is a large step of lightness, another nearer one). Ordered
+// dithering chooses between the nearest entry and the one beyond the pixel by the threshold of
+// a Bayer matrix, near the boundary between the two only; Floyd-Steinberg moves the pixel's
+// 8-bit colour by the error carried from its neighbours, which stops at pixels whose grid
+// colour is an entry.
 #include "image/dither.h"
 
 #include <algorithm>
@@ -56,7 +59,7 @@ class Mapper {
     return who;
   }
 
-  // The colour number of a pixel without dithering.
+  // The colour number of a pixel of a set that fits: its grid colour's entry.
   std::uint8_t Plain(int r, int g, int b) {
     const int exact = Exact(r, g, b);
     return exact >= 0 ? static_cast<std::uint8_t>(exact) : Nearest(r, g, b);
@@ -97,7 +100,7 @@ std::vector<int> BayerMatrix(int n) {
 }
 
 // How far apart the palette's colours lie: the mean distance, in 8-bit RGB, from each entry
-// in use to the nearest other one. Ordered dithering spreads its thresholds over that range.
+// in use to the nearest other one.
 int Spread(const SetPalette& palette) {
   std::vector<std::uint16_t> used;
   for (int w = 0; w < kGridColours; ++w) {
@@ -123,10 +126,20 @@ int Spread(const SetPalette& palette) {
   return static_cast<int>(total / static_cast<long long>(used.size()));
 }
 
+// Half the width, in OKLab, of the band about the boundary between two entries in which
+// ordered dithering mixes them.
+constexpr double kBand = 0.02;
+
 // Ordered dithering: a pixel lies between its nearest entry A and the entry B for which the
-// segment A-B passes nearest to it, at the fraction f of the way from A to B (in 8-bit RGB,
-// the values the error diffusion keeps too); it takes B where the matrix's threshold,
-// (t + 1/2) / cells, lies below f. So a flat area keeps its mean colour over every tile.
+// segment A-B passes nearest to it (in OKLab), at the fraction f of the way from A to B. Only
+// the band of half-width kBand about the middle of the segment is mixed: across it the share
+// of B rises from 0 to 1 (f' = 1/2 + (f - 1/2) x length / (2 kBand), where the segment is
+// longer than the band), and the pixel takes B where the matrix's threshold, (t + 1/2) /
+// cells, lies below f'. So a shade near an entry shows that entry, as it would undithered,
+// and only the shades about the boundary, where the nearest entry is worst, are mixed, half
+// and half at the boundary itself. (Entries closer than the band would be mixed in the
+// proportion f, the flat area's mean kept; but a colour between two entries of the grid that
+// close lies within the grid step of one of them and is never dithered.)
 void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& out) {
   const std::vector<int> matrix = BayerMatrix(n);
   const int cells = n * n;
@@ -136,22 +149,22 @@ void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& ou
     for (int x = 0; x < picture.width; ++x, p += 4) {
       if (p[3] == 0) continue;
       const std::size_t at = static_cast<std::size_t>(y) * picture.width + x;
-      const int exact = mapper.Exact(p[0], p[1], p[2]);
-      if (exact >= 0) {
-        out.pixels[at] = static_cast<std::uint8_t>(exact);
+      if (mapper.Exact(p[0], p[1], p[2]) >= 0) {
+        out.pixels[at] = mapper.Nearest(p[0], p[1], p[2]);
         continue;
       }
       const std::uint8_t a = mapper.Nearest(p[0], p[1], p[2]);
-      const std::uint16_t wa = palette.words[a];
-      const double from[3] = {double(Level(wa, 4)), double(Level(wa, 8)), double(Level(wa, 0))};
-      const double to_pixel[3] = {p[0] - from[0], p[1] - from[1], p[2] - from[2]};
+      const std::array<double, 3> from = GridOklab(palette.words[a]);
+      const std::array<double, 3> lab = Oklab(p[0], p[1], p[2]);
+      const double to_pixel[3] = {lab[0] - from[0], lab[1] - from[1], lab[2] - from[2]};
       double best_miss = std::numeric_limits<double>::infinity();
       double best_f = 0;
+      double best_length = 0;
       int b = -1;
       for (int e : mapper.entries()) {
         if (e == a) continue;
-        const std::uint16_t wb = palette.words[e];
-        const double dir[3] = {Level(wb, 4) - from[0], Level(wb, 8) - from[1], Level(wb, 0) - from[2]};
+        const std::array<double, 3> to = GridOklab(palette.words[e]);
+        const double dir[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
         const double length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
         const double along = to_pixel[0] * dir[0] + to_pixel[1] * dir[1] + to_pixel[2] * dir[2];
         if (length2 == 0 || along <= 0) continue;
@@ -164,9 +177,11 @@ void MapOrdered(const RgbaView& picture, Mapper& mapper, int n, IndexedImage& ou
         if (miss < best_miss) {
           best_miss = miss;
           best_f = f;
+          best_length = std::sqrt(length2);
           b = e;
         }
       }
+      if (b >= 0) best_f = std::clamp(0.5 + (best_f - 0.5) * std::max(1.0, best_length / (2 * kBand)), 0.0, 1.0);
       const int t = matrix[static_cast<std::size_t>((y % n) * n + x % n)];
       out.pixels[at] = b >= 0 && (2 * t + 1) < 2 * cells * best_f ? static_cast<std::uint8_t>(b) : a;
     }
@@ -194,10 +209,10 @@ void MapDiffused(const RgbaView& picture, Mapper& mapper, int strength, IndexedI
       const std::size_t at = static_cast<std::size_t>(y) * w + x;
       const std::uint8_t* p = picture.rgba.data() + 4 * at;
       if (p[3] == 0) continue;  // colour 0, and the error stops here
-      // A pixel whose colour is an entry shows it as it is: the error stops here too, so
-      // that no area of an exact colour is speckled or haloed.
-      if (const int exact = mapper.Exact(p[0], p[1], p[2]); exact >= 0) {
-        out.pixels[at] = static_cast<std::uint8_t>(exact);
+      // A pixel whose colour is an entry shows its nearest entry as it is: the error stops
+      // here too, so that no area of an exact colour is speckled or haloed.
+      if (mapper.Exact(p[0], p[1], p[2]) >= 0) {
+        out.pixels[at] = mapper.Nearest(p[0], p[1], p[2]);
         continue;
       }
       int value[3];
@@ -252,7 +267,8 @@ IndexedImage MapPicture(const RgbaView& picture, const SetPalette& palette, cons
   }
   const std::uint8_t* p = picture.rgba.data();
   for (std::size_t i = 0; i < out.pixels.size(); ++i, p += 4) {
-    if (p[3] != 0) out.pixels[i] = mapper.Plain(p[0], p[1], p[2]);
+    if (p[3] == 0) continue;
+    out.pixels[i] = palette.exact ? mapper.Plain(p[0], p[1], p[2]) : mapper.Nearest(p[0], p[1], p[2]);
   }
   return out;
 }

@@ -7,10 +7,10 @@
 
 namespace zrk {
 
-// The colour numbers of `picture` under `palette`: transparent pixels 0, a pixel whose grid
-// colour is an entry that entry, the others the entry nearest to their true colour in OKLab,
-// or dithered as `options` asks. A set whose colours are all entries (`palette.exact`) is
-// never dithered, nor is any pixel whose grid colour is an entry.
+// The colour numbers of `picture` under `palette`: transparent pixels 0; in a set whose
+// colours are all entries (`palette.exact`) each pixel its grid colour's entry, undithered;
+// otherwise the entry nearest to each pixel's true colour in OKLab, or dithered as `options`
+// asks, except that a pixel whose grid colour is an entry is never dithered.
 IndexedImage MapPicture(const RgbaView& picture, const SetPalette& palette, const QuantizeOptions& options);
 
 }  // namespace zrk

@@ -256,20 +256,57 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
   assign();
   std::vector<double> total(count, 0);
   std::vector<double> heaviest(count, 0);
-  std::vector<std::uint16_t> main_word(count, 0);
-  std::vector<Lab> at(count);
-  for (int k = 0; k < count; ++k) at[k] = OklabTable()[words[k]];
+  std::vector<Lab> mean(count, Lab{0, 0, 0});
+  std::vector<double> weight(count, 0);
   for (std::size_t i = 0; i < n; ++i) {
     if (owner[i] < 0) continue;
     const int k = owner[i];
-    const double pixels = points[i].pixels;
-    total[k] += pixels;
-    // Of cells of equal count, the one nearer the centre.
-    if (pixels > heaviest[k] || (pixels == heaviest[k] && Distance2(points[i].lab, at[k]) <
-                                                              Distance2(OklabTable()[main_word[k]], at[k]))) {
-      heaviest[k] = pixels;
-      main_word[k] = points[i].word;
+    total[k] += points[i].pixels;
+    heaviest[k] = std::max(heaviest[k], points[i].pixels);
+    for (int c = 0; c < 3; ++c) mean[k][c] += points[i].weight * points[i].lab[c];
+    weight[k] += points[i].weight;
+  }
+  for (int k = 0; k < count; ++k) {
+    if (weight[k] > 0) {
+      for (int c = 0; c < 3; ++c) mean[k][c] /= weight[k];
     }
+  }
+  // How clearly the centre's other cells would take candidate `c` of centre `k` rather than
+  // another entry: the sum of their weighted margins. A cell nearly as near another entry
+  // lies between two colours and is dithered.
+  const auto clearness = [&](int k, std::size_t c) {
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (owner[i] != k || i == c) continue;
+      double other = std::numeric_limits<double>::infinity();
+      for (const Lab& f : fixed) other = std::min(other, Distance2(points[i].lab, f));
+      for (int j = 0; j < count; ++j) {
+        if (j != k) other = std::min(other, Distance2(points[i].lab, OklabTable()[words[j]]));
+      }
+      sum += points[i].weight * (std::sqrt(other) - std::sqrt(Distance2(points[i].lab, points[c].lab)));
+    }
+    return sum;
+  };
+  // Of cells of equal count, the one nearer the centre's mean; of two as near (cells
+  // symmetric about it, to a millionth: a grey's OKLab chroma is not quite 0), the one the
+  // other cells take more clearly.
+  std::vector<std::uint16_t> main_word(count, 0);
+  std::vector<std::size_t> main_cell(count, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (owner[i] < 0) continue;
+    const int k = owner[i];
+    if (points[i].pixels != heaviest[k]) continue;
+    if (main_cell[k] == n) {
+      main_cell[k] = i;
+      continue;
+    }
+    const double here = Distance2(points[i].lab, mean[k]);
+    const double best = Distance2(points[main_cell[k]].lab, mean[k]);
+    const bool as_near = std::fabs(here - best) <= 1e-6 * std::max(here, best);
+    if ((!as_near && here < best) || (as_near && clearness(k, i) > clearness(k, main_cell[k]))) main_cell[k] = i;
+  }
+  for (int k = 0; k < count; ++k) {
+    if (main_cell[k] < n) main_word[k] = points[main_cell[k]].word;
   }
   std::array<bool, kGridColours> held = taken;
   for (int k = 0; k < count; ++k) held[words[k]] = true;

@@ -86,19 +86,30 @@ bool ScriptLexer::Next(LexedLine& line, bool stop_when_too_long) {
   }
 }
 
-long long ScriptLexer::LinesAfterMark() {
+long long ScriptLexer::LinesAfterMark(const std::function<void(std::string_view)>& each_text) {
   if (end_ != LexEnd::kMark) return 0;
   end_ = LexEnd::kNotYet;
   long long lines = 0;
   bool content = false;
+  bool comment = false;
+  std::string text;
+  const auto line_ends = [&] {
+    if (each_text && !text.empty()) each_text(text);
+    text.clear();
+    comment = false;
+  };
   for (int c; (c = Get()) >= 0;) {
     if (c == '\n') {
       lines += content;
       content = false;
+      line_ends();
     } else if (c != ' ' && c != '\t' && c != '\r' && c != 0x1A) {
       content = true;
+      comment = comment || c == ';';
+      if (!comment && text.size() < kMaxLineLength) text += static_cast<char>(c);
     }
   }
+  line_ends();
   return lines + content;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,8 +58,10 @@ class ScriptLexer {
   void KeepRaw(std::size_t max) { keep_raw_ = max; }
 
   // After a 0x1A ended the input: reads the rest of it and counts its lines that hold
-  // anything but blanks, line ends and further marks.
-  long long LinesAfterMark();
+  // anything but blanks, line ends and further marks. `each_text`, when given, gets the text
+  // of each line of the rest that keeps any, stripped as a line is (blanks, carriage returns,
+  // the comment and further marks dropped; at most kMaxLineLength bytes).
+  long long LinesAfterMark(const std::function<void(std::string_view)>& each_text = {});
 
   LexEnd end() const { return end_; }
   // Where the 0x1A that ended the input stood (line 0 when none did).

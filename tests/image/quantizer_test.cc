@@ -231,6 +231,30 @@ TEST(Quantizer, MergedGreysStayGreyAndSmallSaturatedDetailsKeepAColour) {
   EXPECT_EQ(r.pixels[0][15 * 64 + 31], yellow);
 }
 
+TEST(Quantizer, OfTwoEqualFlatAreasTheOneKeptLeavesTheOtherClearOfABoundary) {
+  // Nine grey stripes of equal width, 0x777 to 0xFFF, reduced to eight: the two lightest,
+  // the nearest pair, share an entry. Keeping 0xFFF would leave the 0xEEE stripe halfway
+  // between 0xDDD and 0xFFF, dithered with Floyd-Steinberg; keeping 0xEEE leaves 0xFFF beyond
+  // the last entry, which it takes everywhere.
+  Pic p{36, 4, {}};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 36; ++x) Put(p.rgba, static_cast<std::uint16_t>(0x777 + 0x111 * (x / 4)));
+  }
+  QuantizeOptions options;
+  options.dither = Dither::kFloydSteinberg;
+  const Result r = Quantize({p}, options);
+  ASSERT_EQ(r.palette.colours, 8);
+  int kept = -1;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NE(r.palette.words[i], 0xFFF) << i;
+    if (r.palette.words[i] == 0xEEE) kept = i;
+  }
+  ASSERT_GE(kept, 0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 28; x < 36; ++x) EXPECT_EQ(r.pixels[0][static_cast<std::size_t>(y * 36 + x)], kept) << x << "," << y;
+  }
+}
+
 TEST(Quantizer, SoftEdgesAreDecidedByTheThresholdAndLaidOverTheBackground) {
   struct Case {
     int percent;
@@ -286,10 +310,12 @@ std::vector<std::uint8_t> FlatGrey(int side, std::uint8_t level, Dither dither, 
 }
 
 TEST(Dither, PatternsOfAFlatGrey) {
-  // bayer2 on a middle grey: the chequerboard of its matrix 0 2 / 3 1.
-  EXPECT_EQ(FlatGrey(4, 136, Dither::kBayer2),
-            (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0}));
-  // Without dithering the grey is all of its nearest colour, white (L 0.63).
+  // bayer2 on the grey of L 0.50, halfway between black and white: the chequerboard of its
+  // matrix 0 2 / 3 1, the cells of the lowest thresholds taking white, the colour beyond
+  // black (L 0.4998), the nearer.
+  EXPECT_EQ(FlatGrey(4, 99, Dither::kBayer2),
+            (std::vector<std::uint8_t>{1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1}));
+  // Without dithering the grey 136 is all of its nearest colour, white (L 0.63).
   EXPECT_EQ(FlatGrey(4, 136, Dither::kNone), std::vector<std::uint8_t>(16, 1));
   EXPECT_EQ(FlatGrey(4, 136, Dither::kFloydSteinberg, 0), std::vector<std::uint8_t>(16, 1));
   // Error diffusion keeps the mean: about 136 of 255 white over a 32 x 32 area.
@@ -299,7 +325,7 @@ TEST(Dither, PatternsOfAFlatGrey) {
   for (const auto& [dither, n] :
        {std::pair{Dither::kBayer2, 2}, std::pair{Dither::kBayer4, 4}, std::pair{Dither::kBayer8, 8}}) {
     SCOPED_TRACE(n);
-    const std::vector<std::uint8_t> grey = FlatGrey(32, 136, dither);
+    const std::vector<std::uint8_t> grey = FlatGrey(32, 99, dither);
     for (int y = 0; y + n < 32; ++y) {
       for (int x = 0; x + n < 32; ++x) {
         ASSERT_EQ(grey[static_cast<std::size_t>(y * 32 + x)], grey[static_cast<std::size_t>(y * 32 + x + n)]);
@@ -314,13 +340,16 @@ TEST(Dither, PatternsOfAFlatGrey) {
   }
 }
 
-TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAndKeepTheMean) {
+TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAboutTheBoundary) {
   // The 4 x 4 Bayer matrix, rows top first.
   constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  for (int k = 1; k < 15; ++k) {
-    SCOPED_TRACE(k);
-    const std::uint8_t level = static_cast<std::uint8_t>(17 * k);
-    const std::vector<std::uint8_t> grey = FlatGrey(4, level, Dither::kBayer4);
+  // Greys from well below to well above the boundary between black and white (L 0.5, at 99):
+  // the share of white never falls, and it rises from none to all.
+  long last = -1;
+  std::vector<long> counts;
+  for (int level = 60; level <= 140; ++level) {
+    SCOPED_TRACE(level);
+    const std::vector<std::uint8_t> grey = FlatGrey(4, static_cast<std::uint8_t>(level), Dither::kBayer4);
     const auto white = std::count(grey.begin(), grey.end(), 1);
     // The colour beyond the nearest one takes the cells of the lowest thresholds, the top
     // left first.
@@ -331,8 +360,20 @@ TEST(Dither, OrderedThresholdsLieInTheMatrixOrderAndKeepTheMean) {
         EXPECT_EQ(grey[static_cast<std::size_t>(y * 4 + x)] == beyond, kMatrix[y][x] < taken) << x << "," << y;
       }
     }
-    // The tile's mean is the grey's, to half a cell.
-    EXPECT_NEAR(static_cast<double>(white) * 255 / 16, level, 255.0 / 32 + 1e-9);
+    EXPECT_GE(white, last);
+    last = white;
+    if (std::find(counts.begin(), counts.end(), white) == counts.end()) counts.push_back(white);
+  }
+  EXPECT_EQ(FlatGrey(4, 60, Dither::kBayer4), std::vector<std::uint8_t>(16, 0));
+  EXPECT_EQ(last, 16);
+  // The mix rises through many shares, not in one step.
+  EXPECT_GE(counts.size(), 6u);
+  // Shades a little away from the boundary are not dithered: they show their nearest colour,
+  // as without dithering.
+  for (int level : {70, 85, 115, 130}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(FlatGrey(4, static_cast<std::uint8_t>(level), Dither::kBayer8),
+              FlatGrey(4, static_cast<std::uint8_t>(level), Dither::kNone));
   }
 }
 
@@ -375,6 +416,33 @@ TEST(Dither, AreasOfAnExactColourAreNeitherDitheredNorHaloed) {
     QuantizeOptions plain = options;
     plain.dither = Dither::kNone;
     EXPECT_NE(r.pixels[0], Quantize({p}, plain).pixels[0]);
+  }
+}
+
+TEST(Dither, ADarkShadeTakesTheNearerEntryThoughItsGridColourIsOne) {
+  // Black and 0x111 given, and a set that does not fit (a mid grey): a shade of 8 lies on
+  // black's grid colour (8 rounds down) but is nearer 0x111 (L 0.134 against 0 and 0.178);
+  // a shade of 2 (L 0.084) stays black, as does black itself. None of them is dithered.
+  QuantizeOptions options;
+  options.given = std::array<std::uint16_t, 16>{0x000, 0x111};
+  options.colours = 2;
+  Pic p{12, 8, {}};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const std::uint8_t v = x < 4 ? 0 : x < 8 ? 2 : y == 0 && x == 11 ? 60 : 8;
+      p.rgba.insert(p.rgba.end(), {v, v, v, 255});
+    }
+  }
+  for (Dither d : {Dither::kNone, Dither::kFloydSteinberg, Dither::kBayer2, Dither::kBayer8}) {
+    SCOPED_TRACE(static_cast<int>(d));
+    options.dither = d;
+    const Result r = Quantize({p}, options);
+    ASSERT_FALSE(r.palette.exact);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 11; ++x) {
+        EXPECT_EQ(r.pixels[0][static_cast<std::size_t>(y * 12 + x)], x < 8 ? 0 : 1) << x << "," << y;
+      }
+    }
   }
 }
 

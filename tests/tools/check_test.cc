@@ -137,23 +137,26 @@ TEST(Check, OneMistakeEach) {
        "the character number after 'Char' must be 1 to 4",
        "write the keys of character n as CharnKey=, e.g. Char1DispX="},
       {"value over the range", base + "Char1DispX = 700\n", "value-range", Severity::kError, 7, 14,
-       "value '700' of 'DispX' is out of range: it must be 0 to 640",
-       "give DispX a value of 0 to 640"},
+       "value '700' of 'Char1DispX' is out of range: it must be 0 to 640",
+       "give Char1DispX a value of 0 to 640"},
+      {"a range of another character's key, named with the character's number as the key list spells it", base + "char3dispx=700\n", "value-range",
+       Severity::kError, 7, 12, "value '700' of 'Char3DispX' is out of range: it must be 0 to 640",
+       "give Char3DispX a value of 0 to 640"},
       {"size whose low byte is 0", base + "Char1SizeX=256\n", "value-range", Severity::kError, 7, 12,
-       "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255)",
-       "give SizeX a value of a number whose low byte is not 0 (1 to 255)"},
+       "value '256' of 'Char1SizeX' is out of range: it must be a number whose low byte is not 0 (1 to 255)",
+       "give Char1SizeX a value of a number whose low byte is not 0 (1 to 255)"},
       {"rate below its floor", base + "Char1Per255=-1\n", "value-range", Severity::kError, 7, 13,
-       "value '-1' of 'Per255' is out of range: it must be 0 or more",
-       "give Per255 a value of 0 or more"},
+       "value '-1' of 'Char1Per255' is out of range: it must be 0 or more",
+       "give Char1Per255 a value of 0 or more"},
       {"file number over the range", base + "Char1Pattern2=FileName9\n", "value-range", Severity::kError, 7, 23,
-       "value '9' of 'Pattern2' is out of range: it must be a file number 1 to 8",
-       "give Pattern2 a value of a file number 1 to 8"},
+       "value '9' of 'Char1Pattern2' is out of range: it must be a file number 1 to 8",
+       "give Char1Pattern2 a value of a file number 1 to 8"},
       {"pattern given as a file name", base + "Char1Pattern2=fish2.pck\n", "bad-value", Severity::kError, 7, 15,
-       "the value of 'Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
-       "write Pattern2=FileName1"},
+       "the value of 'Char1Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
+       "write Char1Pattern2=FileName1"},
       {"pattern without a value", base + "Char1Pattern2=\n", "bad-value", Severity::kError, 7, 15,
-       "the value of 'Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
-       "write Pattern2=FileName1"},
+       "the value of 'Char1Pattern2' cannot be read: it must be FileNamek, k from 1 to 8",
+       "write Char1Pattern2=FileName1"},
       {"short palette", base + "SetPalet=1,2\n", "palette-count", Severity::kError, 7, 10,
        "'SetPalet' needs sixteen hexadecimal numbers separated by commas",
        "Give all sixteen entries, or the name of a MAG file whose name does not begin with 0-9 or a-f."},
@@ -204,7 +207,10 @@ TEST(Check, OneMistakeEach) {
        "key written 'charno'; the key list spells it 'CharNo'",
        "write 'CharNo'"},
       {"rate capped", base + "Char1Per255=300\n", "value-capped", Severity::kWarning, 7, 13,
-       "value 300 of 'Per255' is above 255 and is stored as 255",
+       "value 300 of 'Char1Per255' is above 255 and is stored as 255",
+       ""},
+      {"rate capped, of the second character", base + "Char2Per255=300\n", "value-capped", Severity::kWarning, 7, 13,
+       "value 300 of 'Char2Per255' is above 255 and is stored as 255",
        "give a value from 0 to 255"},
       {"unused file", base + "FileName2=fish2.pck\n", "unused-file", Severity::kWarning, 7, 1,
        "FileName2 'fish2.pck' is used by no character, but the compile still reads it",
@@ -244,7 +250,7 @@ TEST(Check, OneMistakeEach) {
        "Char1Move1MaskX=-1 is stored in its byte as 255, its two's complement",
        "nothing, if that is meant; write 255 to say so"},
       {"a range error the 16 bits explain", base + "Char1DispX=70000\n", "value-range", Severity::kError, 7, 12,
-       "value '70000' of 'DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits, so it is read "
+       "value '70000' of 'Char1DispX' is out of range: it must be 0 to 640 (numbers are kept to 16 bits, so it is read "
        "as 4464)",
        ""},
       {"a file named twice", base + "FileName1 = fish2.pck\n", "key-again", Severity::kWarning, 7, 1,
@@ -285,7 +291,8 @@ TEST(Check, OneMistakeEach) {
       {"0x1A in a comment", "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n", "end-mark",
        Severity::kWarning, 3, 6,
        "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
-       "line) is not read",
+       "line) is not read; only those lines use FileName1 'fish1.pck': no character shows it, but the compile "
+       "still reads it",
        "remove the 0x1A byte"},
       {"UTF-16", std::string("\xFF\xFE") + [] {
          std::string wide;
@@ -364,20 +371,20 @@ TEST(Check, RefusedLineGivesNoValue) {
     std::vector<std::tuple<int, std::string, std::string>> want;  // line, code, message
   };
   const std::string base = kBase;
-  const std::string range = "value '256' of 'SizeX' is out of range: it must be a number whose low byte is not 0 "
+  const std::string range = "value '256' of 'Char1SizeX' is out of range: it must be a number whose low byte is not 0 "
                             "(1 to 255)";
   const std::vector<Case> cases = {
       {"only the refused size", base + "Char1SizeX=256\n", {{7, "value-range", range}}},
       {"a refused DispX, and no note that DispX is missing",
        "CharNo=1\nFileName1=fish1.pck\nChar1Pattern1=FileName1\nChar1DispX = 900\n",
-       {{4, "value-range", "value '900' of 'DispX' is out of range: it must be 0 to 640"}}},
+       {{4, "value-range", "value '900' of 'Char1DispX' is out of range: it must be 0 to 640"}}},
       {"the whole script's diagnostics after the lines'",
        "CharNo=1\nFileName1=fish1.pck\n; end\x1A\nChar1Pattern1=FileName1\n",
        {{1, "pattern1-not-set", "Char1: The character has no Pattern1."},
-        {2, "unused-file", "FileName1 'fish1.pck' is used by no character, but the compile still reads it"},
         {3, "end-mark",
          "the compile stops reading at this 0x1A byte, although it stands in a comment: the rest of the script (1 "
-         "line) is not read"},
+         "line) is not read; only those lines use FileName1 'fish1.pck': no character shows it, but the compile "
+         "still reads it"},
         {0, "random-position", "Char1 has no DispX, so its position is drawn at random"}}},
       {"a size taken, then one refused",
        base + "Char1SizeX=8\nChar1SizeX=256\n",
@@ -393,6 +400,31 @@ TEST(Check, RefusedLineGivesNoValue) {
     for (const Diagnostic& d : report.diagnostics) got.emplace_back(d.line, d.code, d.message);
     EXPECT_EQ(got, c.want);
   }
+}
+
+// Files that only the lines after a 0x1A use are not called unused: the end mark names them,
+// alike in every form; a file no line uses at all still is.
+TEST(Check, FilesUsedOnlyAfterTheEndMarkAreToldWithIt) {
+  MemoryFileSystem files = ExampleFiles();
+  files.files["s.zrc"] = Bytes(
+      "CharNo=2\nFileName1=fish1.pck\nFileName2=fish2.pck\nFileName3=orb.mag\nFileName4=ghost2.pck\n"
+      "Char1Pattern1=FileName1\n\x1A\nChar2Pattern1=FileName2\n; Char2Pattern2=FileName4\nChar2Pattern2 = FileName3\n"
+      "Char1Pattern2=FileName1\n");
+  const CheckReport report = CheckScript("s.zrc", files, 722);
+  std::vector<std::tuple<int, std::string, std::string>> got;
+  for (const Diagnostic& d : report.diagnostics) {
+    if (d.code == "unused-file" || d.code == "end-mark") got.emplace_back(d.line, d.code, d.message);
+  }
+  const std::string told =
+      "the compile stops reading at this 0x1A byte: the rest of the script (4 lines) is not read; only those lines "
+      "use FileName2 'fish2.pck', FileName3 'orb.mag': no character shows them, but the compile still reads them";
+  const std::vector<std::tuple<int, std::string, std::string>> want = {
+      {5, "unused-file", "FileName4 'ghost2.pck' is used by no character, but the compile still reads it"},
+      {7, "end-mark", told}};
+  EXPECT_EQ(got, want);
+  const std::string text = CheckText("s.zrc", report, true);
+  EXPECT_NE(text.find("s.zrc:7:1: warning: " + told + " [end-mark]"), std::string::npos) << text;
+  EXPECT_NE(CheckJson("s.zrc", report).find("\"message\": \"" + told + "\""), std::string::npos);
 }
 
 TEST(Check, OverlapNamesBothCharactersAndTheRectangle) {
@@ -433,6 +465,44 @@ TEST(Check, FullPatternAreaGivesEachFilesShare) {
 
 // A script of many bad lines: the first 200 diagnostics, the compile's first error among
 // them, and the rest counted.
+// The line of a UTF-16 script shows decoded from UTF-16, its controls written out, in either
+// byte order; the carriage return, the byte-order mark and the line feed's other half show
+// as nothing, and the marker spans the characters.
+TEST(Check, Utf16LinesShowDecoded) {
+  // "Desiner=夜" and an ESC, then CR LF.
+  const std::u16string first = u"Desiner=\u591C\x1B\r\n";
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : first + u"CharNo=1\r\n") {
+      const char high = static_cast<char>(u >> 8);
+      const char low = static_cast<char>(u & 0xFF);
+      bytes += big ? std::string{high, low} : std::string{low, high};
+    }
+    MemoryFileSystem files;
+    files.files["s.zrc"] = Bytes(bytes);
+    const CheckReport report = CheckScript("s.zrc", files, 722);
+    const std::string text = CheckText("s.zrc", report, true);
+    EXPECT_NE(text.find("[utf16-script]\n  | Desiner=\xE5\xA4\x9C\\x1B\n  | ^~~~~~~~~~~~~~\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cr-line-end"), std::string::npos) << text;
+  }
+  // A line that begins with the other half of the line feed before it, a surrogate pair and
+  // a lone last byte.
+  CheckReport report;
+  report.utf16 = CheckReport::Utf16::kLittleEndian;
+  report.lines[2] = std::string("\0A\0\x3D\xD8\x00\xDE\r\0", 9);
+  report.odd_lines.insert(2);
+  report.diagnostics.push_back({2, 2, 8, Severity::kError, "utf16-script", "m", "", ""});
+  EXPECT_NE(CheckText("s.zrc", report, true).find("  | A\xF0\x9F\x98\x80\n  | ^~~\n"), std::string::npos)
+      << CheckText("s.zrc", report, true);
+  report.utf16 = CheckReport::Utf16::kBigEndian;
+  report.odd_lines.clear();
+  report.lines[2] = std::string("\0A\xD8\x3D\xDE\x00\0\r\0", 9);
+  EXPECT_NE(CheckText("s.zrc", report, true).find("  | A\xF0\x9F\x98\x80\n  | ^~~\n"), std::string::npos)
+      << CheckText("s.zrc", report, true);
+}
+
 TEST(Check, DiagnosticsAreCapped) {
   MemoryFileSystem files = ExampleFiles();
   std::string script = kBase;

@@ -721,8 +721,9 @@ TEST(ToolConvertMessages, EveryMergeAndMoveIsReportedForEveryFormat) {
        {{"g.png", NineGreys()}},
        {"g.png", "--format", "FORMAT"},
        "zrktool convert: warning: the pictures have 9 colours on the 4096-colour grid; they are reduced to 8\n"
-       // Merged greys stay grey.
-       "zrktool convert: colour 7 (0x888) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
+       // Merged greys stay grey; of the two, 0x777, which 0x888, the lightest, then takes
+       // clearly (were 0x888 kept, 0x777 would lie halfway between 0x666 and it).
+       "zrktool convert: colour 7 (0x777) shows 2 source colours, 2 pixels: 0x777 (1), 0x888 (1)\n"},
       {"a palette picture of nine indexes",
        {{"p.png", test::PalettePng(test::Picture(9, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}), 16)}},
        {"p.png", "--format", "FORMAT"},
@@ -1059,6 +1060,24 @@ TEST(ToolConvertPreview, SourceBesideTheResultScaledInThePaletteUsed) {
   }
 }
 
+TEST(ToolConvertPreview, PartlyTransparentPixelsAsTheConversionSawThem) {
+  // Red at alpha 200 and green at alpha 60 on a white picture: over the 50 % threshold the red
+  // is laid over the background, white; below it the green is transparent.
+  MemoryFileSystem fs;
+  fs.files["a.png"] = test::SimplePng(2, 2, test::kPngRgba,
+                                      {255, 255, 255, 255, 255, 0, 0, 200, 0, 255, 0, 60, 255, 255, 255, 255});
+  const ToolRun r = RunIn(RunConvert, fs, {"a.png", "--format", "pck", "--preview", "p.png", "--scale", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const test::RgbPixels p = test::DecodeRgb(fs.files["p.png"]);
+  ASSERT_EQ(p.width, 3 * 4 + 2 * 2);
+  // (255 x 200 + 255 x 55) / 255 = 255 red; (0 x 200 + 255 x 55 + 127) / 255 = 55 green and blue.
+  EXPECT_EQ(p.At(4 + 1, 4), 0xFF3737u);
+  EXPECT_EQ(p.At(4 + 0, 4 + 1), 0x404040u);  // transparent: the ground
+  EXPECT_EQ(p.At(4 + 0, 4), 0xFFFFFFu);
+  // The converted side shows the transparent pixel as colour 0, the white background.
+  EXPECT_EQ(p.At(4 + 2 + 4 + 0, 4 + 1), 0xFFFFFFu);
+}
+
 
 TEST(ToolConvertInto, NewLinesOnFreeNumbersThePaletteKeptOrReplaced) {
   // White, blue and red on entries 0..2 (the picture shows red first); the rest grey.
@@ -1154,8 +1173,12 @@ TEST(ToolConvertInto, RefusalsLeaveEveryFileAsItWas) {
       {"no number free", eight, {"a.png", "--into", "s.zrc"}, 1,
        "zrktool convert: s.zrc: the script leaves 0 of the file numbers 1..8 free, too few for 1 picture (nothing "
        "was written)\n"},
-      {"an output the set already names", "FileName1=a.pck\n", {"a.png", "--into", "s.zrc"}, 1,
-       "zrktool convert: will not write a.pck: s.zrc names it as FileName1 (nothing was written)\n"},
+      {"an output the set names that is an input of the run: the MAG of its SetPalet",
+       "SetPalet=pal.mag\nFileName1=pal.mag\n", {"pal.png", "--format", "mag", "--into", "s.zrc"}, 1,
+       "zrktool convert: will not write pal.mag: it is the input pal.mag (nothing was written)\n"},
+      {"an output the set names that another picture of the run wants too", "FileName1=a.pck\n",
+       {"a.png", "art/a.png", "--into", "s.zrc"}, 2,
+       "zrktool convert: a.pck: two pictures would be written to this one output\n"},
       {"the preview over the script", "CharNo=1\n", {"a.png", "--into", "s.zrc", "--preview", "s.zrc"}, 1,
        "zrktool convert: will not write s.zrc: it is the input s.zrc (nothing was written)\n"},
       {"the preview over the MAG of the script's SetPalet", "SetPalet=pal.mag\n",
@@ -1178,6 +1201,8 @@ TEST(ToolConvertInto, RefusalsLeaveEveryFileAsItWas) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     fs.files["a.png"] = Figure(R, B);
+    fs.files["art/a.png"] = Figure(B, R);
+    fs.files["pal.png"] = Figure(R, B);
     fs.files["s.zrc"] = test::Bytes(c.script);
     fs.files["pal.mag"] = EncodeMag(test::Picture(1, 1, {0}), {}, 0);
     fs.files["a.pck"] = EncodePck(test::Picture(1, 1, {0}));
@@ -1188,6 +1213,63 @@ TEST(ToolConvertInto, RefusalsLeaveEveryFileAsItWas) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(fs.files, before);
   }
+}
+
+// The picture redrawn and converted into the set again: its output replaces the earlier
+// conversion on the same FileName line, the script gains no line, and the picture takes the
+// set's palette (with --repalette a palette of its own, the other pictures named).
+TEST(ToolConvertInto, ARedrawnPictureReplacesItsEarlierConversion) {
+  const std::vector<std::uint16_t> set_words = {0xFFF, 0x00F, 0x0F0, 0x888, 0x888, 0x888, 0x888, 0x888,
+                                                0x000, 0x000, 0x000, 0x000, 0x000, 0x000, 0x000, 0x000};
+  const std::string script = "CharNo=1\r\nFileName1 = x.pck\r\nChar1Pattern1=FileName1\r\nSetPalet=" +
+                             PaletteValues(set_words) + "\r\n";
+  MemoryFileSystem fs;
+  fs.files["s.zrc"] = test::Bytes(script);
+  fs.files["x.pck"] = EncodePck(test::Picture(2, 1, {0, 3}));
+  fs.files["a.png"] = Figure(R, B);
+  const ToolRun first = RunIn(RunConvert, fs, {"a.png", "--into", "s.zrc"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "FileName2=a.pck\ns.zrc: 1 FileName line added; its palette kept\n");
+  const Bytes after_first = fs.files["s.zrc"];
+  EXPECT_EQ(Indexes(fs, "a.pck"), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0}));
+
+  // Redrawn: blue in the middle, red beside it.
+  fs.files["a.png"] = Figure(B, R);
+  const ToolRun again = RunIn(RunConvert, fs, {"a.png", "--into", "s.zrc"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "FileName2=a.pck\ns.zrc: 0 FileName lines added; its palette kept\n");
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(fs.files["s.zrc"], after_first);
+  EXPECT_EQ(Indexes(fs, "a.pck"), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0}));
+
+  // With --repalette the picture's own palette replaces the set's (entry 3 the default's
+  // again): x.pck, which shows colour 3, is named; the picture replaced is not.
+  const ToolRun own = RunIn(RunConvert, fs, {"a.png", "--into", "s.zrc", "--repalette"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  const std::vector<std::uint16_t> printed = Words(own.out);
+  ASSERT_EQ(printed.size(), 16u) << own.out;
+  EXPECT_EQ(own.out, "SetPalet=" + PaletteValues(printed) +
+                         "\nFileName2=a.pck\ns.zrc: 0 FileName lines added; its SetPalet replaced\n");
+  EXPECT_EQ(own.err,
+            "zrktool convert: warning: s.zrc: the new SetPalet changes the colours of the set's other pictures: "
+            "FileName1 'x.pck'\n");
+  std::string want(after_first.begin(), after_first.end());
+  want.replace(want.find("SetPalet="), 9 + PaletteValues(set_words).size(), "SetPalet = " + PaletteValues(printed));
+  EXPECT_EQ(std::string(fs.files["s.zrc"].begin(), fs.files["s.zrc"].end()), want);
+
+  // A set whose one picture is the one redrawn, without a SetPalet, has no colours to keep:
+  // the picture's own palette becomes the set's.
+  MemoryFileSystem alone;
+  alone.files["s.zrc"] = test::Bytes("CharNo=1\nFileName1=a.pck\nChar1Pattern1=FileName1\n");
+  alone.files["a.pck"] = EncodePck(test::Picture(2, 1, {0, 5}));
+  alone.files["a.png"] = Figure(B, R);
+  const ToolRun taken = RunIn(RunConvert, alone, {"a.png", "--into", "s.zrc"});
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  const std::vector<std::uint16_t> own_words = Words(taken.out);
+  ASSERT_EQ(own_words.size(), 16u) << taken.out;
+  EXPECT_EQ(own_words[1], 0x00F);  // blue, the picture's first colour after the ground
+  EXPECT_EQ(taken.out, "SetPalet=" + PaletteValues(own_words) +
+                           "\nFileName1=a.pck\ns.zrc: 0 FileName lines added; a SetPalet added\n");
 }
 
 // A 12 x 10 cat on a transparent ground, drawn in colours of ghost1.mag's palette: an orange

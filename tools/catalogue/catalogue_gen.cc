@@ -4,10 +4,11 @@
 // A text of zrktool is the English string literal handed to Tr(...) or held by a Text
 // constant (Text kName{"..."}), and each piece of a help text handed to TrHelp(...) (as
 // help_blocks.h cuts it); the compiler's message catalogue adds the meaning and the
-// advice of each of its entries. A text of the page is the literal of t("...") in its
-// scripts, and in index.html the text of an element marked data-i18n and the attributes
-// that data-i18n-attr names. The English is the message id; "{name}" in it stands for a
-// value and must appear, with the same names, in every translation.
+// advice of each of its entries. A text of the page is the literal of t("...") (or of
+// message("...") and live("...")) in its scripts, and in index.html the text of an element
+// marked data-i18n and the attributes that data-i18n-attr names. The English is the message
+// id; "{name}" in it stands for a value and must appear, with the same names, in every
+// translation.
 //
 // Usage: catalogue_gen --root DIR [--cxx FILE]... [--table FILE]... [--web FILE]...
 //                      [--po LANG=FILE]... [--cxx-out FILE] [--js-out FILE] [--pot-out FILE]
@@ -257,33 +258,37 @@ std::string WithoutComments(std::string_view s) {
   return out;
 }
 
-// t("..."), t('...') and t(`...`) in a page script: one literal, no expression.
+// t("..."), t('...') and t(`...`) in a page script, and the same first literal of message()
+// and live() (a text shown later or again in the language of the moment): one literal, no
+// expression.
 bool ExtractJs(std::string_view code, const std::string& place, Ids& ids, std::string& error) {
   const std::string text_of_code = WithoutComments(code);
   const std::string_view s = text_of_code;
-  for (std::size_t at = s.find("t("); at != std::string_view::npos; at = s.find("t(", at + 2)) {
-    if (at > 0 && (IsIdentChar(s[at - 1]) || s[at - 1] == '.' || s[at - 1] == '$')) continue;
-    std::size_t i = at + 2;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\n')) ++i;
-    if (i >= s.size() || (s[i] != '"' && s[i] != '\'' && s[i] != '`')) continue;
-    const char quote = s[i++];
-    std::string text;
-    while (i < s.size() && s[i] != quote) {
-      char c = s[i++];
-      if (c == '\\' && i < s.size()) {
-        c = s[i++];
-        if (c == 'n') c = '\n';
-      } else if (quote == '`' && c == '$' && i < s.size() && s[i] == '{') {
-        error = place + ": t() with an expression in its template literal";
+  for (const std::string_view call : {std::string_view("t("), std::string_view("message("), std::string_view("live(")}) {
+    for (std::size_t at = s.find(call); at != std::string_view::npos; at = s.find(call, at + call.size())) {
+      if (at > 0 && (IsIdentChar(s[at - 1]) || s[at - 1] == '.' || s[at - 1] == '$')) continue;
+      std::size_t i = at + call.size();
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\n')) ++i;
+      if (i >= s.size() || (s[i] != '"' && s[i] != '\'' && s[i] != '`')) continue;
+      const char quote = s[i++];
+      std::string text;
+      while (i < s.size() && s[i] != quote) {
+        char c = s[i++];
+        if (c == '\\' && i < s.size()) {
+          c = s[i++];
+          if (c == 'n') c = '\n';
+        } else if (quote == '`' && c == '$' && i < s.size() && s[i] == '{') {
+          error = place + ": t() with an expression in its template literal";
+          return false;
+        }
+        text += c;
+      }
+      if (i >= s.size()) {
+        error = place + ": t() with an unterminated literal";
         return false;
       }
-      text += c;
+      AddId(ids, text, place, true);
     }
-    if (i >= s.size()) {
-      error = place + ": t() with an unterminated literal";
-      return false;
-    }
-    AddId(ids, text, place, true);
   }
   return true;
 }

@@ -4,7 +4,7 @@
 import { history, historyKeymap, standardKeymap } from '@codemirror/commands';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
-import { EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
+import { Compartment, EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
 import { Decoration, EditorView, keymap, lineNumbers } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
 
@@ -63,6 +63,9 @@ const unencodableField = StateField.define({
 // `onRun()` on Ctrl-Enter / Cmd-Enter; `label`: the editor's name for screen readers;
 // `topMargin()`: the height of what covers the top of the window (a screen kept in view), so
 // that the cursor is never scrolled under it.
+// The editor's name for screen readers, which setLabel() changes.
+const labelSlot = new Compartment();
+
 export function createEditor({ parent, doc = '', onChange = () => {}, onRun = () => {}, label = 'Script', topMargin = () => 0 }) {
   const extensions = [
     lineNumbers(),
@@ -74,7 +77,7 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     unencodableField,
     EditorView.lineWrapping,
     // The text box is in the keyboard's order (and so is the box that scrolls it).
-    EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0' }),
+    labelSlot.of(EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0' })),
     EditorView.scrollMargins.of(() => ({ top: topMargin() })),
     // Tab is left to move the focus on, so that the keyboard can leave the editor.
     keymap.of([...standardKeymap, ...historyKeymap]),
@@ -114,6 +117,12 @@ export function createEditor({ parent, doc = '', onChange = () => {}, onRun = ()
     },
     setUnencodable(marks) {
       view.dispatch({ effects: setUnencodable.of(marks) });
+    },
+    // A new name for screen readers (another language), the text and its history kept.
+    setLabel(text) {
+      const attributes = EditorView.contentAttributes.of({ 'aria-label': text, tabindex: '0' });
+      extensions[extensions.findIndex((e) => e?.compartment === labelSlot)] = labelSlot.of(attributes);
+      view.dispatch({ effects: labelSlot.reconfigure(attributes) });
     },
     // Puts the cursor on line `number` (from 1) and the focus in the editor.
     goToLine(number) {

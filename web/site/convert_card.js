@@ -2,9 +2,9 @@
 // given as values, from a file, from the set's script or a MAG of the set), the preview in
 // the palette the set uses, the results added to the project and their lines put into the
 // script in the editor.
-import { $, action, offer, paint, reasonOf, showFailure, legible, withdraw } from './page_tools.js';
-import { t } from './i18n.js';
-import { baseName, folderOf } from './project.js';
+import { $, action, offer, paint, showFailure, legible, withdraw } from './page_tools.js';
+import { live, message } from './i18n.js';
+import { baseName, folderOf, reasonOf } from './project.js';
 import { zipSync } from './vendor/fflate/browser.js';
 import { convertSet, decodeCp932, encodeCp932 } from './zrkmake.js';
 
@@ -68,24 +68,24 @@ async function runConvert() {
   converted = null;
   const kind = $('palette-kind').value;
   if ((kind === 'script' && !project.scriptPath) || (kind === 'set-mag' && !project.file($('palette-set-file').value))) {
-    showFailure($('convert-status'), t('not converted'), kind === 'script' ? t('the set has no script') : t('the set has no MAG image'));
+    showFailure($('convert-status'), message('not converted'), kind === 'script' ? message('the set has no script') : message('the set has no MAG image'));
     return;
   }
   if (kind === 'file' && paletteFiles.length === 0) {
-    showFailure($('convert-status'), t('not converted'), t('pick the palette file (a .zrc with the MAG it names, a .mag or a .png)'));
+    showFailure($('convert-status'), message('not converted'), message('pick the palette file (a .zrc with the MAG it names, a .mag or a .png)'));
     return;
   }
   let r;
   try {
     r = await convertSet(pictures, format, convertOptions());
   } catch (error) {
-    showFailure($('convert-status'), t('not converted'), error);
+    showFailure($('convert-status'), message('not converted'), error);
     return;
   }
   const ok = r.status === 0;
-  $('convert-status').textContent = ok
-    ? (r.files.length === 1 ? t('converted 1 picture') : t('converted {count} pictures', { count: r.files.length }))
-    : t('refused (exit status {status})', { status: r.status });
+  $('convert-status').replaceChildren(ok
+    ? (r.files.length === 1 ? live('converted 1 picture') : live('converted {count} pictures', { count: r.files.length }))
+    : live('refused (exit status {status})', { status: r.status }));
   $('convert-status').className = ok ? 'ok' : 'error';
   // A run that converted writes on the error stream only what became of the colours.
   $('convert-warnings-box').hidden = !ok || r.error === '';
@@ -137,7 +137,7 @@ async function readInputs(list, note) {
     try {
       read.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
     } catch (error) {
-      note.textContent = t('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) });
+      note.replaceChildren(live('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) }));
       note.hidden = false;
       return null;
     }
@@ -164,10 +164,10 @@ function addToProject() {
   if (!converted) return;
   const folder = folderOf(project.scriptPath ?? '');
   const { replaced, refused } = project.add(converted.files.map((f) => ({ path: folder + f.name, data: f.data })));
-  const parts = [t('added {names} to the project', { names: converted.files.map((f) => f.name).join(', ') })];
-  if (replaced.length > 0) parts.push(t('replaced {names}', { names: replaced.join(', ') }));
-  if (refused.length > 0) parts.push(t('refused {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
-  $('convert-note').textContent = parts.join('; ');
+  const parts = [live('added {names} to the project', { names: converted.files.map((f) => f.name).join(', ') })];
+  if (replaced.length > 0) parts.push('; ', live('replaced {names}', { names: replaced.join(', ') }));
+  if (refused.length > 0) parts.push('; ', live('refused {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
+  $('convert-note').replaceChildren(...parts);
   $('convert-note').hidden = false;
 }
 
@@ -196,7 +196,7 @@ async function insertLines() {
     try {
       data = encodeCp932(text);
     } catch {
-      showFailure($('convert-status'), t('not put into the script'), t('the script holds a character that Shift-JIS lacks'));
+      showFailure($('convert-status'), message('not put into the script'), message('the script holds a character that Shift-JIS lacks'));
       return;
     }
   }
@@ -211,11 +211,11 @@ async function insertLines() {
   try {
     r = await convertSet(pictures, $('format').value, options);
   } catch (error) {
-    showFailure($('convert-status'), t('not put into the script'), error);
+    showFailure($('convert-status'), message('not put into the script'), error);
     return;
   }
   if (r.status !== 0) {
-    $('convert-status').textContent = t('not put into the script (exit status {status})', { status: r.status });
+    $('convert-status').replaceChildren(live('not put into the script (exit status {status})', { status: r.status }));
     $('convert-status').className = 'error';
     $('convert-messages').textContent = legible(r.error);
     $('convert-messages').hidden = r.error === '';
@@ -226,9 +226,9 @@ async function insertLines() {
   const folder = folderOf(scriptPath);
   project.add(r.files.map((f) => ({ path: folder + f.name, data: f.data })));
   converted = r;
-  $('convert-status').textContent = r.files.length === 1
-    ? t('put 1 picture into the set')
-    : t('put {count} pictures into the set', { count: r.files.length });
+  $('convert-status').replaceChildren(r.files.length === 1
+    ? live('put 1 picture into the set')
+    : live('put {count} pictures into the set', { count: r.files.length }));
   $('convert-status').className = 'ok';
   $('convert-warnings-box').hidden = r.error === '';
   $('convert-warnings').textContent = legible(r.error);
@@ -236,7 +236,7 @@ async function insertLines() {
   if (r.palette) showSwatch(r.palette);
   showPreview(r.preview);
   const done = r.text.split('\n').filter((line) => line !== '').at(-1);
-  $('convert-note').textContent = `${done}; ${t('added {names} to the project (undo in the script takes the lines back)', { names: r.files.map((f) => f.name).join(', ') })}`;
+  $('convert-note').replaceChildren(`${done}; `, live('added {names} to the project (undo in the script takes the lines back)', { names: r.files.map((f) => f.name).join(', ') }));
   $('convert-note').hidden = false;
 }
 

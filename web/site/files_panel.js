@@ -2,11 +2,9 @@
 // and remove), files added by picking or dropping, a new project, and the images that the
 // script names but the set lacks, found by `zrktool deps` (the compiler's own reading).
 import { exampleFiles, templateFiles } from './new_project.js';
-import { cp932Parts, isScriptPath, resolvedKey } from './project.js';
-import { t } from './i18n.js';
+import { cp932Parts, isScriptPath, reasonOf, resolvedKey, storingReason } from './project.js';
+import { live, liveAttr, message, t } from './i18n.js';
 import { decodeCp932 } from './zrkmake.js';
-
-const reasonOf = (error) => error?.name || String(error);
 
 // The most files the list shows before "Show all".
 const rowLimit = 500;
@@ -167,7 +165,7 @@ function element(tag, props = {}, ...children) {
 // `name`: the input's accessible name where its text alone does not say enough.
 function pickButton(text, onFiles, { folder = false, multiple = true, accept, name } = {}) {
   const input = element('input', { type: 'file', multiple, className: 'files-pick' });
-  if (name) input.setAttribute('aria-label', name);
+  if (name) liveAttr(input, 'aria-label', name);
   if (folder) input.webkitdirectory = true;
   if (accept) input.accept = accept;
   input.addEventListener('change', async () => {
@@ -175,7 +173,7 @@ function pickButton(text, onFiles, { folder = false, multiple = true, accept, na
     input.value = '';
     if (list.length > 0) await onFiles(list);
   });
-  return element('label', { className: 'files-button' }, text, input);
+  return element('label', { className: 'files-button' }, live(text), input);
 }
 
 let panels = 0;
@@ -194,18 +192,21 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   const undoBox = element('div', { className: 'files-undo-box' });
   const body = element('tbody');
   const table = element('table', { className: 'files-list' },
-    element('caption', {}, t('Files of the project')),
-    element('thead', {}, element('tr', {}, ...[t('Name'), t('Bytes'), t('Script'), t('Actions')].map((h) => element('th', { scope: 'col' }, h)))),
+    element('caption', {}, live('Files of the project')),
+    element('thead', {}, element('tr', {}, ...[live('Name'), live('Bytes'), live('Script'), live('Actions')].map((h) => element('th', { scope: 'col' }, h)))),
     body);
-  const empty = element('p', { className: 'files-empty' }, t('No files yet: add the script and its images, drop them here, or start a new project.'));
+  const empty = element('p', { className: 'files-empty' }, live('No files yet: add the script and its images, drop them here, or start a new project.'));
   const missingList = element('ul', { className: 'files-missing-list' });
   const missingError = element('p', { className: 'files-missing-error', hidden: true });
   const missingBox = element('div', { className: 'files-missing', hidden: true },
-    element('h3', { id: `${id}-missing` }, t('Missing images')), missingError, missingList);
+    element('h3', { id: `${id}-missing` }, live('Missing images')), missingError, missingList);
   missingList.setAttribute('aria-labelledby', `${id}-missing`);
-  const starts = element('select', { 'aria-label': t('Start the new project from') },
-    new Option(t('the example'), 'example'), new Option(t('the template'), 'template'), new Option(t('nothing (empty)'), 'empty'));
-  const newButton = element('button', { type: 'button' }, t('New project'));
+  const starts = element('select', {},
+    element('option', { value: 'example' }, live('the example')),
+    element('option', { value: 'template' }, live('the template')),
+    element('option', { value: 'empty' }, live('nothing (empty)')));
+  liveAttr(starts, 'aria-label', message('Start the new project from'));
+  const newButton = element('button', { type: 'button' }, live('New project'));
   let runs = 0;
   let depsRuns = 0;
 
@@ -222,17 +223,19 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     }
   };
 
-  // The note; with `undo` ({ label, run }) a button after it that takes the change back.
+  // The note (a message(), a list of them said one after another, or a text as it stands);
+  // with `undo` ({ label, run, done }, messages) a button after it that takes the change back.
   function say(text, kind = 'info', undo) {
-    note.textContent = text;
+    const parts = (Array.isArray(text) ? text : [text]).filter((part) => String(part) !== '');
+    note.replaceChildren(...parts.flatMap((part, i) => [...(i > 0 ? ['; '] : []), typeof part === 'string' ? part : live(part)]));
     note.className = `files-note ${kind}`;
-    note.hidden = text === '';
+    note.hidden = parts.length === 0;
     undoBox.replaceChildren();
     if (undo) {
-      const button = element('button', { type: 'button', className: 'files-undo' }, undo.label ?? t('Undo'));
+      const button = element('button', { type: 'button', className: 'files-undo' }, live(undo.label ?? message('Undo')));
       button.addEventListener('click', action(async () => {
         await undo.run();
-        say(undo.done ?? t('undone'));
+        say(undo.done ?? message('undone'));
         if (!container.contains(document.activeElement) || document.activeElement === button) newButton.focus();
       }));
       undoBox.append(button);
@@ -240,7 +243,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
   }
 
   // Offers the whole set `previous` (a snapshot()) back after a change that replaced it.
-  const offerSet = (text, previous, label = t('Undo'), kind = 'info') => say(text, kind, {
+  const offerSet = (text, previous, label = message('Undo'), kind = 'info') => say(text, kind, {
     label,
     run: () => project.replace(previous),
   });
@@ -252,7 +255,7 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     if (project.files.length > 0 && !confirm(t('Open {name} in place of the {count} files of this project?', { name, count: project.files.length }))) return;
     const previous = project.snapshot();
     project.replace(opened);
-    offerSet(t('opened {name}', { name }), previous);
+    offerSet(message('opened {name}', { name }), previous);
   });
 
   async function take({ picked, unreadable }) {
@@ -260,24 +263,25 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     const rest = picked.filter((f) => !zips.includes(f));
     const { replaced, refused } = rest.length > 0 ? project.add(rest) : { replaced: [], refused: [] };
     const lines = [];
-    if (replaced.length > 0) lines.push(t('replaced {names}', { names: replaced.join(', ') }));
-    if (refused.length > 0) lines.push(t('not added: {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
-    if (unreadable.length > 0) lines.push(t('could not be read: {names}', { names: unreadable.map((u) => `${u.path} (${u.reason})`).join(', ') }));
-    say(lines.join('; '), refused.length + unreadable.length > 0 ? 'error' : 'info');
+    if (replaced.length > 0) lines.push(message('replaced {names}', { names: replaced.join(', ') }));
+    if (refused.length > 0) lines.push(message('not added: {names}', { names: refused.map((r) => `${r.path} (${r.reason})`).join(', ') }));
+    if (unreadable.length > 0) lines.push(message('could not be read: {names}', { names: () => unreadable.map((u) => `${u.path} (${u.reason})`).join(', ') }));
+    say(lines, refused.length + unreadable.length > 0 ? 'error' : 'info');
     for (const zip of zips) await openZip({ name: zip.path, data: zip.data });
   }
 
   const rename = (path, row) => {
-    const input = element('input', { type: 'text', value: path, 'aria-label': t('New name for {path}', { path }) });
-    const ok = element('button', { type: 'button' }, t('OK'));
-    const cancel = element('button', { type: 'button' }, t('Cancel'));
-    ok.setAttribute('aria-label', t('Rename {path} to the name given', { path }));
-    cancel.setAttribute('aria-label', t('Keep the name {path}', { path }));
+    const input = element('input', { type: 'text', value: path });
+    liveAttr(input, 'aria-label', message('New name for {path}', { path }));
+    const ok = element('button', { type: 'button' }, live('OK'));
+    const cancel = element('button', { type: 'button' }, live('Cancel'));
+    liveAttr(ok, 'aria-label', message('Rename {path} to the name given', { path }));
+    liveAttr(cancel, 'aria-label', message('Keep the name {path}', { path }));
     const commit = action(() => {
       focusNext = { path: input.value, control: 'files-rename' };
       project.rename(path, input.value);
       if (input.value === path) render();
-      say(input.value === path ? '' : t('renamed {path} to {name}', { path, name: input.value }));
+      say(input.value === path ? '' : message('renamed {path} to {name}', { path, name: input.value }));
     });
     const keep = () => {
       focusNext = { path, control: 'files-rename' };
@@ -326,24 +330,25 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     body.replaceChildren(...listed.map((f) => {
       const row = element('tr', { 'data-path': f.path });
       const choose = isScriptPath(f.path)
-        ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script, 'aria-label': t('Edit {path}', { path: f.path }) })
+        ? element('input', { type: 'radio', className: 'files-choose', name: `${id}-script`, checked: f.path === script })
         : '';
+      if (choose) liveAttr(choose, 'aria-label', message('Edit {path}', { path: f.path }));
       if (choose) choose.addEventListener('change', action(() => project.setScript(f.path)));
-      const renameButton = element('button', { type: 'button', className: 'files-rename' }, t('Rename'));
-      renameButton.setAttribute('aria-label', t('Rename {path}', { path: f.path }));
+      const renameButton = element('button', { type: 'button', className: 'files-rename' }, live('Rename'));
+      liveAttr(renameButton, 'aria-label', message('Rename {path}', { path: f.path }));
       renameButton.addEventListener('click', () => rename(f.path, row));
-      const removeButton = element('button', { type: 'button', className: 'files-remove' }, t('Remove'));
-      removeButton.setAttribute('aria-label', t('Remove {path}', { path: f.path }));
+      const removeButton = element('button', { type: 'button', className: 'files-remove' }, live('Remove'));
+      liveAttr(removeButton, 'aria-label', message('Remove {path}', { path: f.path }));
       removeButton.addEventListener('click', action(() => {
         const wasScript = project.scriptPath === f.path;
         project.remove(f.path);
-        say(t('removed {path}', { path: f.path }), 'info', {
+        say(message('removed {path}', { path: f.path }), 'info', {
           run: () => {
             focusNext = { path: f.path, control: 'files-remove' };
             project.add([f]);
             if (wasScript) project.setScript(f.path);
           },
-          done: t('{path} is back', { path: f.path }),
+          done: message('{path} is back', { path: f.path }),
         });
         if (!body.contains(document.activeElement)) focusAfter({ index: 0, control: 'files-remove' });
       }));
@@ -355,14 +360,14 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
       return row;
     }));
     if (listed.length < files.length) {
-      const all = element('button', { type: 'button', className: 'files-all' }, t('Show all'));
+      const all = element('button', { type: 'button', className: 'files-all' }, live('Show all'));
       all.addEventListener('click', () => {
         showAll = true;
         focusNext = { index: rowLimit, control: 'files-remove' };
         render();
       });
       body.append(element('tr', { className: 'files-more' },
-        element('td', { colSpan: 4 }, `${t('and {count} more files', { count: files.length - listed.length })} `, all)));
+        element('td', { colSpan: 4 }, live('and {count} more files', { count: files.length - listed.length }), ' ', all)));
     }
     table.hidden = files.length === 0;
     empty.hidden = files.length > 0;
@@ -395,18 +400,18 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     // deps fails only where zrkmake cannot read the script, whose problems the page lists
     // already: no image is known to be missing then.
     missingError.hidden = error === undefined;
-    missingError.textContent = error === undefined ? ''
-      : thrown ? t('The images named could not be listed: {error}', { error })
-        : t('The images the script names are listed once zrkmake can read the script (see its problems).');
+    missingError.replaceChildren(error === undefined ? ''
+      : thrown ? live('The images named could not be listed: {error}', { error })
+        : live('The images the script names are listed once zrkmake can read the script (see its problems).'));
     missingBox.querySelector('h3').hidden = missing.length === 0;
     missingList.replaceChildren(...missing.map((path) => {
-      const add = pickButton(t('add'), action(async ([file]) => {
+      const add = pickButton(message('add'), action(async ([file]) => {
         const data = new Uint8Array(await file.arrayBuffer());
         const { refused } = project.add([{ path, data }]);
         say(refused.length > 0
-          ? t('{path} not added ({reason})', { path, reason: refused[0].reason })
-          : t('added {name} as {path}', { name: file.name, path }), refused.length > 0 ? 'error' : 'info');
-      }), { multiple: false, name: t('Add {path}', { path }) });
+          ? message('{path} not added ({reason})', { path, reason: refused[0].reason })
+          : message('added {name} as {path}', { name: file.name, path }), refused.length > 0 ? 'error' : 'info');
+      }), { multiple: false, name: message('Add {path}', { path }) });
       return element('li', { 'data-path': path }, element('span', { className: 'files-name' }, path), ' ', add);
     }));
     missingBox.hidden = missing.length === 0 && error === undefined;
@@ -414,18 +419,21 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
 
   newButton.addEventListener('click', action(async () => {
     const from = starts.value;
-    if (project.files.length > 0 && !confirm(t('Start a new project from {start}? The {count} files of this one are dropped.', { start: starts.selectedOptions[0].text, count: project.files.length }))) return;
+    const start = starts.selectedOptions[0].firstChild;
+    const startText = () => start.nodeValue;
+    if (project.files.length > 0 && !confirm(t('Start a new project from {start}? The {count} files of this one are dropped.', { start: startText(), count: project.files.length }))) return;
     const files = from === 'example' ? await exampleFiles(fetchFn) : from === 'template' ? await templateFiles(zrktool) : [];
     const previous = project.snapshot();
     project.replace({ files, scriptPath: null });
-    if (previous.files.length > 0) offerSet(t('new project from {start}', { start: starts.selectedOptions[0].text }), previous);
-    else say(t('new project from {start}', { start: starts.selectedOptions[0].text }));
+    const done = message('new project from {start}', { start: startText });
+    if (previous.files.length > 0) offerSet(done, previous);
+    else say(done);
   }));
 
   const actions = element('div', { className: 'files-toolbar' },
-    pickButton(t('Add files'), action(async (list) => take(await readPicked(list)))),
-    pickButton(t('Add a folder'), action(async (list) => take(await readPicked(list))), { folder: true }),
-    pickButton(t('Open a project .zip'), action(async (list) => take(await readPicked(list))), { multiple: false, accept: '.zip,application/zip' }),
+    pickButton(message('Add files'), action(async (list) => take(await readPicked(list)))),
+    pickButton(message('Add a folder'), action(async (list) => take(await readPicked(list))), { folder: true }),
+    pickButton(message('Open a project .zip'), action(async (list) => take(await readPicked(list))), { multiple: false, accept: '.zip,application/zip' }),
     element('span', { className: 'files-new' }, starts, newButton));
 
   const onDragOver = (e) => {
@@ -448,15 +456,15 @@ export function mountFiles(container, project, { zrktool, onOpenZip, confirm = (
     // The set that another tab stored: said, with this page's own set offered back when its
     // change was not stored.
     if (e.detail.from === 'another tab') {
-      if (e.detail.previous) offerSet(e.detail.note, e.detail.previous, t('Keep this tab\'s set'), 'error');
+      if (e.detail.previous) offerSet(e.detail.note, e.detail.previous, message('Keep this tab\'s set'), 'error');
       else say(e.detail.note);
     }
   };
   // Storing failed (the browser's storage full, say), or works again.
   const onStorage = (e) => {
     const { error } = e.detail;
-    if (error) say(t('the project could not be stored ({error}): the changes are in this page only until storing works again; zip the project to keep them', { error: `${error?.name ?? 'Error'}: ${error?.message ?? error}` }), 'error');
-    else say(t('the project is stored again'));
+    if (error) say(message('the project could not be stored ({error}): the changes are in this page only until storing works again; zip the project to keep them', { error: storingReason(error) }), 'error');
+    else say(message('the project is stored again'));
   };
 
   container.classList.add('files-panel');

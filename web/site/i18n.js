@@ -48,6 +48,57 @@ function ownText(element) {
   return null;
 }
 
+// Texts that scripts put into the page, kept with their English so that they follow a change
+// of language where they stand: the Text nodes of live() and the attributes of liveAttr().
+const liveTexts = new WeakMap();
+const liveAttrs = new WeakMap();
+
+// A text to show later or again: `english` with `values`, in the language of the moment it
+// is shown (String(message)). A value may be a message too, or a function that gives one.
+export function message(english, values = {}) {
+  return {
+    english,
+    values,
+    toString() {
+      const now = {};
+      for (const [name, value] of Object.entries(values)) now[name] = typeof value === 'function' ? value() : value;
+      return t(english, now);
+    },
+  };
+}
+
+const asMessage = (text, values) => (typeof text === 'string' ? message(text, values) : text);
+
+// A Text node of `text` (an English text with `values`, or a message()) that a change of
+// language redraws.
+export function live(text, values) {
+  const shown = asMessage(text, values);
+  const node = document.createTextNode(String(shown));
+  liveTexts.set(node, shown);
+  return node;
+}
+
+// Sets the attribute `name` of `element` to `text` (as live() takes it), redrawn on a change
+// of language.
+export function liveAttr(element, name, text, values) {
+  const shown = asMessage(text, values);
+  if (!liveAttrs.has(element)) liveAttrs.set(element, new Map());
+  liveAttrs.get(element).set(name, shown);
+  element.setAttribute(name, String(shown));
+}
+
+// Draws the live texts under `root` again in the current language.
+function redrawLive(root) {
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const shown = liveTexts.get(node);
+    if (shown) node.nodeValue = String(shown);
+  }
+  for (const element of root.querySelectorAll('*')) {
+    for (const [name, shown] of liveAttrs.get(element) ?? []) element.setAttribute(name, String(shown));
+  }
+}
+
 // Translates every marked text under `root`, keeping the English for the next change.
 export function translatePage(root = document) {
   for (const element of root.querySelectorAll('[data-i18n]')) {
@@ -104,6 +155,7 @@ export async function setLanguage(lang, { keep = true } = {}) {
   if (globalThis.document) {
     document.documentElement.lang = current;
     translatePage(document);
+    redrawLive(document);
   }
   for (const listener of listeners) listener(current);
 }

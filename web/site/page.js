@@ -2,13 +2,13 @@
 // editor, compiled and checked as it is edited with the module's compile() and check(), and
 // the report, the previews and the conversion that the module's zrktool functions give.
 import { createEditor } from '../editor/editor.js';
-import { $, action, drawFirstSteps, legible, listFiles, offer, paint, reasonOf, showFailure, withdraw } from './page_tools.js';
+import { $, action, drawFirstSteps, legible, listFiles, offer, paint, showFailure, withdraw } from './page_tools.js';
 import { mountFiles } from './files_panel.js';
 import { firstSteps, showHeaderFields } from './header_fields.js';
 import { exampleFiles } from './new_project.js';
-import { baseName, Project } from './project.js';
+import { baseName, Project, reasonOf } from './project.js';
 import { check, compile, decodeCp932, encodeCp932, encodeKeeping, headerLayout, inspect, jisForms, preload, render, sameBytes, setToolLanguage, unencodableIn, unpack, zrktool } from './zrkmake.js';
-import { onLanguageChange, startLanguage, t } from './i18n.js';
+import { live, message, onLanguageChange, startLanguage, t } from './i18n.js';
 
 
 // The resource file shown in the inspect section: { name, data }; what its unpacking gave.
@@ -182,7 +182,7 @@ function markPreview(stale, reason = '') {
 }
 
 // What the inspect section says while it shows no file (the page's own text).
-const noResource = $('zrk-name').textContent;
+const noResource = $('zrk-name').textContent.trim();
 
 function setStatus(text, kind) {
   $('status').textContent = text;
@@ -253,8 +253,8 @@ async function refresh() {
       project.setDraft(script, text);
       withdraw($('download'));
       currentZrk = null;
-      showFailure($('status'), 'not compiled', error);
-      markPreview(true, 'the script could not be put into the project');
+      showFailure($('status'), message('not compiled'), error);
+      markPreview(true, t('the script could not be put into the project'));
       return;
     } finally {
       ownPut = false;
@@ -267,7 +267,7 @@ async function refresh() {
   } catch (error) {
     if (number !== refreshes) return;
     withdraw($('download'));
-    showFailure($('status'), 'not compiled', error);
+    showFailure($('status'), message('not compiled'), error);
     $('console').textContent = '';
     $('console').hidden = true;
     $('warning-count').hidden = true;
@@ -340,7 +340,7 @@ function forgetResource() {
   resource = null;
   $('inspect-result').hidden = true;
   $('screen-dock').hidden = true;
-  $('zrk-name').textContent = noResource;
+  $('zrk-name').replaceChildren(live(noResource));
 }
 
 // An edit: compiled after typing rests, when live.
@@ -396,11 +396,11 @@ async function shareProject() {
     const { fragment, missing } = shareLink(project);
     $('share-url').value = new URL(fragment, location.href).href;
     $('share-box').hidden = false;
-    $('share-note').textContent = missing.length === 0
-      ? t('The link holds the project as it is now: copy it to share it.')
-      : t('The link holds the script as it is now; too large for a link, these stay out: {names}', { names: missing.join(', ') });
+    $('share-note').replaceChildren(missing.length === 0
+      ? live('The link holds the project as it is now: copy it to share it.')
+      : live('The link holds the script as it is now; too large for a link, these stay out: {names}', { names: missing.join(', ') }));
   } catch (error) {
-    $('share-note').textContent = t('no link: {reason}', { reason: error?.message ?? error });
+    $('share-note').replaceChildren(live('no link: {reason}', { reason: error?.message ?? error }));
   }
   $('share-note').hidden = false;
 }
@@ -409,10 +409,10 @@ async function copyLink() {
   const url = $('share-url').value;
   try {
     await navigator.clipboard.writeText(url);
-    $('share-note').textContent = t('The link is copied.');
+    $('share-note').replaceChildren(live('The link is copied.'));
   } catch {
     $('share-url').select();
-    $('share-note').textContent = t('The link could not be copied here: it is selected, copy it with the keyboard.');
+    $('share-note').replaceChildren(live('The link could not be copied here: it is selected, copy it with the keyboard.'));
   }
 }
 
@@ -429,15 +429,15 @@ async function openShared() {
     const previous = project.snapshot();
     const count = previous.files.length;
     if (count > 0 && !confirm(t('Open the linked project in place of the {count} files of this project? Undo brings them back.', { count }))) {
-      $('share-note').textContent = t('the link was not opened: the project stays as it was');
+      $('share-note').replaceChildren(live('the link was not opened: the project stays as it was'));
     } else {
       project.replace({ files, scriptPath, seed });
-      const opened = missing.length === 0 ? t('opened the linked project') : t('opened the linked project; add its images: {names}', { names: missing.join(', ') });
-      $('share-note').textContent = opened;
-      if (count > 0) filesPanel.offerUndo(t('{opened} in place of the {count} files of the project', { opened, count }), previous);
+      const opened = missing.length === 0 ? message('opened the linked project') : message('opened the linked project; add its images: {names}', { names: missing.join(', ') });
+      $('share-note').replaceChildren(live(opened));
+      if (count > 0) filesPanel.offerUndo(message('{opened} in place of the {count} files of the project', { opened, count }), previous);
     }
   } catch (error) {
-    $('share-note').textContent = t('the link was not opened: {reason}', { reason: error?.message ?? error });
+    $('share-note').replaceChildren(live('the link was not opened: {reason}', { reason: error?.message ?? error }));
   }
   $('share-note').hidden = false;
 }
@@ -460,7 +460,7 @@ async function showResource(file, { screenDrawn = false } = {}) {
     $('report').textContent = legible(report.text + report.error);
     showHeaderFields($('header-fields'), await headerLayout(), file.data);
   } catch (error) {
-    $('report').textContent = `not read: ${error?.message ?? error}`;
+    $('report').replaceChildren(live('not read: {reason}', { reason: error?.message ?? error }));
   }
 }
 
@@ -487,7 +487,7 @@ function sizeScreen() {
 
 // The header's description, read once.
 let layout = null;
-const notDrawn = (error) => ({ status: -1, error: `not drawn: ${error?.message ?? error}` });
+const notDrawn = (error) => ({ status: -1, error: t('not drawn: {reason}', { reason: error?.message ?? error }) });
 // The last screen view drawn; the screen is shown with the sheet, so that a file whose sheet
 // cannot be drawn shows neither.
 let screenStatus = -1;
@@ -516,9 +516,9 @@ function drawMotion(image, steps) {
   const range = (list) => (list.length === 1 ? `${list[0]}` : `${list[0]}..${list.at(-1)}`);
   $('first-steps').replaceChildren(...steps.map((c, j) => {
     const item = document.createElement('li');
-    item.textContent = t('Char{number}: first step ({x}, {y}), MoveTimer {timer}; its masks allow {across} across and {down} down', {
+    item.append(live('Char{number}: first step ({x}, {y}), MoveTimer {timer}; its masks allow {across} across and {down} down', {
       number: j + 1, x: c.velocityX, y: c.velocityY, timer: c.moveTimer, across: range(c.stepsX), down: range(c.stepsY),
-    });
+    }));
     return item;
   }));
   copyToDock();
@@ -570,10 +570,10 @@ async function runUnpack() {
   try {
     r = await unpack(resource.data, { name: resource.name });
   } catch (error) {
-    showFailure($('unpack-status'), t('not unpacked'), error);
+    showFailure($('unpack-status'), message('not unpacked'), error);
     return;
   }
-  $('unpack-status').textContent = r.status === 0 ? t('unpacked into {count} files', { count: r.files.length }) : t('refused (exit status {status})', { status: r.status });
+  $('unpack-status').replaceChildren(r.status === 0 ? live('unpacked into {count} files', { count: r.files.length }) : live('refused (exit status {status})', { status: r.status }));
   $('unpack-status').className = r.status === 0 ? 'ok' : 'error';
   $('unpack-report').textContent = legible(r.text + r.error);
   listFiles($('unpack-files'), r.files.map((f) => [f.name, f.data]));
@@ -620,7 +620,7 @@ $('seed').addEventListener('change', () => {
   try {
     project.setSeed($('seed').value.trim());
   } catch (error) {
-    showFailure($('status'), 'the seed is unchanged', error);
+    showFailure($('status'), message('the seed is unchanged'), error);
     $('seed').value = project.seed;
   }
 });
@@ -659,7 +659,7 @@ $('open-zrk').addEventListener('change', action(async (e) => {
   } catch (error) {
     resource = null;
     $('inspect-result').hidden = true;
-    $('zrk-name').textContent = t('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) });
+    $('zrk-name').replaceChildren(live('{name} could not be read ({reason})', { name: file.name, reason: reasonOf(error) }));
     return;
   }
   await showResource({ name: file.name, data, opened: true });
@@ -671,6 +671,7 @@ $('scale').addEventListener('change', action(drawPreview));
 // The language: the page's texts, and zrktool's (check's diagnostics, the reports) with them.
 onLanguageChange((lang) => {
   setToolLanguage(lang);
+  editor?.setLabel(t('The script'));
   if (editor) action(refresh)();
 });
 await startLanguage($('language'));

@@ -1,7 +1,7 @@
 // What the page's parts share: the element of an id, offered downloads, console text as
 // shown, failures in a status line, pictures on a canvas, and the actions that a script
 // driving the page waits for.
-import { t } from './i18n.js';
+import { live } from './i18n.js';
 
 export const $ = (id) => document.getElementById(id);
 
@@ -14,7 +14,7 @@ export function offer(link, name, data) {
   downloads.set(link, url);
   link.href = url;
   link.download = name;
-  link.textContent = t('Download {name}', { name });
+  link.replaceChildren(live('Download {name}', { name }));
   link.hidden = false;
 }
 
@@ -43,9 +43,11 @@ export function listFiles(table, entries) {
 const controls = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f]/g;
 export const legible = (text) => text.replace(controls, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
 
-// Shows `error` (an exception of a call that did not run) in a status line.
+// Shows `error` (an exception of a call that did not run, or a message()) in a status line
+// after `what` (a message()).
 export function showFailure(status, what, error) {
-  status.textContent = `${what}: ${error?.message ?? error}`;
+  const detail = typeof error?.english === 'string' ? live(error) : String(error?.message ?? error);
+  status.replaceChildren(live(what), ': ', detail);
   status.className = 'error';
 }
 
@@ -75,8 +77,6 @@ export const action = (fn) => async (event) => {
     document.body.dataset.runs = String(++runs);
   }
 };
-
-export const reasonOf = (error) => error?.name || String(error);
 
 // Draws each character's first step over the screen view on `canvas` (transparent, a
 // multiple of the screen's 640 x 400): an arrow from the middle of the character by its

@@ -5,13 +5,46 @@
 //   const project = await Project.open();
 //   project.addEventListener('change', (e) => redraw(e.detail.what));
 //   const { files, args, cwd, env } = project.compileInput();
-import { t } from './i18n.js';
+import { message, t } from './i18n.js';
 import { encodeCp932, maxRequestBytes } from './zrkmake.js';
 
 // The paths compare as JavaScript strings do (UTF-16 code units), the order the list shows.
 const byPath = (a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0);
 
 export const isScriptPath = (path) => /\.zrc$/i.test(path);
+
+// Why the browser did not read a file the visitor gave (File.arrayBuffer(), a folder's
+// entries), in the page's words: a DOMException's name says what happened, and its own
+// message, in the browser's language and words, is left out; the name stays, after our text,
+// where the page has no words for it. Another error (the page's own) keeps its message.
+const readRefusals = {
+  NotFoundError: () => message('the file is no longer there (moved or deleted since it was picked)'),
+  NotReadableError: () => message('the browser could not read the file'),
+  SecurityError: () => message('the browser does not let the page read it'),
+  NotAllowedError: () => message('the browser does not let the page read it'),
+  AbortError: () => message('the reading was stopped'),
+};
+export function reasonOf(error) {
+  const known = readRefusals[error?.name];
+  if (known) return known();
+  if (error instanceof DOMException) return message('the browser did not read it ({name})', { name: error.name });
+  return String(error?.message ?? error);
+}
+
+// Why the browser's storage (IndexedDB) did not take the set, in the page's words, as
+// reasonOf() says it for reading.
+const storeRefusals = {
+  QuotaExceededError: () => message('the browser\'s storage for this page is full'),
+  SecurityError: () => message('the browser does not let this page store anything (a private window, say)'),
+  InvalidStateError: () => message('the browser closed the page\'s storage'),
+  AbortError: () => message('the browser stopped the storing'),
+};
+export function storingReason(error) {
+  const known = storeRefusals[error?.name];
+  if (known) return known();
+  return message('the browser\'s storage refused it ({name})', { name: error?.name ?? 'Error' });
+}
+
 export const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 export const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
 
@@ -103,7 +136,7 @@ function done(tx) {
   return new Promise((resolve, reject) => {
     tx.oncomplete = () => resolve();
     tx.onerror = () => reject(tx.error);
-    tx.onabort = () => reject(tx.error ?? new Error('the transaction was aborted'));
+    tx.onabort = () => reject(tx.error ?? new DOMException('the transaction was aborted', 'AbortError'));
   });
 }
 
@@ -198,15 +231,15 @@ export class Project extends EventTarget {
 
   // Another tab stored version `version`: this page takes that set when it has nothing of
   // its own to write; otherwise its next write finds the other version and says so.
-  async #heard(message) {
-    if (!this.#db || typeof message?.version !== 'number' || message.version <= this.#version) return;
+  async #heard(news) {
+    if (!this.#db || typeof news?.version !== 'number' || news.version <= this.#version) return;
     // The page puts what it holds and the set does not yet (an editor's text) first.
     this.dispatchEvent(new Event('incoming'));
     if (this.#busy()) {
       this.flush();
       return;
     }
-    await this.#reload({ note: t('another tab changed the project: this is its set now') });
+    await this.#reload({ note: message('another tab changed the project: this is its set now') });
   }
 
   #busy() {
@@ -575,7 +608,7 @@ export class Project extends EventTarget {
         if (this.#batches.size > 0) return;
         const previous = this.snapshot();
         this.#pending = { put: new Set(), deleted: new Set(), clear: false, meta: false };
-        await this.#reload({ note: 'another tab changed the project: this is its set now, and the change made here was not kept', previous });
+        await this.#reload({ note: message('another tab changed the project: this is its set now, and the change made here was not kept'), previous });
         return;
       }
       // Not stored (the storage full, say): the changes go again with the next write.

@@ -93,10 +93,14 @@ for (const [width, height] of [[1280, 900], [390, 844]]) {
         await page.setViewport({ width, height, isMobile: phone, hasTouch: phone });
         await page.goto(`${server.origin}/`);
         await page.waitForSelector('body[data-ready="true"]');
+        // Waits for the action that `doIt` starts, looking on a timer (frames come late, or
+        // not at all, on a loaded machine); a conversion loads its code and the quantizer
+        // first, which a machine running the other test files beside this one can take long
+        // over.
         const act = async (doIt) => {
           const n = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
           await doIt();
-          await page.waitForFunction((k) => Number(document.body.dataset.runs ?? 0) > k && !document.body.dataset.busy, {}, n);
+          await page.waitForFunction((k) => Number(document.body.dataset.runs ?? 0) > k && !document.body.dataset.busy, { polling: 50, timeout: 120_000 }, n);
         };
         const states = [
           ['the workbench', async () => page.$eval('#files-box', (d) => { d.open = true; })],

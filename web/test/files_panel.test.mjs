@@ -205,10 +205,13 @@ test('two tabs on one project stay in step, and a change that came second is sai
     await other.goto(`${server.origin}/deep/test/files.html`);
     await other.waitForSelector('body[data-ready="true"]');
     const paths = (p) => p.evaluate(() => window.harness.project.files.map((f) => f.path));
+    // The first tab is hidden now, and a hidden page draws no frames: its waits look on a
+    // timer, not at each frame (puppeteer's default), or they would look only once.
+    const until = (p, fn) => p.waitForFunction(fn, { polling: 50 });
     const noteOf = (p) => p.$eval('#files .files-note', (n) => n.textContent);
     // A change stored in one tab is the other's at once.
     await page.evaluate(() => window.harness.project.put('one.pck', Uint8Array.of(1)) ?? window.harness.project.flush());
-    await other.waitForFunction(() => window.harness.project.file('one.pck') !== undefined);
+    await until(other, () => window.harness.project.file('one.pck') !== undefined);
     assert.equal(await noteOf(other), 'another tab changed the project: this is its set now');
     // A new project in one tab while the other has a change of its own not yet stored: no
     // mixed set; the second is told, and may keep its own set instead.
@@ -218,12 +221,12 @@ test('two tabs on one project stay in step, and a change that came second is sai
       return window.harness.project.flush();
     });
     await other.evaluate(() => window.harness.project.flush());
-    await other.waitForFunction(() => window.harness.project.file('two.pck') === undefined);
+    await until(other, () => window.harness.project.file('two.pck') === undefined);
     assert.deepEqual(await paths(other), ['n.zrc']);
     assert.equal(await noteOf(other), 'another tab changed the project: this is its set now, and the change made here was not kept');
     await other.click('#files .files-undo');
     await other.evaluate(() => window.harness.project.flush());
-    await page.waitForFunction(() => window.harness.project.file('two.pck') !== undefined);
+    await until(page, () => window.harness.project.file('two.pck') !== undefined);
     const kept = [...example().map((f) => f.path), 'one.pck', 'two.pck'].sort();
     assert.deepEqual(await paths(other), kept);
     assert.deepEqual(await paths(page), kept);
@@ -247,7 +250,7 @@ test('a write the storage refuses is said, and the next one stores everything', 
     IDBObjectStore.prototype.put = put;
   });
   let view = await shown();
-  assert.match(view.note, /^the project could not be stored \(\w+Error: [^)]*\): the changes are in this page only until storing works again; zip the project to keep them$/);
+  assert.equal(view.note, 'the project could not be stored (the browser\'s storage for this page is full): the changes are in this page only until storing works again; zip the project to keep them');
   await page.evaluate(() => {
     window.harness.project.put('b.pck', Uint8Array.of(2));
     return window.harness.project.flush();

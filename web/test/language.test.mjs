@@ -2,6 +2,8 @@
 // switch in the header (kept for the next visit), the page's texts and zrktool's (check's
 // diagnostics in the module) in that language, with the diagnostics' codes unchanged.
 import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -12,6 +14,7 @@ const { catalogues } = await import(join(siteDir, 'catalogue.js'));
 const i18n = await import(join(siteDir, 'i18n.js'));
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 const ja = catalogues.ja;
+const scratchDir = mkdtempSync(join(tmpdir(), 'zrk-language-'));
 
 test('the language is the kept one, else the browser\'s first that the page has, else English', () => {
   const cases = [
@@ -116,6 +119,27 @@ test('zrktool in the module speaks the native tool\'s Japanese, byte for byte', 
   assert.doesNotMatch(new TextDecoder().decode(english.stderr), /[^\x00-\x7f]/);
 });
 
+test('what the browser says when it does not read a file or store the set is said in the page\'s words, in either language', async () => {
+  const { reasonOf, storingReason } = await import(join(siteDir, 'project.js'));
+  const browserSays = (name) => new DOMException('The requested file could not be read, typically due to permission problems', name);
+  await i18n.setLanguage('ja', { keep: false });
+  try {
+    assert.equal(String(reasonOf(browserSays('NotReadableError'))), ja['the browser could not read the file']);
+    assert.equal(String(reasonOf(browserSays('NotFoundError'))), ja['the file is no longer there (moved or deleted since it was picked)']);
+    assert.equal(String(storingReason(browserSays('QuotaExceededError'))), ja['the browser\'s storage for this page is full']);
+    // A name the page has no words for stays, after ours; the browser's sentence never shows.
+    const odd = String(reasonOf(browserSays('DataCloneError')));
+    assert.equal(odd, ja['the browser did not read it ({name})'].replace('{name}', 'DataCloneError'));
+    assert.equal(String(storingReason(browserSays('VersionError'))), ja['the browser\'s storage refused it ({name})'].replace('{name}', 'VersionError'));
+    for (const text of [odd, String(reasonOf(browserSays('SecurityError')))]) assert.doesNotMatch(text, /requested|permission/);
+    // The page's own error keeps its message.
+    assert.equal(String(reasonOf(new Error('e.pck: the data must be a Uint8Array'))), 'e.pck: the data must be a Uint8Array');
+  } finally {
+    await i18n.setLanguage('en', { keep: false });
+  }
+  assert.equal(String(reasonOf(browserSays('NotReadableError'))), 'the browser could not read the file');
+});
+
 let server;
 let chrome;
 let page;
@@ -203,5 +227,126 @@ test('in Japanese the files panel, the disk card and the steps to start are Japa
   assert.equal(await textOf('#disk-files legend'), ja['Also put these files of the set']);
   assert.equal(await page.$eval('#disk-form', (s) => s.options[0].textContent), ja['FDI, 2HD 1.2 MB floppy']);
   for (const text of [ja['Put on the disk'], ja['How to start'], ja['Add files']]) assert.match(text, /[^\x00-\x7f]/);
+  assert.deepEqual(problems, []);
+});
+
+// The catalogue's texts of one language as patterns of a whole text ("{name}" standing for
+// any value), where the other language says them otherwise.
+function patternsOf(side) {
+  const quoted = (s) => s.replace(/[.*+?^$()|[\]\\]/g, '\\$&').replace(/\{/g, '\\{').replace(/\}/g, '\\}');
+  return Object.entries(ja)
+    .filter(([english, japanese]) => japanese !== '' && japanese !== english)
+    .map(([english, japanese]) => {
+      const text = side === 'en' ? english : japanese;
+      const source = quoted(text.replace(/\s+/g, ' ').trim()).replace(/\\\{[a-z_0-9]+\\\}/g, '.+?');
+      return { text, pattern: new RegExp(`^${source}$`, 's') };
+    })
+    // A text that is all placeholders says nothing of its language.
+    .filter(({ text }) => text.replace(/\{[a-z_0-9]+\}/g, '').replace(/[\s\p{P}]/gu, '') !== '');
+}
+
+// Every text the page shows (text nodes of visible elements, the options of visible lists)
+// and every name it gives (aria-label, title, placeholder of elements not hidden), outside the
+// script's own text in the editor.
+const shownTexts = () => page.evaluate(() => {
+  const seen = (e) => e && (e.checkVisibility() || (e.closest('select') && e.closest('select').checkVisibility()));
+  const out = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.nodeValue.replace(/\s+/g, ' ').trim();
+    if (text === '' || node.parentElement.closest('.cm-content, .cm-gutters')) continue;
+    if (seen(node.parentElement)) out.push({ where: node.parentElement.outerHTML.slice(0, 120), text });
+  }
+  for (const e of document.body.querySelectorAll('[aria-label], [title], [placeholder]')) {
+    if (e.closest('[hidden]')) continue;
+    for (const name of ['aria-label', 'title', 'placeholder']) {
+      const text = e.getAttribute(name)?.replace(/\s+/g, ' ').trim();
+      if (text) out.push({ where: `${name} of ${e.outerHTML.slice(0, 100)}`, text });
+    }
+  }
+  out.push({ where: 'the title', text: document.title });
+  return out;
+});
+
+// The shown texts that are a text of the catalogue in `side`'s words.
+async function leftIn(side) {
+  const patterns = patternsOf(side);
+  return (await shownTexts()).filter(({ text }) => patterns.some(({ pattern }) => pattern.test(text)));
+}
+
+const switchTo = async (lang) => {
+  await page.select('#language', lang);
+  await page.waitForFunction((l) => document.documentElement.lang === l, {}, lang);
+  await settled();
+};
+
+test('a change of language redraws every part at once, the files panel and an open disk card too, and keeps the edits', { skip: noBrowser }, async () => {
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+  if (await page.$eval('html', (h) => h.lang) !== 'ja') await switchTo('ja');
+  await settled();
+  // The set holds files, the disk card is open, the script has an edit to undo, a rename is
+  // open with a name typed and the focus in it.
+  assert.ok(await page.$$eval('#files-panel .files-list tbody tr', (rows) => rows.length) >= 2);
+  await page.$eval('#files-box', (d) => { d.open = true; });
+  await page.$eval('#disk-section', (d) => { d.open = true; });
+  await page.waitForSelector('#disk-put');
+  const original = await page.evaluate(() => document.querySelector('#editor .cm-content').textContent);
+  const runs = await page.evaluate(() => Number(document.body.dataset.runs));
+  await page.focus('#editor .cm-content');
+  await page.keyboard.press('End');
+  await page.keyboard.type(' ;x');
+  // The compile of the edit, after typing rests.
+  await page.waitForFunction((n) => Number(document.body.dataset.runs) > n && !document.body.dataset.busy, {}, runs);
+  const edited = await page.evaluate(() => document.querySelector('#editor .cm-content').textContent);
+  assert.notEqual(edited, original);
+  await page.click('#files-panel .files-list tbody tr .files-rename');
+  await page.keyboard.type('-new');
+  const renaming = () => page.evaluate(() => ({
+    value: document.querySelector('#files-panel .files-name input')?.value,
+    focused: document.activeElement === document.querySelector('#files-panel .files-name input'),
+  }));
+  const rename = await renaming();
+  assert.match(rename.value, /-new$/);
+  assert.equal(rename.focused, true);
+  assert.deepEqual(await leftIn('en'), [], 'Japanese at the start');
+
+  for (const [to, from] of [['en', 'ja'], ['ja', 'en']]) {
+    // The switch is changed by a script, as a visitor's choice would: the focus stays where
+    // it was.
+    await page.$eval('#language', (s, l) => {
+      s.value = l;
+      s.dispatchEvent(new Event('change'));
+    }, to);
+    await page.waitForFunction((l) => document.documentElement.lang === l, {}, to);
+    await settled();
+    assert.deepEqual(await leftIn(from), [], `no text of ${from} left after the switch to ${to}`);
+    assert.deepEqual(await renaming(), rename, 'the rename stays open, its name and the focus kept');
+    assert.equal(await page.evaluate(() => document.querySelector('#editor .cm-content').textContent), edited);
+    assert.equal(await page.$eval('#editor .cm-content', (c) => c.getAttribute('aria-label')), to === 'ja' ? ja['The script'] : 'The script');
+  }
+  // A file the browser does not read: said in the page's words, in Japanese and in English
+  // (the compile that a switch starts shows its own resource file there again).
+  await page.evaluate(() => {
+    File.prototype.arrayBuffer = () => Promise.reject(new DOMException('The requested file could not be read, typically due to permission problems that have occurred after a reference to a file was acquired.', 'NotReadableError'));
+  });
+  const file = join(scratchDir, 'locked.zrk');
+  writeFileSync(file, 'x');
+  await (await page.$('#open-zrk')).uploadFile(file);
+  const unread = ja['{name} could not be read ({reason})'].replace('{name}', 'locked.zrk').replace('{reason}', ja['the browser could not read the file']);
+  await page.waitForFunction((text) => document.getElementById('zrk-name').textContent === text, { polling: 50 }, unread);
+  await switchTo('en');
+  await page.$eval('#open-zrk', (input) => { input.value = ''; });
+  await (await page.$('#open-zrk')).uploadFile(file);
+  await page.waitForFunction((text) => document.getElementById('zrk-name').textContent === text, { polling: 50 }, 'locked.zrk could not be read (the browser could not read the file)');
+  await switchTo('ja');
+
+  // The edit's undo survived both changes.
+  await page.keyboard.press('Escape');
+  await page.focus('#editor .cm-content');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.waitForFunction((t) => document.querySelector('#editor .cm-content').textContent === t, {}, original);
   assert.deepEqual(problems, []);
 });

@@ -367,7 +367,7 @@ test('a dropped file that cannot be read is named, and the compile runs on the f
     await page.evaluate(() => { Blob.prototype.arrayBuffer = window.realArrayBuffer; });
   }
   assert.equal(await page.$eval('#files-panel .files-note', (e) => e.hidden), false);
-  assert.equal(await textOf('#files-panel .files-note'), 'could not be read: fish1.pck (NotReadableError)');
+  assert.equal(await textOf('#files-panel .files-note'), 'could not be read: fish1.pck (the browser could not read the file)');
   assert.deepEqual(await page.$$eval('#files-panel tbody tr td:first-child', (cells) => cells.map((c) => c.textContent)), ['d.zrc']);
   assert.equal(await page.$eval('#script', (s) => s.value), 'd.zrc');
   assert.equal(await offered('#download'), null);
@@ -637,7 +637,7 @@ test('a picked picture that cannot be read is named, and nothing converts until 
   } finally {
     await page.evaluate(() => { Blob.prototype.arrayBuffer = window.realArrayBuffer; });
   }
-  assert.equal(await textOf('#png-name'), 'cat.png could not be read (NotReadableError)');
+  assert.equal(await textOf('#png-name'), 'cat.png could not be read (the browser could not read the file)');
   assert.equal(await page.$eval('#convert', (b) => b.disabled), true);
   assert.equal(await page.$eval('#convert-result', (e) => e.hidden), true);
   assert.equal(await offered('#convert-download'), null);

@@ -392,7 +392,11 @@ test('dropped folders are read whole, in order, a few files at a time; what cann
   assert.deepEqual(r.picked.slice(0, 3).map((f) => [f.path, new TextDecoder().decode(f.data)]), [['a.zrc', ';'], ['img/b.pck', 'b'], ['img/deep/c.i_g', 'c']]);
   assert.equal(r.picked.length, 1003);
   assert.equal(r.picked.at(-1).path, 'img/p999.pck');
-  assert.deepEqual(r.unreadable, [{ path: 'img/locked/', reason: 'SecurityError' }, { path: 'img/gone.pck', reason: 'NotFoundError' }]);
+  // What the browser said is told in the page's words.
+  assert.deepEqual(r.unreadable.map((u) => ({ path: u.path, reason: String(u.reason) })), [
+    { path: 'img/locked/', reason: 'the browser does not let the page read it' },
+    { path: 'img/gone.pck', reason: 'the file is no longer there (moved or deleted since it was picked)' },
+  ]);
   assert.ok(most > 1 && most <= 128, `${most} reads at once`);
   const picked = await readPicked([{ name: 'x.pck', webkitRelativePath: 'f/x.pck', arrayBuffer: async () => Uint8Array.of(7).buffer }]);
   assert.deepEqual(picked, { picked: [{ path: 'f/x.pck', data: bytes(7) }], unreadable: [] });

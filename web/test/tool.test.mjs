@@ -422,6 +422,18 @@ test('convertSet writes the native images, lines, warnings and preview for a set
   }
 });
 
+test('the preview shows the source as the conversion saw it: soft pixels laid over the background or cut', async () => {
+  // Black is the background (the edges are clear); at scale 4 the source's pixel (x, y) is at
+  // (4 + 4x, 4 + 4y).
+  const r = await web.convertSet([{ name: 'soft.png', data: soft }], 'pck', { preview: true });
+  assert.equal(r.status, 0, r.error);
+  const at = (x, y) => Array.from(r.preview.rgba.subarray(4 * ((4 + 4 * y) * r.preview.width + 4 + 4 * x), 4 * ((4 + 4 * y) * r.preview.width + 4 + 4 * x) + 3));
+  assert.deepEqual(at(3, 3), [255, 0, 0]);  // opaque red as it is
+  assert.deepEqual(at(5, 3), [204, 0, 0]);  // red at 80 %, over black
+  assert.deepEqual(at(4, 6), [64, 64, 64]);  // the shadow at 45 %, cut: the ground, as the clear pixels
+  assert.deepEqual(at(0, 0), [64, 64, 64]);
+});
+
 test('convertSet into a script gives the native script, images, lines and warnings', { skip }, async (t) => {
   const set = exampleFiles().filter((f) => f.name !== 'demo.zrc');
   const cases = [

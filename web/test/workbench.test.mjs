@@ -4,7 +4,7 @@
 // works offline, travels by link and by zip, and the page fits a phone and a desktop with
 // every button clickable.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -360,6 +360,45 @@ function catPng() {
   rows.forEach((row, y) => [...row].forEach((c, x) => data.set(colours[c], 4 * (y * 12 + x))));
   return { png: encodePng({ width: 12, height: 10, depth: 8, channels: 4, data }), data };
 }
+
+test('a picture redrawn and put into the script again replaces its earlier conversion on the same FileName line', { skip: noBrowser || nativeMissing }, async () => {
+  await newExample();
+  const exampleList = Object.entries(example).map(([name, d]) => ({ name, data: d }));
+  const cat = catPng();
+  // The same cat with its nose turned to the eyes' green: redrawn, under the same name.
+  const redrawn = catPng();
+  for (let i = 0; i < 12 * 10; i++) {
+    if (redrawn.data[4 * i] === 0xCC) redrawn.data.set([0x44, 0xEE, 0x66, 255], 4 * i);
+  }
+  const png = encodePng({ width: 12, height: 10, depth: 8, channels: 4, data: redrawn.data });
+  await page.select('#format', 'pck');
+  await page.select('#palette-kind', 'choose');
+  // Each under a folder of its own (a file input takes a path it holds already as no change).
+  for (const [folder, picture] of [['drawn', cat.png], ['redrawn', png]]) {
+    mkdirSync(join(scratch, folder), { recursive: true });
+    const path = join(scratch, folder, 'cat.png');
+    writeFileSync(path, picture);
+    await act(async () => (await page.$('#pick-png')).uploadFile(path));
+    await act(() => page.click('#convert'));
+    await act(() => page.click('#convert-insert'));
+    assert.equal(await textOf('#convert-status'), 'put 1 picture into the set');
+  }
+  assert.match(await textOf('#convert-note'), /^demo\.zrc: 0 FileName lines added; its palette kept; /);
+  // As the command line does it: the first conversion, then the redrawn one into that set.
+  const first = runNative(zrktoolPath, ['convert', '--format', 'pck', '--into', 'demo.zrc', '--', 'cat.png'],
+    [...exampleList, { name: 'cat.png', data: cat.png }]);
+  assert.equal(first.status, 0, text(first.stderr));
+  const again = runNative(zrktoolPath, ['convert', '--format', 'pck', '--into', 'demo.zrc', '--', 'cat.png'],
+    [...exampleList, { name: 'demo.zrc', data: first.files['demo.zrc'] }, { name: 'cat.pck', data: first.files['cat.pck'] }, { name: 'cat.png', data: png }]);
+  assert.equal(again.status, 0, text(again.stderr));
+  assert.equal(text(again.stdout), 'FileName8=cat.pck\ndemo.zrc: 0 FileName lines added; its palette kept\n');
+  assert.deepEqual(again.files['demo.zrc'], first.files['demo.zrc']);
+  assert.notDeepEqual(again.files['cat.pck'], first.files['cat.pck']);
+  await act(() => page.click('#project-zip'));
+  const zipped = unzipSync(await offered('#project-download'));
+  assert.deepEqual(zipped['demo.zrc'], again.files['demo.zrc']);
+  assert.deepEqual(zipped['cat.pck'], again.files['cat.pck']);
+});
 
 test('a cat put into the example keeps the fish, the ball, the star and the ghost in their colours and shows in the set\'s palette', { skip: noBrowser || nativeMissing }, async () => {
   await newExample();

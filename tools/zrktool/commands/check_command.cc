@@ -87,6 +87,51 @@ ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) 
   return out;
 }
 
+// A line of a UTF-16 script, decoded from it as ShowLine shows the others. `odd`: the
+// line's first byte is the other half of the line feed before it. That byte, a lone last
+// byte, the byte-order mark and the carriage return before the line feed show as nothing.
+ShownLine ShowUtf16Line(std::string_view raw, bool big_endian, bool odd, int column, int end_column) {
+  ShownLine out;
+  int width = 0;
+  auto mark = [&](std::size_t byte) {
+    if (static_cast<int>(byte) + 1 <= column) out.column = width + 1;
+    if (static_cast<int>(byte) + 1 <= end_column) out.end_column = width + 1;
+  };
+  const auto unit = [&](std::size_t at) -> char32_t {
+    const auto first = static_cast<unsigned char>(raw[at]);
+    const auto second = static_cast<unsigned char>(raw[at + 1]);
+    return big_endian ? (first << 8) | second : (second << 8) | first;
+  };
+  std::size_t at = 0;
+  if (odd && !raw.empty()) {
+    mark(0);
+    at = 1;
+  }
+  while (at + 1 < raw.size()) {
+    mark(at);
+    char32_t cp = unit(at);
+    std::size_t n = 2;
+    if (cp >= 0xD800 && cp <= 0xDBFF && at + 3 < raw.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      n = 4;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    const bool last = at + n + 1 >= raw.size();
+    if (!((cp == 0xFEFF && at <= 1) || (cp == '\r' && last))) {
+      std::string utf8;
+      AppendUtf8(cp, utf8);
+      const std::string piece = EscapeControls(utf8, false);
+      out.text += piece;
+      width += cp >= 0x800 ? 2 : cp >= 0x80 && piece.size() == utf8.size() ? 1 : static_cast<int>(piece.size());
+    }
+    at += n;
+  }
+  mark(raw.size());
+  if (end_column > static_cast<int>(raw.size()) + 1) out.end_column = width + 1 + (end_column - static_cast<int>(raw.size()) - 1);
+  return out;
+}
+
 }  // namespace
 
 std::string CheckText(const std::string& name, const CheckReport& report, bool with_lines) {
@@ -98,8 +143,14 @@ std::string CheckText(const std::string& name, const CheckReport& report, bool w
     if (!with_lines) continue;
     if (const auto line = report.lines.find(d.line); d.line > 0 && line != report.lines.end()) {
       std::string_view raw = line->second;
-      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      const ShownLine shown = ShowLine(raw, report.utf8, d.column, d.end_column);
+      ShownLine shown;
+      if (report.utf16 != CheckReport::Utf16::kNo) {
+        shown = ShowUtf16Line(raw, report.utf16 == CheckReport::Utf16::kBigEndian, report.odd_lines.count(d.line) > 0,
+                              d.column, d.end_column);
+      } else {
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        shown = ShowLine(raw, report.utf8, d.column, d.end_column);
+      }
       out += msg::CheckSourceLine(shown.text);
       out += msg::CheckMarkerLine(shown.column, shown.end_column);
     }

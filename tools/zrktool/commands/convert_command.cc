@@ -231,6 +231,12 @@ std::string OutputFor(const std::string& input, const std::string& folder, std::
   return folder + (ends ? "" : "/") + stem + std::string(extension);
 }
 
+// Whether the file `name` is one of `outputs`, by name or as the same file.
+bool IsOutput(const std::string& name, std::span<const std::string> outputs, FileSystem& fs) {
+  return std::any_of(outputs.begin(), outputs.end(),
+                     [&](const std::string& output) { return output == name || fs.SameFile(name, output); });
+}
+
 // The set's other pictures (as number and name) that show another colour in `words` than in
 // the script's palette: those that use a colour number whose entry changes. The pictures
 // being written and those not there have no colours yet.
@@ -244,7 +250,7 @@ std::vector<std::pair<int, std::string>> PicturesRecoloured(const SetScript& scr
   if (!any) return changed;
   for (int k = 0; k < kMaxPatternFiles; ++k) {
     const std::string& name = script.file_names[k];
-    if (name.empty() || std::find(outputs.begin(), outputs.end(), name) != outputs.end()) continue;
+    if (name.empty() || IsOutput(name, outputs, fs)) continue;
     ShownImage image;
     if (ShowImage(kCommand, fs, name, std::nullopt, std::nullopt, image)) continue;
     bool recoloured = false;
@@ -256,15 +262,17 @@ std::vector<std::pair<int, std::string>> PicturesRecoloured(const SetScript& scr
 
 // Each output's file number in the script's set, and the lines the script gets for them: a
 // picture the script names and nobody has made yet (the template's) is the output of that
-// name; any other takes the next number the script leaves free. False when too few are free.
-bool NumberOutputs(const SetScript& script, std::span<const std::string> outputs, std::vector<int>& numbers,
-                   std::vector<NewFileLine>& lines) {
+// name, and so is one it names that is there (an earlier conversion, the picture redrawn); any
+// other takes the next number the script leaves free. False when too few are free.
+bool NumberOutputs(const SetScript& script, std::span<const std::string> outputs, FileSystem& fs,
+                   std::vector<int>& numbers, std::vector<NewFileLine>& lines) {
   std::array<bool, kMaxPatternFiles> taken = script.used;
   for (int k = 0; k < kMaxPatternFiles; ++k) taken[k] = taken[k] || !script.file_names[k].empty();
   for (const std::string& output : outputs) {
     int number = 0;
     for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
-      if (script.file_names[k] == output) number = k + 1;
+      const std::string& named = script.file_names[k];
+      if (!named.empty() && IsOutput(named, std::span(&output, 1), fs)) number = k + 1;
     }
     for (int k = 0; k < kMaxPatternFiles && number == 0; ++k) {
       if (!taken[k]) {
@@ -343,6 +351,7 @@ ConvertedSet ConvertPictures(std::string_view command, std::span<const std::stri
   }
   if (options.dither != Dither::kNone && !palette.exact)
     out.warnings.push_back(msg::DitherNote(command, dither_name));
+  out.seen = std::move(rgba);
   return out;
 }
 
@@ -387,7 +396,7 @@ Preview MakePreview(std::span<const PngPicture> pictures, const ConvertedSet& se
   int top = kMargin;
   for (std::size_t k = 0; k < pictures.size(); ++k) {
     const PngPicture& p = pictures[k];
-    const std::vector<std::uint8_t> rgba = RgbaOf(p);
+    const std::vector<std::uint8_t> rgba = k < set.seen.size() ? set.seen[k] : RgbaOf(p);
     for (int y = 0; y < p.height * s; ++y) {
       for (int x = 0; x < p.width * s; ++x) {
         const std::size_t at = static_cast<std::size_t>(y / s) * p.width + x / s;
@@ -542,15 +551,16 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
   bool write_palette = repalette;
   if (into) {
     if (auto stop = ReadSetScript(kCommand, script_name, reads, console, script)) return *stop;
-    if (!NumberOutputs(script, outputs, numbers, new_lines)) {
+    if (!NumberOutputs(script, outputs, fs, numbers, new_lines)) {
       int free = 0;
       for (int k = 0; k < kMaxPatternFiles; ++k) free += script.used[k] || !script.file_names[k].empty() ? 0 : 1;
       console.Err(msg::NoFreeFileNumbers(kCommand, script_name, free, inputs.size()));
       return kExitBadInput;
     }
+    // A picture of the set that this run writes anew (a redrawn one) has no colours to keep.
     bool set_has_pictures = false;
     for (const std::string& name : script.file_names) {
-      if (!name.empty() && fs.OpenRead(name) != nullptr) set_has_pictures = true;
+      if (!name.empty() && !IsOutput(name, outputs, fs) && fs.OpenRead(name) != nullptr) set_has_pictures = true;
     }
     if (!repalette) {
       if (script.has_palette_line || set_has_pictures) {
@@ -572,19 +582,12 @@ int RunConvert(const std::vector<std::string>& args, FileSystem& fs, Console& co
     }
   }
   // No output may replace a file read (a picture, the palette source, the script or the MAG
-  // it names), nor a picture of the set the script names.
+  // it names). A picture the script names that is no input is an earlier conversion: the
+  // output of that name replaces it, on its own FileName line.
   for (const std::string& output : written) {
     if (auto refused = OutputIsInput(fs, kCommand, output, reads.opened())) {
       console.Err(*refused);
       return kExitBadInput;
-    }
-    // (A picture the script names is replaced only while it does not exist.)
-    for (int k = 0; into && k < kMaxPatternFiles; ++k) {
-      const std::string& named = script.file_names[k];
-      if (!named.empty() && (named == output || fs.SameFile(named, output)) && fs.OpenRead(named) != nullptr) {
-        console.Err(msg::OutputIsSetFile(kCommand, output, script_name, k + 1));
-        return kExitBadInput;
-      }
     }
   }
   if (into) {

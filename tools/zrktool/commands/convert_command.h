@@ -25,6 +25,10 @@ struct ConvertedSet {
   std::vector<IndexedImage> images;       // one per picture, in order
   std::array<std::uint16_t, 16> words{};  // the palette as 0x0GRB words
   std::vector<std::string> warnings;      // what became of the colours, lines for the error stream
+  // The pictures as mapped, R, G, B, A: partly transparent pixels made transparent or laid
+  // over the background as the alpha threshold decides. Empty where the pictures kept their
+  // own colour numbers.
+  std::vector<std::vector<std::uint8_t>> seen;
 };
 
 // Converts `pictures` (named `names` in the messages) against one palette: a set of palette
@@ -50,8 +54,9 @@ struct IndexedPicture {
 std::optional<std::string> IndexPicture(std::string_view command, const std::string& name,
                                         const PngPicture& picture, ImageKind kind, IndexedPicture& out);
 
-// The preview of a converted set: each picture on a row of its own, the source on the left and
-// its colour numbers in `words` on the right, both scaled by the same whole factor, as R, G, B:
+// The preview of a converted set: each picture on a row of its own, the source on the left (as
+// the conversion saw it: `seen`, where the set has it) and its colour numbers in `words` on
+// the right, both scaled by the same whole factor, as R, G, B:
 // `scale`, or for 0 a factor of 2..4 that enlarges small pictures most.
 struct Preview {
   int width = 0;

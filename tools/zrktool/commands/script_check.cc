@@ -31,6 +31,7 @@ void Context::Add(const KeptLine* line, int column, int end, Severity s, std::st
   }
   const int n = line ? static_cast<int>(line->number) : 0;
   if (line) report.lines.emplace(n, line->raw);
+  if (line && report.utf16 != CheckReport::Utf16::kNo && line->begin % 2 == 1) report.odd_lines.insert(n);
   // Bytes of the script in English text: decoded as what they are, controls written out.
   std::string shown = ShownName(message);
   std::string shown_fix = ShownName(fix);
@@ -142,6 +143,16 @@ bool LooksUtf16(std::string_view first) {
   return first.size() >= 4 && zeros * 2 + 1 >= first.size();
 }
 
+// The byte order of a UTF-16 first line: its byte-order mark's, else that of its ASCII
+// characters, whose zero byte comes second in little-endian order.
+CheckReport::Utf16 Utf16Order(std::string_view first) {
+  if (first.substr(0, 2) == "\xFE\xFF") return CheckReport::Utf16::kBigEndian;
+  if (first.substr(0, 2) == "\xFF\xFE") return CheckReport::Utf16::kLittleEndian;
+  std::size_t even_zeros = 0;
+  for (std::size_t i = 0; i < first.size(); i += 2) even_zeros += first[i] == '\0';
+  return even_zeros * 2 > first.size() / 2 ? CheckReport::Utf16::kBigEndian : CheckReport::Utf16::kLittleEndian;
+}
+
 // The lines pass: every line cut by the reader's lexer and applied on its own, in the order
 // the reader applies them; the encoding, line-end and end-of-input pitfalls of the bytes.
 class LinesPass {
@@ -183,10 +194,11 @@ void LinesPass::Run(InputFile& file) {
   bool last_ended = false;
   while (lexer.Next(lexed, false)) {
     const std::string_view raw(lexed.raw);
-    KeptLine l{lexed.number, lexed.text, lexed.columns, lexed.raw, lexed.length};
+    KeptLine l{lexed.number, lexed.text, lexed.columns, lexed.raw, lexed.length, lexed.begin};
     if (lexed.number == 1) {
       bom_ = raw.substr(0, 3) == "\xEF\xBB\xBF";
       utf16 = LooksUtf16(raw);
+      if (utf16) c_.report.utf16 = Utf16Order(raw);
       first_ = l;
     }
     Encoding(l);
@@ -236,7 +248,8 @@ void LinesPass::Line(const LexedLine& lexed, const KeptLine& l) {
            zrk::msg::LineTooLong(c_.script, l.number), msg::kCheckFixLineTooLong, first_bad == l.number);
     return;
   }
-  if (lexed.lone_cr_column > 0 && LoneCrJoinsText(lexed, l)) {
+  // In UTF-16 a carriage return's zero byte stands between it and the line feed.
+  if (!utf16 && lexed.lone_cr_column > 0 && LoneCrJoinsText(lexed, l)) {
     c_.Add(&l, lexed.lone_cr_column, lexed.lone_cr_column + 1, Severity::kWarning, "cr-line-end",
            msg::kCheckCrLineEnd, "", msg::kCheckFixCrLineEnd);
   }
@@ -316,13 +329,32 @@ void LinesPass::Ending(ScriptLexer& lexer, const KeptLine& last, bool ended) {
   if (lexer.end() != LexEnd::kMark) return;
   const long long mark_line = lexer.mark_line();
   const int mark_column = lexer.mark_column();
-  const long long lines_after = lexer.LinesAfterMark();
+  // The files the lines after the mark would give characters, had the compile read them.
+  ResourceSet after;
+  InitResourceSet(after);
+  const long long lines_after = lexer.LinesAfterMark([&](std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    const LineKey k = FindLineKey(text);
+    if (!k.key || k.key->rule != KeyRule::kPatternFile || k.bad_char_no) return;
+    check::RecordingConsole quiet;
+    if (ApplyScriptLine(after, text, fs_, quiet) != 0) return;
+    const PatternPair& p = after.PatternPair[k.char_no - 1];
+    c_.used_after_mark.insert(k.key->id == KeyId::kPattern1 ? p.Pattern1 : p.Pattern2);
+  });
   if (lines_after == 0) return;
   const KeptLine at_mark = last.number == mark_line ? last : KeptLine{mark_line, "", {}, "", 0};
   // The bytes of the mark's line before it are all of that line the compile sees.
   const bool in_comment = last.number == mark_line && last.raw.find(';') != std::string::npos;
-  c_.Add(&at_mark, mark_column, mark_column + 1, Severity::kWarning, "end-mark",
-         msg::CheckEndMark(in_comment, lines_after), "", msg::kCheckFixEndMark);
+  c_.end_mark = Context::EndMark{at_mark, mark_column, in_comment, lines_after};
+}
+
+// The 0x1A before more lines, with the files that only those lines use.
+void TellEndMark(Context& c) {
+  if (!c.end_mark) return;
+  const Context::EndMark& m = *c.end_mark;
+  std::string message = msg::CheckEndMark(m.in_comment, m.lines_after);
+  if (!c.only_after_mark.empty()) message = msg::CheckEndMarkHidesUses(message, c.only_after_mark);
+  c.Add(&m.line, m.column, m.column + 1, Severity::kWarning, "end-mark", message, "", msg::kCheckFixEndMark);
 }
 
 // The pass of a whole check.
@@ -400,6 +432,7 @@ CheckReport Checker::Run(std::optional<std::uint16_t> seed) {
     check::PatternAreaPitfalls(c_, applied, *built);
     check::PlacementPitfalls(c_, applied, *built, built_ok);
   }
+  TellEndMark(c_);
   Order(compiled_ok, compile_console.printed.empty() ? "" : compile_console.printed.back());
   return std::move(report_);
 }

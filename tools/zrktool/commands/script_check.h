@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ struct CheckReport {
   std::map<int, std::string> lines;
   bool compiles = false;  // whether the compile succeeds
   bool utf8 = false;      // the script is UTF-8, so its lines show as UTF-8, not as CP932
+  // The script is UTF-16, so its lines show decoded from it; the byte order.
+  enum class Utf16 { kNo, kLittleEndian, kBigEndian } utf16 = Utf16::kNo;
+  // Of a UTF-16 script, the lines that begin at an odd byte offset (their first byte is the
+  // other half of the line feed before them).
+  std::set<int> odd_lines;
   // The diagnostics left out past the first kMaxDiagnostics, by severity.
   std::array<int, 3> omitted{};
 };

@@ -130,6 +130,11 @@ void FilePitfalls(Context& c, const ResourceSet& applied, const ResourceSet& bui
     // Without a CharNo the compile refuses the script, and every file would look unused.
     const bool char_no_given = applied.Header.CharNo >= 1 && applied.Header.CharNo <= kMaxChars;
     if (char_no_given && !used.count(f)) {
+      // One that only lines past a 0x1A use is told with the mark.
+      if (c.used_after_mark.count(f)) {
+        c.only_after_mark.emplace_back(f + 1, std::string(name));
+        continue;
+      }
       c.AddLine(line, Severity::kWarning, "unused-file", msg::CheckUnusedFile(f + 1, name), "",
                 msg::kCheckFixUnusedFile);
     }

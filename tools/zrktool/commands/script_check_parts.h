@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -37,6 +38,7 @@ struct KeptLine {
   std::vector<int> columns;
   std::string raw;  // as written, up to kMaxShownBytes
   int length = 0;
+  std::size_t begin = 0;  // the byte offset of its first byte in the script
 };
 
 // The lines that gave one key (for a character, a file number).
@@ -81,6 +83,17 @@ class Context {
   std::map<long long, KeptLine> kept;
   const ResourceSet* held = nullptr;  // the set whose files the phases read
   std::map<std::string, bool> exists;
+  // A 0x1A before more lines, told once the files are looked at: where it stands, whether in a
+  // comment, and how many lines it hides.
+  struct EndMark {
+    KeptLine line;
+    int column = 0;
+    bool in_comment = false;
+    long long lines_after = 0;
+  };
+  std::optional<EndMark> end_mark;
+  std::set<int> used_after_mark;  // the files (0-based) that a pattern line after the mark names
+  std::vector<std::pair<int, std::string>> only_after_mark;  // those no line before it uses (1-based)
 };
 
 // The slot a stripped line's key fills; nothing for a line that names no key.

@@ -161,9 +161,10 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
   const int end = Context::Column(l, std::max<std::size_t>(shown.size(), 1) - 1) + 1;
   if (near && near->rule == KeyRule::kPatternFile && Distance(bare, KeyName(*near)) == 0) {
     // The key is right, but its value does not begin with the "FileName" the key's text holds.
+    const std::string named = std::string(text.substr(0, from)) + std::string(KeyName(*near));
     c.Add(&l, Context::Column(l, shown.size() + 1), l.length + 1, Severity::kError, "bad-value",
-          msg::CheckBadValue(KeyName(*near), msg::CheckPatternFileForm(near->high)), zrkmake,
-          msg::CheckFixAssign(KeyName(*near), kPatternFileExample), own);
+          msg::CheckBadValue(named, msg::CheckPatternFileForm(near->high)), zrkmake,
+          msg::CheckFixAssign(named, kPatternFileExample), own);
     return;
   }
   std::string message = msg::CheckUnknownKey(shown);
@@ -214,7 +215,9 @@ void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, st
   const std::string value(std::string_view(l.text).substr(std::min(at, l.text.size())));
   const int col = Context::Column(l, at);
   const int end = l.length + 1;
-  const std::string name(KeyName(key));
+  // The key as the line names it: "Char2DispX".
+  std::string_view text(l.text);
+  const std::string name = Named(key, FindLineKey(text.substr(0, text.find('\0'))).char_no);
   if (result == -2) {
     std::string range;
     switch (key.rule) {
@@ -284,7 +287,7 @@ void NumberPitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const R
           : HeaderFields()[static_cast<std::size_t>(key.field_index)].kind == FieldKind::kSigned;
   if (key.rule == KeyRule::kCapped && w.value > key.high && !Narrowed(key, w)) {
     c.Add(&l, col, l.length + 1, Severity::kWarning, "value-capped",
-          msg::CheckValueCapped(w.value, KeyName(key), key.high), "",
+          msg::CheckValueCapped(w.value, name, key.high), "",
           msg::CheckFixValueCapped(key.low, key.high));
     return;
   }

@@ -184,10 +184,12 @@ std::string ConvertHelp() {
          "With --into the pictures join the set of an existing script: the script gets FileNameN=\n"
          "lines on numbers it does not use yet (it never names one twice), and the pictures are\n"
          "mapped onto the set's palette, so that the other pictures keep their colours byte for\n"
-         "byte. With --repalette the pictures get a palette of their own (or that of --palette),\n"
-         "written as the script's one SetPalet= line in place of the one it had, and a warning\n"
-         "names the set's other pictures whose colours that changes. The script is replaced whole\n"
-         "once every image is written, its bytes and line ends kept but for those lines.\n"
+         "byte. An output the script names already (a picture redrawn and converted again)\n"
+         "replaces that file and keeps its FileName line. With --repalette the pictures get a\n"
+         "palette of their own (or that of --palette), written as the script's one SetPalet= line\n"
+         "in place of the one it had, and a warning names the set's other pictures whose colours\n"
+         "that changes. The script is replaced whole once every image is written, its bytes and\n"
+         "line ends kept but for those lines.\n"
          "\n"
          "Colours live on the screen's 4096-colour grid: 4 bits per channel, a channel value v shown\n"
          "as 17 x v; the palette is put on the grid, and each pixel takes the entry nearest to its\n"
@@ -684,13 +686,6 @@ std::string NoFreeFileNumbers(std::string_view command, std::string_view script,
                              : Tr("the script leaves {free} of the file numbers 1..8 free, too few for {count} "
                                   "pictures (nothing was written)",
                                   free, pictures));
-}
-
-std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number) {
-  return Prefix(command) +
-         Tr("will not write {output}: {script} names it as FileName{number} (nothing was written)", Name(output),
-            Name(script), number) +
-         "\n";
 }
 
 std::string IntoNeedsRepalette(std::string_view command, std::string_view option) {
@@ -1228,6 +1223,18 @@ std::string CheckEndMark(bool in_comment, long long lines_after) {
                          lines_after);
 }
 
+std::string CheckEndMarkHidesUses(std::string_view end_mark, std::span<const std::pair<int, std::string>> files) {
+  if (files.size() == 1) {
+    return Tr("{message}; only those lines use {file}: no character shows it, but the compile still reads it",
+              end_mark, FileNamed(N(files[0].first), files[0].second));
+  }
+  std::string list;
+  for (std::size_t i = 0; i < files.size(); ++i) list += (i == 0 ? "" : ", ") + FileNamed(N(files[i].first), files[i].second);
+  // Translators: {files} names the files as "FileName2 'b.pck', FileName3 'c.pck'".
+  return Tr("{message}; only those lines use {files}: no character shows them, but the compile still reads them",
+            end_mark, list);
+}
+
 std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial) {
   return partial ? Tr("{key} was given on line {line} too; this later line wins, but replaces only as many bytes "
                       "as it has",
@@ -1363,8 +1370,9 @@ constexpr CheckCodeText kCheckCodes[] = {
                                "what follows as part of the line.",
      "あとに改行のないキャリッジリターンです。行を終わらせないので、コンパイルはそのあとを同じ行の続きとして読みます。"},
     {"end-mark", "warning", "A 0x1A byte (in a comment too) before more of the script: the compile stops reading "
-                            "there.",
-     "スクリプトの続きの前に 0x1A のバイトがあります（コメントの中でも同じです）。コンパイルはそこで読むのをやめます。"},
+                            "there. Files that only the lines after it use are named with it, not as unused-file.",
+     "スクリプトの続きの前に 0x1A のバイトがあります（コメントの中でも同じです）。コンパイルはそこで読むのをやめます。"
+     "そのあとの行だけが使うファイルは、unused-file ではなくここで示します。"},
     {"image-beside-script", "warning", "An image beside the script but not in the current folder, where the compile "
                                        "looks.",
      "スクリプトの隣にはあるが、コンパイルが探すカレントフォルダーにはない画像です。"},

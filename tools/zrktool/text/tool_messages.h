@@ -141,7 +141,6 @@ std::string ScriptNameTooLong(std::size_t size, std::size_t room);
 std::string SetScriptTooLarge(std::string_view command, std::string_view name, std::size_t limit);
 std::string SetScriptFailed(std::string_view command, std::string_view name);
 std::string NoFreeFileNumbers(std::string_view command, std::string_view script, int free, std::size_t pictures);
-std::string OutputIsSetFile(std::string_view command, std::string_view output, std::string_view script, int number);
 std::string IntoNeedsRepalette(std::string_view command, std::string_view option);
 // `changed`: the set's other pictures whose colours the new palette changes, as (number, name).
 std::string RepaletteChanges(std::string_view command, std::string_view script,
@@ -350,6 +349,8 @@ inline constexpr Text kCheckCrLineEnd{"a carriage return without a line feed end
     "this line"};
 inline constexpr Text kCheckFixCrLineEnd{"end the lines with CR LF or LF, e.g. tr '\\r' '\\n' < old.zrc > new.zrc"};
 std::string CheckEndMark(bool in_comment, long long lines_after);
+// The end-mark message with the files that only the lines after the mark use (number, name).
+std::string CheckEndMarkHidesUses(std::string_view end_mark, std::span<const std::pair<int, std::string>> files);
 inline constexpr Text kCheckFixEndMark{"remove the 0x1A byte"};
 std::string CheckKeyAgain(std::string_view key, long long earlier_line, bool partial);
 inline constexpr Text kCheckFixKeyAgain{"remove one of the two lines"};
