@@ -21,7 +21,7 @@ const { catalogues: { ja } } = await import(join(siteDir, 'catalogue.js'));
 // disk in the WebAssembly and its card brought it from 300 kB to 350 kB, the Japanese texts
 // of zrktool and of the page, about 22 kB, to 375 kB; those texts, since files of their own
 // that a page in English loads only when Japanese is chosen, are still cached on the first
-// visit, so that the switch works offline: it is about 370 kB).
+// visit, so that the switch works offline: it is about 373 kB).
 const firstVisitLimit = 375 * 1000;
 
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-offline-'));
