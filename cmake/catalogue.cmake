@@ -9,7 +9,8 @@ file(GLOB ZRK_CATALOGUE_CXX CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tools/zrktool/*/*.cc ${PROJECT_SOURCE_DIR}/tools/zrktool/*/*.h)
 set(ZRK_CATALOGUE_TABLE ${PROJECT_SOURCE_DIR}/src/base/message_catalogue.cc)
 file(GLOB ZRK_CATALOGUE_WEB CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/web/site/*.js ${PROJECT_SOURCE_DIR}/web/site/index.html)
+  ${PROJECT_SOURCE_DIR}/web/site/*.js ${PROJECT_SOURCE_DIR}/web/site/index.html
+  ${PROJECT_SOURCE_DIR}/web/build_guide.mjs)
 
 set(ZRK_CATALOGUE_GEN_SOURCE ${PROJECT_SOURCE_DIR}/tools/catalogue/catalogue_gen.cc)
 if(CMAKE_CROSSCOMPILING)

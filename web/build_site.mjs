@@ -133,5 +133,5 @@ mkdirSync(join(vendor, 'codemirror'), { recursive: true });
 writeFileSync(join(vendor, 'codemirror', 'LICENSE'),
   `The page's bundle (page.js and its chunk-*.js) holds these packages, each under its licence:\n\n${licences.join('\n---\n\n')}`);
 
-(await import(new URL('./build_guide.mjs', import.meta.url))).writeGuide(site);
+await (await import(new URL('./build_guide.mjs', import.meta.url))).writeGuide(site, catalogue);
 (await import(new URL('./precache.mjs', import.meta.url))).writePrecache(site);

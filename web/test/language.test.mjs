@@ -217,6 +217,17 @@ test('in Japanese the files panel, the disk card and the steps to start are Japa
   assert.equal(steps[0], `${ja.Draw} ${ja['your characters as PNG pictures.']}`);
   assert.deepEqual(await page.$$eval('#start a', (as) => as.map((a) => a.textContent.trim())),
     [ja['Convert PNG pictures'], ja['The guide'], ja['every key']]);
+  // They lead to the Japanese guide, whose page holds the heading the key link names and the
+  // key table, and which links back to the English one.
+  const hrefs = await page.$$eval('#start a', (as) => as.slice(1).map((a) => a.getAttribute('href')));
+  assert.deepEqual(hrefs, ['guide.ja.html', 'guide.ja.html#すべてのキー']);
+  const guide = await page.evaluate(async (href) => {
+    const doc = new DOMParser().parseFromString(await (await fetch(href)).text(), 'text/html');
+    const id = decodeURIComponent(href.split('#')[1]);
+    return [doc.documentElement.lang, doc.getElementById(id)?.tagName, doc.querySelectorAll('table code').length > 40,
+      doc.querySelector('main a[href="guide.html"]') !== null, doc.querySelector('header a').textContent];
+  }, hrefs[1]);
+  assert.deepEqual(guide, ['ja', 'H3', true, true, ja['Back to the workbench']]);
 
   // The disk card, loaded when opened, and its note when there is nothing to put.
   assert.equal(await textOf('#disk-section summary'), ja['Put on a disk']);

@@ -540,9 +540,10 @@ test('a first visit shows the steps to start, with the guide and its keys; close
     const keys = await phone.evaluate(async () => {
       const doc = new DOMParser().parseFromString(await (await fetch('guide.html')).text(), 'text/html');
       const heading = doc.getElementById('every-key');
-      return [heading?.textContent, doc.querySelectorAll('table code').length > 40, doc.getElementById('colours')?.tagName];
+      return [heading?.textContent, doc.querySelectorAll('table code').length > 40, doc.getElementById('colours')?.tagName,
+        doc.querySelector('main a[href="guide.ja.html"]') !== null];
     });
-    assert.deepEqual(keys, ['Every key', true, 'H2']);
+    assert.deepEqual(keys, ['Every key', true, 'H2', true]);
     await phone.$eval('#start summary', (s) => s.click());
     await phone.reload();
     await phone.waitForSelector('body[data-ready="true"]');
