@@ -108,6 +108,22 @@ constexpr double kNeutralChroma = 0.009;
 
 double Chroma(const Lab& lab) { return std::sqrt(lab[1] * lab[1] + lab[2] * lab[2]); }
 
+// Lightness counts this many times the hue and chroma when the entries settle on the grid:
+// the eye (and the structure of a picture) follows lightness most. Counted 2 times, the line
+// art's anti-aliased edges took a lighter grey at a cost to their mean error.
+constexpr double kLightnessWeight = 1.5;
+
+// The squared distance with lightness so weighted.
+double Weighted2(const Lab& a, const Lab& b) {
+  const double d0 = kLightnessWeight * (a[0] - b[0]);
+  const double d1 = a[1] - b[1];
+  const double d2 = a[2] - b[2];
+  return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// How far, in levels of each of G, R and B, an entry may move in one step of settling.
+constexpr int kSettleReach = 3;
+
 // The grid colour nearest to `lab` that is not in `taken`, a grey one (R = G = B) when `lab`
 // is neutral; the lowest word wins a tie.
 std::uint16_t NearestGridColour(const Lab& lab, const std::array<bool, kGridColours>& taken) {
@@ -171,6 +187,90 @@ struct Point {
   Lab lab;
   double pixels;
 };
+
+// The entries settle on the grid: each entry in turn but the pinned ones moves to the grid
+// colour about it (up to kSettleReach levels up or down in each of G, R and B; a grey entry
+// among greys only) that most lowers the mapping error, the sum over the cells of their pixels
+// times their distance (lightness weighted) to the nearest entry; until none moves, in at most
+// eight rounds. The importance of the cells chose the entries; the error of their pixels
+// places them, which snapping each centre to its nearest grid colour alone does not.
+void Settle(const std::vector<Point>& points, const std::vector<Lab>& fixed, const std::vector<bool>& pinned,
+            std::array<bool, kGridColours>& held, std::vector<std::uint16_t>& words) {
+  const std::size_t n = points.size();
+  const std::size_t count = words.size();
+  const auto& table = OklabTable();
+  // A cell as entry k sees it: its colour, pixels, distance (and its square) to the nearest
+  // other entry, and how much nearer that is than k (the margin).
+  struct Near {
+    double margin;
+    Lab lab;
+    double pixels;
+    double other2;
+    double other;
+  };
+  std::vector<Near> cells(n);
+  // The entries looked at since the last move: all of them, and it is done.
+  std::size_t still = 0;
+  for (std::size_t step = 0; step < 8 * count && still < count; ++step) {
+    const std::size_t k = step % count;
+    const int w = words[k];
+    if (pinned[k]) {
+      ++still;
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      double best = std::numeric_limits<double>::infinity();
+      for (const Lab& f : fixed) best = std::min(best, Weighted2(points[i].lab, f));
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j != k) best = std::min(best, Weighted2(points[i].lab, table[words[j]]));
+      }
+      const double other = std::sqrt(best);
+      cells[i] = {std::sqrt(Weighted2(points[i].lab, table[w])) - other, points[i].lab, points[i].pixels, best, other};
+    }
+    // By margin, and of equal margins in the order of the cells.
+    std::stable_sort(cells.begin(), cells.end(), [](const Near& a, const Near& b) { return a.margin < b.margin; });
+    // What entry colour `c` gains on the others: only cells nearer to it than to them count,
+    // and a cell whose margin is c's distance from w or more is not one.
+    const auto gain = [&](int c) {
+      const Lab& at = table[c];
+      const double reach = std::sqrt(Weighted2(table[w], at));
+      double sum = 0;
+      for (const Near& cell : cells) {
+        if (cell.margin >= reach) break;
+        const double d2 = Weighted2(cell.lab, at);
+        if (d2 < cell.other2) sum += cell.pixels * (std::sqrt(d2) - cell.other);
+      }
+      return sum;
+    };
+    const int g = (w >> 8) & 15, r = (w >> 4) & 15, b = w & 15;
+    const bool grey = g == r && r == b;
+    double best = gain(w);
+    int pick = w;
+    for (int dg = -kSettleReach; dg <= kSettleReach; ++dg) {
+      for (int dr = -kSettleReach; dr <= kSettleReach; ++dr) {
+        for (int db = -kSettleReach; db <= kSettleReach; ++db) {
+          if (grey && !(dg == dr && dr == db)) continue;
+          const int ng = g + dg, nr = r + dr, nb = b + db;
+          if (ng < 0 || ng > 15 || nr < 0 || nr > 15 || nb < 0 || nb > 15) continue;
+          const int c = (ng << 8) | (nr << 4) | nb;
+          if (held[c]) continue;
+          const double cost = gain(c);
+          if (cost < best) {
+            best = cost;
+            pick = c;
+          }
+        }
+      }
+    }
+    ++still;
+    if (pick != w) {
+      held[w] = false;
+      held[pick] = true;
+      words[k] = static_cast<std::uint16_t>(pick);
+      still = 0;
+    }
+  }
+}
 
 // Weighted k-means of `points` into `count` centres on the grid, beside the fixed centres
 // that never move. Returns the free centres' words.
@@ -310,13 +410,17 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
   }
   std::array<bool, kGridColours> held = taken;
   for (int k = 0; k < count; ++k) held[words[k]] = true;
+  // Those that hold their flat area's colour stay there as the others settle.
+  std::vector<bool> pinned(count, false);
   for (int k = 0; k < count; ++k) {
-    if (total[k] == 0 || 2 * heaviest[k] < total[k] || main_word[k] == words[k] || held[main_word[k]])
-      continue;
+    if (total[k] == 0 || 2 * heaviest[k] < total[k] || held[main_word[k]] != (main_word[k] == words[k])) continue;
+    pinned[k] = true;
+    if (main_word[k] == words[k]) continue;
     held[words[k]] = false;
     words[k] = main_word[k];
     held[words[k]] = true;
   }
+  Settle(points, fixed, pinned, held, words);
   return words;
 }
 
