@@ -1,7 +1,8 @@
 // The palette of a set: the background entry, the kept entries, and the remaining entries
 // chosen by weighted k-means in OKLab over the occupied grid colours, each centre then moved
-// to the grid colour nearest to its mean. Only +, -, * and / of doubles are used, so that the
-// same histogram gives the same palette on every system.
+// to the grid colour nearest to its mean and settled about it by the mapping error. Only +,
+// -, *, / and square roots of doubles are used, so that the same histogram gives the same
+// palette on every system.
 #include "image/quantizer.h"
 
 #include <algorithm>
@@ -60,14 +61,22 @@ double Linear(double v) {
 
 using Lab = std::array<double, 3>;
 
-Lab OklabOfLinear(double r, double g, double b) {
-  const double l = CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-  const double m = CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-  const double s = CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+// The cube roots of the three cone responses of linear light: each rises with each of r, g
+// and b.
+Lab ConeRoots(double r, double g, double b) {
+  return {CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b),
+          CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b),
+          CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b)};
+}
+
+Lab OklabOfRoots(const Lab& c) {
+  const double l = c[0], m = c[1], s = c[2];
   return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
           1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
           0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
+
+Lab OklabOfLinear(double r, double g, double b) { return OklabOfRoots(ConeRoots(r, g, b)); }
 
 // Linear light of the 256 8-bit values.
 const std::array<double, 256>& LinearTable() {
@@ -208,7 +217,9 @@ void Settle(const std::vector<Point>& points, const std::vector<Lab>& fixed, con
     double other2;
     double other;
   };
-  std::vector<Near> cells(n);
+  std::vector<Near> cells;
+  cells.reserve(n);
+  std::vector<int> candidates;
   // The entries looked at since the last move: all of them, and it is done.
   std::size_t still = 0;
   for (std::size_t step = 0; step < 8 * count && still < count; ++step) {
@@ -218,34 +229,12 @@ void Settle(const std::vector<Point>& points, const std::vector<Lab>& fixed, con
       ++still;
       continue;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      double best = std::numeric_limits<double>::infinity();
-      for (const Lab& f : fixed) best = std::min(best, Weighted2(points[i].lab, f));
-      for (std::size_t j = 0; j < count; ++j) {
-        if (j != k) best = std::min(best, Weighted2(points[i].lab, table[words[j]]));
-      }
-      const double other = std::sqrt(best);
-      cells[i] = {std::sqrt(Weighted2(points[i].lab, table[w])) - other, points[i].lab, points[i].pixels, best, other};
-    }
-    // By margin, and of equal margins in the order of the cells.
-    std::stable_sort(cells.begin(), cells.end(), [](const Near& a, const Near& b) { return a.margin < b.margin; });
-    // What entry colour `c` gains on the others: only cells nearer to it than to them count,
-    // and a cell whose margin is c's distance from w or more is not one.
-    const auto gain = [&](int c) {
-      const Lab& at = table[c];
-      const double reach = std::sqrt(Weighted2(table[w], at));
-      double sum = 0;
-      for (const Near& cell : cells) {
-        if (cell.margin >= reach) break;
-        const double d2 = Weighted2(cell.lab, at);
-        if (d2 < cell.other2) sum += cell.pixels * (std::sqrt(d2) - cell.other);
-      }
-      return sum;
-    };
+    // The grid colours about w that are free, and the farthest of them: a cell whose margin
+    // is that distance or more is taken by none of them.
     const int g = (w >> 8) & 15, r = (w >> 4) & 15, b = w & 15;
     const bool grey = g == r && r == b;
-    double best = gain(w);
-    int pick = w;
+    candidates.clear();
+    double farthest = 0;
     for (int dg = -kSettleReach; dg <= kSettleReach; ++dg) {
       for (int dr = -kSettleReach; dr <= kSettleReach; ++dr) {
         for (int db = -kSettleReach; db <= kSettleReach; ++db) {
@@ -254,12 +243,43 @@ void Settle(const std::vector<Point>& points, const std::vector<Lab>& fixed, con
           if (ng < 0 || ng > 15 || nr < 0 || nr > 15 || nb < 0 || nb > 15) continue;
           const int c = (ng << 8) | (nr << 4) | nb;
           if (held[c]) continue;
-          const double cost = gain(c);
-          if (cost < best) {
-            best = cost;
-            pick = c;
-          }
+          candidates.push_back(c);
+          farthest = std::max(farthest, Weighted2(table[w], table[c]));
         }
+      }
+    }
+    farthest = std::sqrt(farthest);
+    cells.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      double best = std::numeric_limits<double>::infinity();
+      for (const Lab& f : fixed) best = std::min(best, Weighted2(points[i].lab, f));
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j != k) best = std::min(best, Weighted2(points[i].lab, table[words[j]]));
+      }
+      const double other = std::sqrt(best);
+      const double margin = std::sqrt(Weighted2(points[i].lab, table[w])) - other;
+      if (margin < farthest) cells.push_back({margin, points[i].lab, points[i].pixels, best, other});
+    }
+    // What entry colour `c` gains on the others: only cells nearer to it than to them count,
+    // and a cell whose margin is c's distance from w or more is not one.
+    const auto gain = [&](int c) {
+      const Lab& at = table[c];
+      const double reach = std::sqrt(Weighted2(table[w], at));
+      double sum = 0;
+      for (const Near& cell : cells) {
+        if (cell.margin >= reach) continue;
+        const double d2 = Weighted2(cell.lab, at);
+        if (d2 < cell.other2) sum += cell.pixels * (std::sqrt(d2) - cell.other);
+      }
+      return sum;
+    };
+    double best = gain(w);
+    int pick = w;
+    for (int c : candidates) {
+      const double cost = gain(c);
+      if (cost < best) {
+        best = cost;
+        pick = c;
       }
     }
     ++still;
@@ -427,6 +447,41 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
 }  // namespace
 
 std::array<double, 3> GridOklab(std::uint16_t word) { return OklabTable()[word & 0xFFF]; }
+
+// The colours that snap to a grid colour form a box of 8-bit values about it. A cone root
+// moves from the grid colour's by its response's change times the slope of the cube root
+// somewhere between, which lies between the slopes at the box's lightest and darkest
+// corners (each response rises with r, g and b); OKLab is linear in the roots. So the change
+// is largest at a corner of the box of linear light and at one end of each slope's range.
+// Rounded up by a millionth, for the rounding of the roots.
+double GridReach(std::uint16_t word) {
+  const auto& linear = LinearTable();
+  const auto level = [&](int shift, int side) {
+    return linear[static_cast<std::size_t>(std::clamp(((word >> shift) & 15) * 17 + 8 * side, 0, 255))];
+  };
+  const Lab low = ConeRoots(level(4, -1), level(8, -1), level(0, -1));
+  const Lab high = ConeRoots(level(4, 1), level(8, 1), level(0, 1));
+  if (low[0] <= 0 || low[1] <= 0 || low[2] <= 0) return std::numeric_limits<double>::infinity();
+  const double at[3] = {level(4, 0), level(8, 0), level(0, 0)};
+  double farthest = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    double d[3];
+    for (int c = 0; c < 3; ++c) d[c] = level(c == 0 ? 4 : c == 1 ? 8 : 0, (corner >> c) & 1 ? 1 : -1) - at[c];
+    const double response[3] = {0.4122214708 * d[0] + 0.5363325363 * d[1] + 0.0514459929 * d[2],
+                                0.2119034982 * d[0] + 0.6806995451 * d[1] + 0.1073969566 * d[2],
+                                0.0883024619 * d[0] + 0.2817188376 * d[1] + 0.6299787005 * d[2]};
+    for (int ends = 0; ends < 8; ++ends) {
+      Lab roots{};
+      for (int c = 0; c < 3; ++c) {
+        const double root = (ends >> c) & 1 ? high[c] : low[c];
+        roots[c] = response[c] / (3 * root * root);
+      }
+      const Lab lab = OklabOfRoots(roots);
+      farthest = std::max(farthest, lab[0] * lab[0] + lab[1] * lab[1] + lab[2] * lab[2]);
+    }
+  }
+  return std::sqrt(farthest) * (1 + 1e-6) + 1e-9;
+}
 
 std::array<double, 3> Oklab(double r, double g, double b) {
   const auto& linear = LinearTable();

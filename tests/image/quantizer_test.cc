@@ -496,6 +496,47 @@ TEST(Dither, ADarkShadeTakesTheNearerEntryThoughItsGridColourIsOne) {
   }
 }
 
+// Without dithering every colour takes the entry nearest to it in OKLab (the lowest number
+// of two as near), also where a boundary between entries crosses its grid colour's cell:
+// colours in steps of 3 of each component, against palettes far apart and close in the dark.
+TEST(Dither, EveryColourTakesTheNearestEntry) {
+  Pic all{86 * 86, 86, {}};
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 3) {
+        all.rgba.insert(all.rgba.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                         static_cast<std::uint8_t>(b), 255});
+      }
+    }
+  }
+  for (const std::array<std::uint16_t, 16>& given :
+       {std::array<std::uint16_t, 16>{0x000, 0xFFF, 0x0F0, 0x00F, 0xF00, 0x888, 0x444, 0xCCC},
+        std::array<std::uint16_t, 16>{0x000, 0x111, 0x222, 0x233, 0x323, 0x332, 0x444, 0x111}}) {
+    SCOPED_TRACE(given[1]);
+    QuantizeOptions options;
+    options.given = given;
+    const Result r = Quantize({all}, options);
+    ASSERT_FALSE(r.palette.exact);
+    int wrong = 0;
+    for (std::size_t i = 0; i < r.pixels[0].size(); ++i) {
+      const auto lab = Oklab(all.rgba[4 * i], all.rgba[4 * i + 1], all.rgba[4 * i + 2]);
+      int want = 0;
+      double best = 1e9;
+      for (int e = 0; e < kBlockColours; ++e) {
+        const auto y = GridOklab(given[static_cast<std::size_t>(e)]);
+        const double d = (lab[0] - y[0]) * (lab[0] - y[0]) + (lab[1] - y[1]) * (lab[1] - y[1]) +
+                         (lab[2] - y[2]) * (lab[2] - y[2]);
+        if (d < best) {
+          best = d;
+          want = e;
+        }
+      }
+      if (r.pixels[0][i] != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << " takes " << int{r.pixels[0][i]} << ", not " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(Dither, ColoursThatFitAreNeverDithered) {
   const Pic art = Of(4, 2, {0x000, 0xF00, 0xF00, 0x0F0, 0x00F, 0xFF0, 0xFFF, 0x000});
   for (Dither d : {Dither::kBayer2, Dither::kBayer4, Dither::kBayer8, Dither::kFloydSteinberg}) {
