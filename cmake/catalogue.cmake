@@ -44,11 +44,17 @@ endforeach()
 set(ZRK_TRANSLATION_TABLE ${ZRK_CATALOGUE_DIR}/translation_table.cc)
 set(ZRK_PAGE_CATALOGUE ${ZRK_CATALOGUE_DIR}/catalogue.js)
 set(ZRK_GENERATED_POT ${ZRK_CATALOGUE_DIR}/zrktool.pot)
+# The WebAssembly's table: its English compiled in, its translations (zrktool.LANG.bin) handed
+# in by the page when that language is chosen.
+set(ZRK_WEB_TRANSLATION_TABLE ${ZRK_CATALOGUE_DIR}/translation_table_web.cc)
+set(ZRK_WEB_TOOL_TEXTS ${ZRK_CATALOGUE_DIR}/zrktool.ja.bin)
 add_custom_command(
-  OUTPUT ${ZRK_TRANSLATION_TABLE} ${ZRK_PAGE_CATALOGUE} ${ZRK_GENERATED_POT}
+  OUTPUT ${ZRK_TRANSLATION_TABLE} ${ZRK_PAGE_CATALOGUE} ${ZRK_GENERATED_POT} ${ZRK_WEB_TRANSLATION_TABLE}
+         ${ZRK_WEB_TOOL_TEXTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZRK_CATALOGUE_DIR}
   COMMAND ${ZRK_CATALOGUE_GEN} ${ZRK_CATALOGUE_ARGS} --cxx-out ${ZRK_TRANSLATION_TABLE}
           --js-out ${ZRK_PAGE_CATALOGUE} --pot-out ${ZRK_GENERATED_POT}
+          --web-table-out ${ZRK_WEB_TRANSLATION_TABLE} --web-texts-dir ${ZRK_CATALOGUE_DIR}
   DEPENDS zrk_catalogue_gen ${ZRK_CATALOGUE_GEN_SOURCE} ${ZRK_PO_FILES} ${ZRK_CATALOGUE_CXX}
           ${ZRK_CATALOGUE_TABLE} ${ZRK_CATALOGUE_WEB}
   COMMENT "Writing the translation tables from po/*.po"

@@ -6,14 +6,14 @@
 // Usage: node build_site.mjs SITE_DIR CATALOGUE_JS (the page's translations, which the build
 // writes from po/*.po)
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { build } from 'esbuild';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [site, catalogue] = process.argv.slice(2);
-if (!site || !catalogue) throw new Error('usage: node build_site.mjs SITE_DIR CATALOGUE_JS');
+const [site, catalogue, ...toolTexts] = process.argv.slice(2);
+if (!site || !catalogue) throw new Error('usage: node build_site.mjs SITE_DIR CATALOGUE_JS [zrktool.LANG.bin]...');
 const modules = join(here, 'node_modules');
 if (!existsSync(join(modules, 'fast-png'))) {
   console.error(`build_site: ${modules} lacks fast-png; run \`npm ci\` in ${here}`);
@@ -28,6 +28,8 @@ for (const name of readdirSync(join(here, 'site'))) {
 }
 // The translations beside the page's modules that read them (i18n.js).
 copyFileSync(catalogue, join(site, 'catalogue.js'));
+// zrktool's translations, which the module hands to the WebAssembly when that language is chosen.
+for (const file of toolTexts) copyFileSync(file, join(site, basename(file)));
 // Under node, the .js files of the site are ES modules.
 writeFileSync(join(site, 'package.json'), '{"type": "module"}\n');
 

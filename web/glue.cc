@@ -30,6 +30,7 @@
 #include "web_file_system.h"
 #include "zrktool/cli/zrktool.h"
 #include "zrktool/text/json_writer.h"
+#include "zrktool/text/translation_table.h"
 
 namespace zrk::web {
 
@@ -216,6 +217,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* zrk_alloc(std::size_t size) {
   return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void zrk_free(std::uint8_t* p) { std::free(p); }
+
+namespace zrk::tool::msg {
+extern TranslationEntry* const kTranslationRowsToFill[];
+}  // namespace zrk::tool::msg
+
+// Hands in the translations of the language `language` (its code, NUL-terminated): `texts`
+// holds zrktool.LANG.bin, each row's translation in the table's order followed by a NUL.
+// The module keeps the bytes (a buffer of zrk_alloc's) from then on. Returns 1, or 0 when
+// the texts do not fit the table (a build's texts with another build's module), which then
+// stays as it was.
+extern "C" EMSCRIPTEN_KEEPALIVE int zrk_set_translations(const char* language, const char* texts, std::size_t size) {
+  using namespace zrk::tool::msg;
+  for (std::size_t i = 0; i < kTranslationTableCount; ++i) {
+    const TranslationTable& table = kTranslationTables[i];
+    if (table.language != language) continue;
+    std::vector<std::string_view> rows;
+    std::string_view rest(texts, size);
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\0');
+      if (end == std::string_view::npos) return 0;
+      rows.push_back(rest.substr(0, end));
+      rest.remove_prefix(end + 1);
+    }
+    if (rows.size() != table.rows.count) return 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) kTranslationRowsToFill[i][r].translated = rows[r];
+    return 1;
+  }
+  return 0;
+}
 
 namespace zrk::web {
 

@@ -4,7 +4,9 @@
 // of date (web-mistake-*), the example unpacked (web-unpacked-*), a set of pictures converted
 // on one palette (web-converted-set-*, the Convert card), and a call refused before it ran
 // (web-refused-*, the Script card).
-// Usage: node screenshot.mjs OUT_DIR (writes web-STATE-WxH.png and web-STATE-WxH-dark.png).
+// Usage: node screenshot.mjs OUT_DIR [--lang ja] (writes web-STATE-WxH.png and
+// web-STATE-WxH-dark.png; with --lang, the page is switched to that language once ready and
+// the names end in -LANG).
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,7 +16,9 @@ import { encode as encodePng } from './node_modules/fast-png/lib/index.js';
 import { siteDir } from './test/support.mjs';
 
 const out = process.argv[2];
-if (!out) throw new Error('usage: node screenshot.mjs OUT_DIR');
+const langAt = process.argv.indexOf('--lang');
+const lang = langAt > 0 ? process.argv[langAt + 1] : '';
+if (!out || out.startsWith('--') || (langAt > 0 && !lang)) throw new Error('usage: node screenshot.mjs OUT_DIR [--lang LANG]');
 mkdirSync(out, { recursive: true });
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-shots-'));
 const server = await serve(siteDir);
@@ -40,7 +44,11 @@ async function shootAll(width, height, scheme) {
   await page.setViewport({ width, height, deviceScaleFactor: 1, isMobile: phone, hasTouch: phone });
   await page.goto(`${server.origin}/`);
   await page.waitForSelector('body[data-ready="true"]');
-  const suffix = `${width}x${height}${scheme === 'dark' ? '-dark' : ''}`;
+  if (lang) {
+    await page.select('#language', lang);
+    await page.waitForFunction((l) => document.documentElement.lang === l, {}, lang);
+  }
+  const suffix = `${width}x${height}${scheme === 'dark' ? '-dark' : ''}${lang ? `-${lang}` : ''}`;
   const file = (name) => join(out, `web-${name}-${suffix}.png`);
   const act = async (doIt) => {
     const n = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
@@ -85,7 +93,7 @@ async function shootAll(width, height, scheme) {
   await act(() => page.evaluate(() => {
     const panel = document.getElementById('files-panel');
     panel.querySelector('select').value = 'empty';
-    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'New project').click();
+    panel.querySelector('.files-new button').click();
   }));
   await act(() => page.$eval('#files-panel', (zone) => {
     zone.closest('details').open = true;

@@ -12,9 +12,11 @@
 //
 // Usage: catalogue_gen --root DIR [--cxx FILE]... [--table FILE]... [--web FILE]...
 //                      [--po LANG=FILE]... [--cxx-out FILE] [--js-out FILE] [--pot-out FILE]
-//                      [--check]
+//                      [--web-table-out FILE --web-texts-dir DIR] [--check]
 // --cxx: a C++ source of zrktool; --table: the compiler's message catalogue source; --web: a
-// page script or index.html. --check reports every id without a translation in every PO file,
+// page script or index.html. --web-table-out writes the WebAssembly's table, whose English
+// is compiled in and whose translations the page hands in at run time from DIR/zrktool.LANG.bin
+// (each translation of the table, in its order, followed by a NUL). --check reports every id without a translation in every PO file,
 // every translation whose placeholders differ and every translation of an id no source has,
 // and fails when there is one. Only the standard library (and help_blocks.h) is used, so that
 // a cross build can build it for the host.
@@ -583,7 +585,7 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, cxx_out, js_out, pot_out;
+  std::string root, cxx_out, js_out, pot_out, web_table_out, web_texts_dir;
   std::vector<std::string> cxx, tables, web;
   std::vector<std::pair<std::string, std::string>> pos;
   bool check = false;
@@ -614,6 +616,10 @@ int main(int argc, char** argv) {
       js_out = argv[++i];
     } else if (has_value && a == "--pot-out") {
       pot_out = argv[++i];
+    } else if (has_value && a == "--web-table-out") {
+      web_table_out = argv[++i];
+    } else if (has_value && a == "--web-texts-dir") {
+      web_texts_dir = argv[++i];
     } else {
       std::cerr << "catalogue_gen: unknown argument " << a << "\n";
       return 2;
@@ -756,6 +762,51 @@ int main(int argc, char** argv) {
     }
     if (!WriteIfChanged(cxx_out, out)) {
       std::cerr << "catalogue_gen: cannot write " << cxx_out << "\n";
+      return 1;
+    }
+  }
+  if (!web_table_out.empty()) {
+    if (web_texts_dir.empty()) {
+      std::cerr << "catalogue_gen: --web-table-out needs --web-texts-dir\n";
+      return 2;
+    }
+    // Until its translations are handed in, a row gives the English.
+    std::string out =
+        "// Made by tools/catalogue/catalogue_gen.cc from po/*.po: edit those instead.\n"
+        "#include \"zrktool/text/translation_table.h\"\n\n"
+        "namespace zrk::tool::msg {\n\n";
+    std::string languages, rows_to_fill;
+    for (const PoFile& po : files) {
+      const auto rows = translated(po, false);
+      out += "static TranslationEntry k_" + po.language + "[] = {\n";
+      std::string texts;
+      for (const auto& [id, str] : rows) {
+        out += "    {" + CxxLiteral(id) + ", " + CxxLiteral(id) + "},\n";
+        texts += str;
+        texts += '\0';
+      }
+      if (rows.empty()) out += "    {\"\", \"\"},\n";
+      out += "};\n\n";
+      languages += "    {" + CxxLiteral(po.language) + ", {k_" + po.language + ", " +
+                   std::to_string(rows.size()) + "}},\n";
+      rows_to_fill += "    k_" + po.language + ",\n";
+      const std::string path = web_texts_dir + "/zrktool." + po.language + ".bin";
+      if (!WriteIfChanged(path, texts)) {
+        std::cerr << "catalogue_gen: cannot write " << path << "\n";
+        return 1;
+      }
+    }
+    out += "const TranslationTable kTranslationTables[] = {\n" + languages + "};\n";
+    out += "const std::size_t kTranslationTableCount = " + std::to_string(files.size()) + ";\n";
+    out += "extern TranslationEntry* const kTranslationRowsToFill[];  // glue.cc fills them\n";
+    out += "TranslationEntry* const kTranslationRowsToFill[] = {\n" + rows_to_fill + "};\n\n";
+    out += "}  // namespace zrk::tool::msg\n";
+    if (files.empty()) {
+      std::cerr << "catalogue_gen: --web-table-out needs a PO file\n";
+      return 2;
+    }
+    if (!WriteIfChanged(web_table_out, out)) {
+      std::cerr << "catalogue_gen: cannot write " << web_table_out << "\n";
       return 1;
     }
   }

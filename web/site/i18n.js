@@ -3,12 +3,20 @@
 // data-i18n-attr="title,placeholder" (those attributes); catalogue.js, built from the same
 // po/*.po files as zrktool's table, holds the translations. "{name}" in a text stands for a
 // value: t('unpacked into {count} files', { count: 3 }).
-import { catalogues } from './catalogue.js';
-
 export const languages = ['en', 'ja'];
 const storageKey = 'zrkmake-language';
 let current = 'en';
 const listeners = new Set();
+
+// The translations, loaded when a language other than English is first chosen: a page in
+// English never waits for them.
+const catalogues = {};
+let loading = null;
+function loadCatalogue(lang) {
+  if (lang === 'en' || catalogues[lang]) return null;
+  loading ??= import('./catalogue.js').then((m) => Object.assign(catalogues, m.catalogues)).finally(() => { loading = null; });
+  return loading;
+}
 
 // The language a visitor gets: the one kept from the switch, else the first of the
 // browser's languages (['ja-JP', 'en-US'], say) that the page has, else English.
@@ -126,9 +134,17 @@ function storage() {
   }
 }
 
-// Sets the language, keeps it for the next visit when `keep`, and redraws the marked texts.
-export function setLanguage(lang, { keep = true } = {}) {
-  current = languages.includes(lang) ? lang : 'en';
+// Sets the language, keeps it for the next visit when `keep`, and redraws the marked texts,
+// once its catalogue is there (at once for English or a language loaded before); of calls
+// that overlap, the last one wins.
+let asked = 0;
+export async function setLanguage(lang, { keep = true } = {}) {
+  const next = languages.includes(lang) ? lang : 'en';
+  const ask = ++asked;
+  const pending = loadCatalogue(next);
+  if (pending) await pending;
+  if (ask !== asked) return;
+  current = next;
   if (keep) {
     try {
       storage()?.setItem(storageKey, current);
@@ -144,17 +160,23 @@ export function setLanguage(lang, { keep = true } = {}) {
   for (const listener of listeners) listener(current);
 }
 
-// The language at the page's start, and the switch (a <select> of the languages) kept in step.
-export function startLanguage(select) {
+// The language at the page's start, and the switch (a <select> of the languages) kept in step;
+// done when the page's texts are in that language.
+export async function startLanguage(select) {
   let kept = null;
   try {
     kept = storage()?.getItem(storageKey) ?? null;
   } catch {
     kept = null;
   }
-  setLanguage(chooseLanguage(kept, globalThis.navigator?.languages ?? []), { keep: false });
+  const first = chooseLanguage(kept, globalThis.navigator?.languages ?? []);
   if (select) {
-    select.value = current;
-    select.addEventListener('change', () => setLanguage(select.value));
+    select.value = first;
+    // A catalogue that cannot be loaded leaves the page, and so the switch, as they were.
+    select.addEventListener('change', () => setLanguage(select.value).catch((error) => {
+      select.value = current;
+      console.warn(`zrkmake: the page stays in ${current} (${error?.message ?? error})`);
+    }));
   }
+  await setLanguage(first, { keep: false });
 }

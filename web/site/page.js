@@ -674,7 +674,7 @@ onLanguageChange((lang) => {
   editor?.setLabel(t('The script'));
   if (editor) action(refresh)();
 });
-startLanguage($('language'));
+await startLanguage($('language'));
 const filesPanel = mountFiles($('files-panel'), project, { zrktool });
 // The files are open where the script and the screen stand side by side (the style sheet's
 // two columns); on a phone they wait below the editor, closed.

@@ -407,6 +407,59 @@ function core() {
   return corePromise;
 }
 
+// zrktool's translations (built from po/LANG.po with the module, in the table's order), read
+// when their language is first chosen and handed to each instance before its first call in it.
+const toolTextUrls = { ja: new URL('./zrktool.ja.bin', import.meta.url) };
+const toolTexts = new Map();
+
+function toolTextsOf(language) {
+  if (!toolTexts.has(language)) {
+    const url = toolTextUrls[language];
+    const loading = (async () => {
+      if (url.protocol === 'file:') {
+        const { readFile } = await import('node:fs/promises');
+        return new Uint8Array(await readFile(url));
+      }
+      const reply = await fetch(url);
+      if (!reply.ok) throw new Error(`zrkmake: ${url.pathname} could not be read (${reply.status} ${reply.statusText})`);
+      return new Uint8Array(await reply.arrayBuffer());
+    })();
+    // A failed read is tried again at the next call.
+    toolTexts.set(language, loading);
+    loading.catch(() => toolTexts.delete(language));
+  }
+  return toolTexts.get(language);
+}
+
+// The languages with translations that a zrktool command line asks for with --lang (before a "--").
+function languagesAsked(args) {
+  const asked = new Set();
+  const words = args.map((a) => utf8Decoder.decode(a));
+  for (let i = 0; i < words.length && words[i] !== '--'; i++) {
+    const value = words[i] === '--lang' ? words[i + 1] : words[i].startsWith('--lang=') ? words[i].slice(7) : undefined;
+    if (Object.hasOwn(toolTextUrls, value ?? '')) asked.add(value);
+  }
+  return asked;
+}
+
+async function handTranslations(m, language) {
+  m.zrkLanguages ??= new Set();
+  if (m.zrkLanguages.has(language)) return;
+  const texts = await toolTextsOf(language);
+  if (m.zrkLanguages.has(language)) return;
+  const code = utf8.encode(`${language}\0`);
+  const at = m._zrk_alloc(texts.length + code.length);
+  if (at === 0) throw new RangeError(`zrkmake: no memory for the ${language} texts`);
+  // The module keeps the texts; the language's code after them is only for this call.
+  m.HEAPU8.set(texts, at);
+  m.HEAPU8.set(code, at + texts.length);
+  if (m._zrk_set_translations(at + texts.length, at, texts.length) !== 1) {
+    m._zrk_free(at);
+    throw new Error(`zrkmake: ${toolTextUrls[language].pathname} does not fit this build of the module`);
+  }
+  m.zrkLanguages.add(language);
+}
+
 // The most bytes one call hands to the WebAssembly: its files, names and arguments together
 // (with a few bytes for each). A larger call is refused before anything is copied: the
 // largest input the programs take (a PNG of 16 MiB) fits many times over, and the module's
@@ -448,6 +501,9 @@ async function run(program, { cwd, args: given, epoch, now, files }) {
   const m = await core();
   // zrktool's language goes first on its command line (every command takes it).
   const args = program === 1 && toolLanguage !== 'en' ? [utf8.encode('--lang'), utf8.encode(toolLanguage), ...given] : given;
+  if (program === 1) {
+    for (const language of languagesAsked(args)) await handTranslations(m, language);
+  }
   if (!pngLibrary && files.some((f) => isPng(f.data))) await loadPngLibrary();
   const w = new RequestWriter();
   w.u32(program);

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { findChromium, launch, serve, watchedPage } from './browser.mjs';
-import { exampleFiles, requireOrSkip, siteDir, web } from './support.mjs';
+import { demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, web, zrktoolPath } from './support.mjs';
 
 const { catalogues } = await import(join(siteDir, 'catalogue.js'));
 const i18n = await import(join(siteDir, 'i18n.js'));
@@ -30,25 +30,42 @@ test('the language is the kept one, else the browser\'s first that the page has,
   for (const [kept, languages, want] of cases) assert.equal(i18n.chooseLanguage(kept, languages), want, `${kept} ${languages}`);
 });
 
-test('t() gives the translation with its placeholders filled, the English without one', () => {
-  i18n.setLanguage('ja', { keep: false });
+// The catalogue comes when Japanese is first asked for; a change asked for meanwhile is the one
+// that stays.
+test('of two changes of language that overlap, the later one stays', async () => {
+  const changed = [];
+  i18n.onLanguageChange((lang) => changed.push(lang));
+  await Promise.all([i18n.setLanguage('ja', { keep: false }), i18n.setLanguage('en', { keep: false })]);
+  assert.equal(i18n.language(), 'en');
+  assert.equal(i18n.t('1 warning'), '1 warning');
+  assert.deepEqual(changed, ['en']);
+  await i18n.setLanguage('ja', { keep: false });
+  try {
+    assert.equal(i18n.t('1 warning'), ja['1 warning']);
+  } finally {
+    await i18n.setLanguage('en', { keep: false });
+  }
+});
+
+test('t() gives the translation with its placeholders filled, the English without one', async () => {
+  await i18n.setLanguage('ja', { keep: false });
   try {
     assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), ja['unpacked into {count} files'].replace('{count}', '3'));
     assert.equal(i18n.t('a text the catalogue lacks {x}', { x: 1 }), 'a text the catalogue lacks 1');
   } finally {
-    i18n.setLanguage('en', { keep: false });
+    await i18n.setLanguage('en', { keep: false });
   }
   assert.equal(i18n.t('unpacked into {count} files', { count: 3 }), 'unpacked into 3 files');
 });
 
 test('the set\'s reasons for refusing a name or a size follow the language', async () => {
   const { pathProblem } = await import(join(siteDir, 'project.js'));
-  i18n.setLanguage('ja', { keep: false });
+  await i18n.setLanguage('ja', { keep: false });
   try {
     assert.equal(pathProblem('a/../b.pck'), ja['the name holds "." or ".."']);
     assert.equal(pathProblem('/b.pck'), ja['the name begins with a folder separator']);
   } finally {
-    i18n.setLanguage('en', { keep: false });
+    await i18n.setLanguage('en', { keep: false });
   }
   assert.equal(pathProblem('a/../b.pck'), 'the name holds "." or ".."');
 });
@@ -75,10 +92,37 @@ test('check in the module speaks the chosen language with the same codes and pla
   assert.throws(() => web.setToolLanguage('de'), TypeError);
 });
 
+// The module's Japanese comes from zrktool.ja.bin, handed to the WebAssembly when asked for:
+// by setToolLanguage('ja') or by --lang on the command line.
+test('zrktool in the module speaks the native tool\'s Japanese, byte for byte', { skip: nativeMissing }, async () => {
+  const faulty = web.encodeCp932('CharNo=1\nDesigner=me\nChar1DispX=9999\n');
+  const files = [{ name: 'demo.zrk', data: demoZrk }, ...exampleFiles().map((f) => (f.name === 'demo.zrc' ? { name: f.name, data: faulty } : f))];
+  const lines = [['--help'], ['info', '--help'], ['disk', '--help'], ['info', 'demo.zrk'], ['check', 'demo.zrc'], ['info', '--bogus', 'demo.zrk'], ['convert', '--colors', '9', 'a.png', 'a.i_g']];
+  const same = async (args, ask) => {
+    const native = runNative(zrktoolPath, ['--lang', 'ja', ...args], files);
+    const r = await ask();
+    const decoded = (out) => [out.status, new TextDecoder().decode(out.stdout), new TextDecoder().decode(out.stderr)];
+    assert.deepEqual(decoded(r), decoded(native), args.join(' '));
+    return native;
+  };
+  for (const args of lines) {
+    const native = await same(args, () => web.zrktool({ files, args: ['--lang', 'ja', ...args] }));
+    assert.match(new TextDecoder().decode(native.stdout) + new TextDecoder().decode(native.stderr), /[\u3040-\u30ff]/, args.join(' '));
+  }
+  web.setToolLanguage('ja');
+  try {
+    for (const args of lines) await same(args, () => web.zrktool({ files, args }));
+  } finally {
+    web.setToolLanguage('en');
+  }
+  const english = await web.zrktool({ files, args: ['info', '--bogus', 'demo.zrk'] });
+  assert.doesNotMatch(new TextDecoder().decode(english.stderr), /[^\x00-\x7f]/);
+});
+
 test('what the browser says when it does not read a file or store the set is said in the page\'s words, in either language', async () => {
   const { reasonOf, storingReason } = await import(join(siteDir, 'project.js'));
   const browserSays = (name) => new DOMException('The requested file could not be read, typically due to permission problems', name);
-  i18n.setLanguage('ja', { keep: false });
+  await i18n.setLanguage('ja', { keep: false });
   try {
     assert.equal(String(reasonOf(browserSays('NotReadableError'))), ja['the browser could not read the file']);
     assert.equal(String(reasonOf(browserSays('NotFoundError'))), ja['the file is no longer there (moved or deleted since it was picked)']);
@@ -91,7 +135,7 @@ test('what the browser says when it does not read a file or store the set is sai
     // The page's own error keeps its message.
     assert.equal(String(reasonOf(new Error('e.pck: the data must be a Uint8Array'))), 'e.pck: the data must be a Uint8Array');
   } finally {
-    i18n.setLanguage('en', { keep: false });
+    await i18n.setLanguage('en', { keep: false });
   }
   assert.equal(String(reasonOf(browserSays('NotReadableError'))), 'the browser could not read the file');
 });

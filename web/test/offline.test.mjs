@@ -15,10 +15,13 @@ import { requireOrSkip, siteDir } from './support.mjs';
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
 const here = dirname(fileURLToPath(import.meta.url));
 const { precacheFiles, writePrecache } = await import(join(here, '..', 'precache.mjs'));
+const { catalogues: { ja } } = await import(join(siteDir, 'catalogue.js'));
 
 // The most the first visit may transfer, gzipped, until the offline cache is filled (zrktool
 // disk in the WebAssembly and its card brought it from 300 kB to 350 kB, the Japanese texts
-// of zrktool and of the page, about 22 kB, to 375 kB).
+// of zrktool and of the page, about 22 kB, to 375 kB; those texts, since files of their own
+// that a page in English loads only when Japanese is chosen, are still cached on the first
+// visit, so that the switch works offline: it is about 373 kB).
 const firstVisitLimit = 375 * 1000;
 
 const scratch = mkdtempSync(join(tmpdir(), 'zrk-offline-'));
@@ -88,6 +91,14 @@ test('offline, the page loads and compiles, and loads its later chunks', { skip:
     await page.waitForFunction(() => performance.getEntriesByType('resource').some((r) => r.name.includes('chunk-convert_card') && r.responseEnd > 0));
     await page.click('#project-zip');
     await page.waitForSelector('#project-download:not([hidden])');
+    // Japanese, whose texts (the page's and zrktool's) load when it is chosen.
+    await page.select('#language', 'ja');
+    const status = ja['compiled (exit status {status})'].replace('{status}', '0');
+    await page.waitForFunction((want) => document.documentElement.lang === 'ja' && !document.body.dataset.busy
+      && document.getElementById('status').textContent === want, {}, status);
+    assert.ok(await page.evaluate(() => performance.getEntriesByType('resource').some((r) => r.name.endsWith('/zrktool.ja.bin') && r.responseEnd > 0)));
+    await page.select('#language', 'en');
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'compiled (exit status 0)');
   });
 });
 
