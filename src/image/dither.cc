@@ -25,6 +25,7 @@ class Mapper {
  public:
   explicit Mapper(const SetPalette& palette) : palette_(palette), cache_(kCacheSize, 0) {
     exact_.fill(-1);
+    sure_.fill(kUnknown);
     for (int i = palette.colours - 1; i >= 0; --i) {
       if (!palette.active[i]) continue;
       entries_.push_back(i);
@@ -41,9 +42,12 @@ class Mapper {
 
   // The entry nearest to (r, g, b) in OKLab; the lowest number wins a tie.
   std::uint8_t Nearest(int r, int g, int b) {
+    std::int8_t& sure = sure_[SnapToGrid(Clamp(r), Clamp(g), Clamp(b))];
+    if (sure == kUnknown) sure = Sure(SnapToGrid(Clamp(r), Clamp(g), Clamp(b)));
+    if (sure >= 0) return static_cast<std::uint8_t>(sure);
     const std::uint32_t key = (std::uint32_t{Clamp(r)} << 16) | (std::uint32_t{Clamp(g)} << 8) | Clamp(b);
-    std::uint64_t& slot = cache_[(key * 2654435761u) >> (32 - kCacheBits)];
-    if (slot != 0 && (slot >> 8) == key + 1) return static_cast<std::uint8_t>(slot & 0xFF);
+    std::uint32_t& slot = cache_[(key * 2654435761u) >> (32 - kCacheBits)];
+    if (slot != 0 && (slot >> 4) == key + 1) return static_cast<std::uint8_t>(slot & 0xF);
     const std::array<double, 3> lab = Oklab(Clamp(r), Clamp(g), Clamp(b));
     double best = std::numeric_limits<double>::infinity();
     std::uint8_t who = 0;
@@ -55,7 +59,7 @@ class Mapper {
         who = static_cast<std::uint8_t>(entries_[k]);
       }
     }
-    slot = (std::uint64_t{key + 1} << 8) | who;
+    slot = ((key + 1) << 4) | who;
     return who;
   }
 
@@ -69,6 +73,30 @@ class Mapper {
   const SetPalette& palette() const { return palette_; }
 
  private:
+  static constexpr std::int8_t kUnknown = -2;
+
+  // The entry nearest to every colour that snaps to grid colour `word`, or -1 when they do
+  // not all take one: the grid colour's nearest entry, when the plane halfway between it and
+  // each other entry lies farther from the grid colour than any of those colours can.
+  std::int8_t Sure(std::uint16_t word) const {
+    const std::array<double, 3> at = GridOklab(word);
+    const auto distance2 = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
+      const double d0 = x[0] - y[0], d1 = x[1] - y[1], d2 = x[2] - y[2];
+      return d0 * d0 + d1 * d1 + d2 * d2;
+    };
+    std::size_t first = 0;
+    for (std::size_t k = 1; k < entries_.size(); ++k) {
+      if (distance2(at, labs_[k]) < distance2(at, labs_[first])) first = k;
+    }
+    const double reach = GridReach(word);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (k == first) continue;
+      const double apart = std::sqrt(distance2(labs_[k], labs_[first]));
+      if (!(distance2(at, labs_[k]) - distance2(at, labs_[first]) > 2 * reach * apart)) return -1;
+    }
+    return static_cast<std::int8_t>(entries_[first]);
+  }
+
   static constexpr int kCacheBits = 16;
   static constexpr std::size_t kCacheSize = std::size_t{1} << kCacheBits;
   static std::uint8_t Clamp(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
@@ -77,8 +105,10 @@ class Mapper {
   std::vector<int> entries_;
   std::vector<std::array<double, 3>> labs_;
   std::array<std::int8_t, kGridColours> exact_{};
-  // Colour + 1 in the high 24 bits (0: empty), its entry in the low 8.
-  std::vector<std::uint64_t> cache_;
+  // Per grid colour: Sure(), or kUnknown before it is first needed.
+  std::array<std::int8_t, kGridColours> sure_{};
+  // Colour + 1 in the high 28 bits (0: empty), its entry (0 to 15) in the low 4.
+  std::vector<std::uint32_t> cache_;
 };
 
 // The threshold matrix of side n (2, 4 or 8): the values 0 .. n * n - 1, each cell of the

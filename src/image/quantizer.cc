@@ -1,7 +1,8 @@
 // The palette of a set: the background entry, the kept entries, and the remaining entries
 // chosen by weighted k-means in OKLab over the occupied grid colours, each centre then moved
-// to the grid colour nearest to its mean. Only +, -, * and / of doubles are used, so that the
-// same histogram gives the same palette on every system.
+// to the grid colour nearest to its mean and settled about it by the mapping error. Only +,
+// -, *, / and square roots of doubles are used, so that the same histogram gives the same
+// palette on every system.
 #include "image/quantizer.h"
 
 #include <algorithm>
@@ -60,14 +61,22 @@ double Linear(double v) {
 
 using Lab = std::array<double, 3>;
 
-Lab OklabOfLinear(double r, double g, double b) {
-  const double l = CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-  const double m = CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-  const double s = CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+// The cube roots of the three cone responses of linear light: each rises with each of r, g
+// and b.
+Lab ConeRoots(double r, double g, double b) {
+  return {CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b),
+          CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b),
+          CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b)};
+}
+
+Lab OklabOfRoots(const Lab& c) {
+  const double l = c[0], m = c[1], s = c[2];
   return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
           1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
           0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
+
+Lab OklabOfLinear(double r, double g, double b) { return OklabOfRoots(ConeRoots(r, g, b)); }
 
 // Linear light of the 256 8-bit values.
 const std::array<double, 256>& LinearTable() {
@@ -107,6 +116,22 @@ double Distance2(const Lab& a, const Lab& b) {
 constexpr double kNeutralChroma = 0.009;
 
 double Chroma(const Lab& lab) { return std::sqrt(lab[1] * lab[1] + lab[2] * lab[2]); }
+
+// Lightness counts this many times the hue and chroma when the entries settle on the grid:
+// the eye (and the structure of a picture) follows lightness most. Counted 2 times, the line
+// art's anti-aliased edges took a lighter grey at a cost to their mean error.
+constexpr double kLightnessWeight = 1.5;
+
+// The squared distance with lightness so weighted.
+double Weighted2(const Lab& a, const Lab& b) {
+  const double d0 = kLightnessWeight * (a[0] - b[0]);
+  const double d1 = a[1] - b[1];
+  const double d2 = a[2] - b[2];
+  return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// How far, in levels of each of G, R and B, an entry may move in one step of settling.
+constexpr int kSettleReach = 3;
 
 // The grid colour nearest to `lab` that is not in `taken`, a grey one (R = G = B) when `lab`
 // is neutral; the lowest word wins a tie.
@@ -171,6 +196,101 @@ struct Point {
   Lab lab;
   double pixels;
 };
+
+// The entries settle on the grid: each entry in turn but the pinned ones moves to the grid
+// colour about it (up to kSettleReach levels up or down in each of G, R and B; a grey entry
+// among greys only) that most lowers the mapping error, the sum over the cells of their pixels
+// times their distance (lightness weighted) to the nearest entry; until none moves, in at most
+// eight rounds. The importance of the cells chose the entries; the error of their pixels
+// places them, which snapping each centre to its nearest grid colour alone does not.
+void Settle(const std::vector<Point>& points, const std::vector<Lab>& fixed, const std::vector<bool>& pinned,
+            std::array<bool, kGridColours>& held, std::vector<std::uint16_t>& words) {
+  const std::size_t n = points.size();
+  const std::size_t count = words.size();
+  const auto& table = OklabTable();
+  // A cell as entry k sees it: its colour, pixels, distance (and its square) to the nearest
+  // other entry, and how much nearer that is than k (the margin).
+  struct Near {
+    double margin;
+    Lab lab;
+    double pixels;
+    double other2;
+    double other;
+  };
+  std::vector<Near> cells;
+  cells.reserve(n);
+  std::vector<int> candidates;
+  // The entries looked at since the last move: all of them, and it is done.
+  std::size_t still = 0;
+  for (std::size_t step = 0; step < 8 * count && still < count; ++step) {
+    const std::size_t k = step % count;
+    const int w = words[k];
+    if (pinned[k]) {
+      ++still;
+      continue;
+    }
+    // The grid colours about w that are free, and the farthest of them: a cell whose margin
+    // is that distance or more is taken by none of them.
+    const int g = (w >> 8) & 15, r = (w >> 4) & 15, b = w & 15;
+    const bool grey = g == r && r == b;
+    candidates.clear();
+    double farthest = 0;
+    for (int dg = -kSettleReach; dg <= kSettleReach; ++dg) {
+      for (int dr = -kSettleReach; dr <= kSettleReach; ++dr) {
+        for (int db = -kSettleReach; db <= kSettleReach; ++db) {
+          if (grey && !(dg == dr && dr == db)) continue;
+          const int ng = g + dg, nr = r + dr, nb = b + db;
+          if (ng < 0 || ng > 15 || nr < 0 || nr > 15 || nb < 0 || nb > 15) continue;
+          const int c = (ng << 8) | (nr << 4) | nb;
+          if (held[c]) continue;
+          candidates.push_back(c);
+          farthest = std::max(farthest, Weighted2(table[w], table[c]));
+        }
+      }
+    }
+    farthest = std::sqrt(farthest);
+    cells.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      double best = std::numeric_limits<double>::infinity();
+      for (const Lab& f : fixed) best = std::min(best, Weighted2(points[i].lab, f));
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j != k) best = std::min(best, Weighted2(points[i].lab, table[words[j]]));
+      }
+      const double other = std::sqrt(best);
+      const double margin = std::sqrt(Weighted2(points[i].lab, table[w])) - other;
+      if (margin < farthest) cells.push_back({margin, points[i].lab, points[i].pixels, best, other});
+    }
+    // What entry colour `c` gains on the others: only cells nearer to it than to them count,
+    // and a cell whose margin is c's distance from w or more is not one.
+    const auto gain = [&](int c) {
+      const Lab& at = table[c];
+      const double reach = std::sqrt(Weighted2(table[w], at));
+      double sum = 0;
+      for (const Near& cell : cells) {
+        if (cell.margin >= reach) continue;
+        const double d2 = Weighted2(cell.lab, at);
+        if (d2 < cell.other2) sum += cell.pixels * (std::sqrt(d2) - cell.other);
+      }
+      return sum;
+    };
+    double best = gain(w);
+    int pick = w;
+    for (int c : candidates) {
+      const double cost = gain(c);
+      if (cost < best) {
+        best = cost;
+        pick = c;
+      }
+    }
+    ++still;
+    if (pick != w) {
+      held[w] = false;
+      held[pick] = true;
+      words[k] = static_cast<std::uint16_t>(pick);
+      still = 0;
+    }
+  }
+}
 
 // Weighted k-means of `points` into `count` centres on the grid, beside the fixed centres
 // that never move. Returns the free centres' words.
@@ -310,19 +430,58 @@ std::vector<std::uint16_t> Cluster(const std::vector<Point>& points, const std::
   }
   std::array<bool, kGridColours> held = taken;
   for (int k = 0; k < count; ++k) held[words[k]] = true;
+  // Those that hold their flat area's colour stay there as the others settle.
+  std::vector<bool> pinned(count, false);
   for (int k = 0; k < count; ++k) {
-    if (total[k] == 0 || 2 * heaviest[k] < total[k] || main_word[k] == words[k] || held[main_word[k]])
-      continue;
+    if (total[k] == 0 || 2 * heaviest[k] < total[k] || held[main_word[k]] != (main_word[k] == words[k])) continue;
+    pinned[k] = true;
+    if (main_word[k] == words[k]) continue;
     held[words[k]] = false;
     words[k] = main_word[k];
     held[words[k]] = true;
   }
+  Settle(points, fixed, pinned, held, words);
   return words;
 }
 
 }  // namespace
 
 std::array<double, 3> GridOklab(std::uint16_t word) { return OklabTable()[word & 0xFFF]; }
+
+// The colours that snap to a grid colour form a box of 8-bit values about it. A cone root
+// moves from the grid colour's by its response's change times the slope of the cube root
+// somewhere between, which lies between the slopes at the box's lightest and darkest
+// corners (each response rises with r, g and b); OKLab is linear in the roots. So the change
+// is largest at a corner of the box of linear light and at one end of each slope's range.
+// Rounded up by a millionth, for the rounding of the roots.
+double GridReach(std::uint16_t word) {
+  const auto& linear = LinearTable();
+  const auto level = [&](int shift, int side) {
+    return linear[static_cast<std::size_t>(std::clamp(((word >> shift) & 15) * 17 + 8 * side, 0, 255))];
+  };
+  const Lab low = ConeRoots(level(4, -1), level(8, -1), level(0, -1));
+  const Lab high = ConeRoots(level(4, 1), level(8, 1), level(0, 1));
+  if (low[0] <= 0 || low[1] <= 0 || low[2] <= 0) return std::numeric_limits<double>::infinity();
+  const double at[3] = {level(4, 0), level(8, 0), level(0, 0)};
+  double farthest = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    double d[3];
+    for (int c = 0; c < 3; ++c) d[c] = level(c == 0 ? 4 : c == 1 ? 8 : 0, (corner >> c) & 1 ? 1 : -1) - at[c];
+    const double response[3] = {0.4122214708 * d[0] + 0.5363325363 * d[1] + 0.0514459929 * d[2],
+                                0.2119034982 * d[0] + 0.6806995451 * d[1] + 0.1073969566 * d[2],
+                                0.0883024619 * d[0] + 0.2817188376 * d[1] + 0.6299787005 * d[2]};
+    for (int ends = 0; ends < 8; ++ends) {
+      Lab roots{};
+      for (int c = 0; c < 3; ++c) {
+        const double root = (ends >> c) & 1 ? high[c] : low[c];
+        roots[c] = response[c] / (3 * root * root);
+      }
+      const Lab lab = OklabOfRoots(roots);
+      farthest = std::max(farthest, lab[0] * lab[0] + lab[1] * lab[1] + lab[2] * lab[2]);
+    }
+  }
+  return std::sqrt(farthest) * (1 + 1e-6) + 1e-9;
+}
 
 std::array<double, 3> Oklab(double r, double g, double b) {
   const auto& linear = LinearTable();

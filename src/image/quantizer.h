@@ -111,6 +111,9 @@ SetPalette ChoosePalette(const ColourHistogram& histogram, const QuantizeOptions
 // The OKLab coordinates (L, a, b) of a grid colour.
 std::array<double, 3> GridOklab(std::uint16_t word);
 
+// No 8-bit colour that snaps to grid colour `word` lies farther from it in OKLab than this.
+double GridReach(std::uint16_t word);
+
 // The OKLab coordinates of an 8-bit sRGB colour (components 0..255, not rounded).
 std::array<double, 3> Oklab(double r, double g, double b);
 

@@ -192,6 +192,56 @@ TEST(Quantizer, ReductionIsDeterministicOnTheGridAndBetterThanThePlainOrder) {
   EXPECT_LT(ours * 4, error(first_eight));
 }
 
+// Snapped to the grid, no entry but the background can move to a grid colour up to three
+// levels about it (a grey among greys) and lower the mapping error: the pixels of each
+// grid colour times the distance, lightness counted 1.5 times, from their mean colour to
+// the nearest entry.
+TEST(Quantizer, NoEntryMovedAboutTheGridLowersTheError) {
+  const std::vector<Pic> set = {Gradient(40, 30, 1), Gradient(25, 25, 2), Gradient(30, 20, 3)};
+  ColourHistogram h;
+  for (const Pic& p : set) AddToHistogram({p.width, p.height, p.rgba}, h);
+  const SetPalette chosen = ChoosePalette(h, {}, kDefaultPalette.Entry);
+  ASSERT_EQ(chosen.colours, kBlockColours);
+  std::vector<std::uint16_t> words(chosen.words.begin(), chosen.words.begin() + kBlockColours);
+  const auto error = [&](const std::vector<std::uint16_t>& entries) {
+    double total = 0;
+    for (int w = 0; w < kGridColours; ++w) {
+      if (h.pixels[w] == 0) continue;
+      const double n = static_cast<double>(h.pixels[w]);
+      const auto x = Oklab(h.sums[w][0] / n, h.sums[w][1] / n, h.sums[w][2] / n);
+      double best = 1e9;
+      for (std::uint16_t e : entries) {
+        const auto y = GridOklab(e);
+        const double d0 = 1.5 * (x[0] - y[0]), d1 = x[1] - y[1], d2 = x[2] - y[2];
+        best = std::min(best, std::sqrt(d0 * d0 + d1 * d1 + d2 * d2));
+      }
+      total += best * n;
+    }
+    return total;
+  };
+  const double settled = error(words);
+  int tried = 0;
+  for (int k = 1; k < kBlockColours; ++k) {
+    const int w = words[k];
+    const int g = (w >> 8) & 15, r = (w >> 4) & 15, b = w & 15;
+    for (int dg = -3; dg <= 3; ++dg) {
+      for (int dr = -3; dr <= 3; ++dr) {
+        for (int db = -3; db <= 3; ++db) {
+          if (g == r && r == b && !(dg == dr && dr == db)) continue;
+          if (std::min({g + dg, r + dr, b + db}) < 0 || std::max({g + dg, r + dr, b + db}) > 15) continue;
+          const auto c = static_cast<std::uint16_t>(((g + dg) << 8) | ((r + dr) << 4) | (b + db));
+          if (std::find(words.begin(), words.end(), c) != words.end()) continue;
+          std::vector<std::uint16_t> moved = words;
+          moved[static_cast<std::size_t>(k)] = c;
+          ++tried;
+          EXPECT_GE(error(moved), settled * (1 - 1e-12)) << "entry " << k << " 0x" << std::hex << w << " to 0x" << c;
+        }
+      }
+    }
+  }
+  EXPECT_GT(tried, 7 * 100);
+}
+
 TEST(Quantizer, TheBottomRowIsAnEdgeForTheBackground) {
   // Top row white (seen first), bottom row and the middle rows' ends black: black holds 11
   // of the 18 edge pixels, and only 6 without the bottom row's inner five.
@@ -443,6 +493,47 @@ TEST(Dither, ADarkShadeTakesTheNearerEntryThoughItsGridColourIsOne) {
         EXPECT_EQ(r.pixels[0][static_cast<std::size_t>(y * 12 + x)], x < 8 ? 0 : 1) << x << "," << y;
       }
     }
+  }
+}
+
+// Without dithering every colour takes the entry nearest to it in OKLab (the lowest number
+// of two as near), also where a boundary between entries crosses its grid colour's cell:
+// colours in steps of 3 of each component, against palettes far apart and close in the dark.
+TEST(Dither, EveryColourTakesTheNearestEntry) {
+  Pic all{86 * 86, 86, {}};
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 3) {
+        all.rgba.insert(all.rgba.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                         static_cast<std::uint8_t>(b), 255});
+      }
+    }
+  }
+  for (const std::array<std::uint16_t, 16>& given :
+       {std::array<std::uint16_t, 16>{0x000, 0xFFF, 0x0F0, 0x00F, 0xF00, 0x888, 0x444, 0xCCC},
+        std::array<std::uint16_t, 16>{0x000, 0x111, 0x222, 0x233, 0x323, 0x332, 0x444, 0x111}}) {
+    SCOPED_TRACE(given[1]);
+    QuantizeOptions options;
+    options.given = given;
+    const Result r = Quantize({all}, options);
+    ASSERT_FALSE(r.palette.exact);
+    int wrong = 0;
+    for (std::size_t i = 0; i < r.pixels[0].size(); ++i) {
+      const auto lab = Oklab(all.rgba[4 * i], all.rgba[4 * i + 1], all.rgba[4 * i + 2]);
+      int want = 0;
+      double best = 1e9;
+      for (int e = 0; e < kBlockColours; ++e) {
+        const auto y = GridOklab(given[static_cast<std::size_t>(e)]);
+        const double d = (lab[0] - y[0]) * (lab[0] - y[0]) + (lab[1] - y[1]) * (lab[1] - y[1]) +
+                         (lab[2] - y[2]) * (lab[2] - y[2]);
+        if (d < best) {
+          best = d;
+          want = e;
+        }
+      }
+      if (r.pixels[0][i] != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << " takes " << int{r.pixels[0][i]} << ", not " << want;
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
