@@ -112,6 +112,10 @@ for (const [width, height] of [[1280, 900], [390, 844]]) {
           })],
           ['a converted set', async () => {
             await act(async () => (await page.$('#pick-png')).uploadFile(...pngs));
+            // The run counted may be a late one of the edit before (a second compile, the
+            // missing list): Convert is pressed once the pictures are read.
+            await page.waitForFunction(() => !document.getElementById('convert').disabled && !document.body.dataset.busy,
+              { polling: 50, timeout: 120_000 });
             await act(() => page.click('#convert'));
           }],
           ['the example unpacked', async () => {
