@@ -3,6 +3,7 @@
 // the compiler's messages (which the sources hold as data, not as Tr() calls) are translated.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,23 @@ TEST(Translation, PlaceholdersAreFilledByName) {
             "'DispX'='9999'? 0 to 640 'DispX' {x,y}");
   // A name the English does not have stays as written.
   EXPECT_EQ(msg::FillPlaceholders("{a}", "{b} {a}", values, 1), "{b} '9999'");
+}
+
+// Tr() hands its values over as views; each number reads as std::to_string writes it.
+TEST(Translation, NumbersAndTextsAreWrittenAsToStringWrites) {
+  const std::string file = "A.ZRK";
+  const char* key = "DispX";
+  const msg::TextValue values[] = {
+      msg::TextValue::Of(-7),
+      msg::TextValue::Of(std::numeric_limits<unsigned long long>::max()),
+      msg::TextValue::Of(std::numeric_limits<long long>::min()),
+      msg::TextValue::Of(static_cast<unsigned short>(65535)),
+      msg::TextValue::Of(file),
+      msg::TextValue::Of(std::string_view("view")),
+      msg::TextValue::Of(key),
+  };
+  EXPECT_EQ(msg::FillPlaceholders("{a} {b} {c} {d} {e} {f} {g}", "{g}/{f}/{e}/{d}/{c}/{b}/{a}", values, 7),
+            "DispX/view/A.ZRK/65535/-9223372036854775808/18446744073709551615/-7");
 }
 
 TEST(Translation, HelpTextsAreCutIntoParagraphsEntriesAndHeadings) {

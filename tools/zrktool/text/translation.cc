@@ -48,6 +48,12 @@ std::size_t PlaceholderAt(std::string_view s, std::size_t i) {
   return j > i + 1 && j < s.size() && s[j] == '}' ? j + 1 - i : 0;
 }
 
+// A number of a text, as the text puts it.
+std::string NumberText(const TextValue& value) {
+  return value.kind == TextValue::Kind::kSigned ? std::to_string(value.signed_number)
+                                                : std::to_string(value.unsigned_number);
+}
+
 }  // namespace
 
 void SetLanguage(Language language) { current = language; }
@@ -97,6 +103,13 @@ bool HasTranslation(Language language, std::string_view english) {
 
 std::string FillPlaceholders(std::string_view english, std::string_view translated, const std::string* values,
                              std::size_t count) {
+  std::vector<TextValue> views(count);
+  for (std::size_t i = 0; i < count; ++i) views[i].text = values[i];
+  return FillPlaceholders(english, translated, views.data(), count);
+}
+
+std::string FillPlaceholders(std::string_view english, std::string_view translated, const TextValue* values,
+                             std::size_t count) {
   // The names in the order of the English, each standing for the value of that place.
   std::vector<std::string_view> names;
   for (std::size_t i = 0; i < english.size(); ++i) {
@@ -112,7 +125,11 @@ std::string FillPlaceholders(std::string_view english, std::string_view translat
       const auto it = std::find(names.begin(), names.end(), translated.substr(i, n));
       const std::size_t index = static_cast<std::size_t>(it - names.begin());
       if (it != names.end() && index < count) {
-        out += values[index];
+        if (values[index].kind == TextValue::Kind::kText) {
+          out += values[index].text;
+        } else {
+          out += NumberText(values[index]);
+        }
         i += n - 1;
         continue;
       }
@@ -120,6 +137,12 @@ std::string FillPlaceholders(std::string_view english, std::string_view translat
     out += translated[i];
   }
   return out;
+}
+
+std::string TranslatedText(std::string_view english) { return std::string(Translate(english)); }
+
+std::string TranslatedText(std::string_view english, const TextValue* values, std::size_t count) {
+  return FillPlaceholders(english, Translate(english), values, count);
 }
 
 }  // namespace zrk::tool::msg

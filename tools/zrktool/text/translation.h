@@ -47,27 +47,53 @@ std::string_view TranslateIn(Language language, std::string_view english);
 // Whether `language` has a translation of `english`.
 bool HasTranslation(Language language, std::string_view english);
 
+// A value for a "{name}" of a text: a text, or a whole number written as std::to_string writes
+// it (no text takes a fraction, and formatting one would bring printf's float code along).
+// It only looks at the value, so it must not outlive the expression that made it.
+struct TextValue {
+  enum class Kind : unsigned char { kText, kSigned, kUnsigned };
+  Kind kind = Kind::kText;
+  std::string_view text = {};
+  union {
+    long long signed_number;
+    unsigned long long unsigned_number = 0;
+  };
+
+  template <typename T>
+  static TextValue Of(const T& value) {
+    TextValue v;
+    static_assert(!std::is_floating_point_v<T>, "a text's numbers are whole");
+    if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+      v.kind = Kind::kSigned;
+      v.signed_number = value;
+    } else if constexpr (std::is_integral_v<T>) {
+      v.kind = Kind::kUnsigned;
+      v.unsigned_number = value;
+    } else {
+      v.text = std::string_view(value);
+    }
+    return v;
+  }
+};
+
 // `english` translated, with each "{name}" replaced by the next of `values` in the order the
 // names first appear in `english`.
 std::string FillPlaceholders(std::string_view english, std::string_view translated,
                              const std::string* values, std::size_t count);
+std::string FillPlaceholders(std::string_view english, std::string_view translated,
+                             const TextValue* values, std::size_t count);
 
-template <typename T>
-std::string TextOfValue(const T& value) {
-  if constexpr (std::is_arithmetic_v<T>) {
-    return std::to_string(value);
-  } else {
-    return std::string(std::string_view(value));
-  }
-}
+// Tr()'s work, out of line so that a call site only lays out its values.
+std::string TranslatedText(std::string_view english);
+std::string TranslatedText(std::string_view english, const TextValue* values, std::size_t count);
 
 template <typename... Values>
 std::string Tr(std::string_view english, const Values&... values) {
   if constexpr (sizeof...(Values) == 0) {
-    return std::string(Translate(english));
+    return TranslatedText(english);
   } else {
-    const std::string texts[] = {TextOfValue(values)...};
-    return FillPlaceholders(english, Translate(english), texts, sizeof...(Values));
+    const TextValue texts[] = {TextValue::Of(values)...};
+    return TranslatedText(english, texts, sizeof...(Values));
   }
 }
 
