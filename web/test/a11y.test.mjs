@@ -1,8 +1,8 @@
 // The page under axe-core in headless Chromium: no serious or critical violation in any of
 // its main states (the workbench, a mistake in the script, a converted set, the example
-// unpacked) and on the guide's page, at a desktop's and a phone's size, in the light and the
-// dark scheme; and the console boxes and palette swatches set off from their card by an edge
-// that can be seen.
+// unpacked) and on the guide's pages (English and Japanese), at a desktop's and a phone's
+// size, in the light and the dark scheme; and the console boxes and palette swatches set off
+// from their card by an edge that can be seen.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -132,6 +132,10 @@ for (const [width, height] of [[1280, 900], [390, 844]]) {
           ['the guide', async () => {
             await page.goto(`${server.origin}/guide.html`);
             await page.waitForSelector('#every-key');
+          }],
+          ['the Japanese guide', async () => {
+            await page.goto(`${server.origin}/guide.ja.html`);
+            await page.waitForSelector('[id="すべてのキー"]');
           }],
         ];
         for (const [what, setUp] of states) {
