@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,9 +111,12 @@ TEST(DepsBuild, RebuildsExactlyWhenAnInputChanges) {
     options.cwd = dir.path();
     const auto build = [&] { return test::Run(program, tool.args, options); };
     // Each change makes a file newer than every output so far, whatever the clock's grain.
+    // The time is the one the file system stamps writes with (its clock can lag the precise
+    // one by a tick): a precise time could be later than an output written just after it,
+    // and that output would then be rebuilt once more.
     const auto touch = [&](const std::string& name) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      fs::last_write_time(dir.path() / name, fs::file_time_type::clock::now());
+      ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / name).c_str(), nullptr, 0), 0) << name;
     };
     struct Step {
       std::string change;  // the file made newer ("" for none)
