@@ -2,6 +2,7 @@
 // it keeps, for the compile and for the check alike.
 #include "script/script_lexer.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace zrk {
@@ -94,6 +95,8 @@ long long ScriptLexer::LinesAfterMark(const std::function<void(std::string_view)
   bool comment = false;
   std::string text;
   const auto line_ends = [&] {
+    // The text as the reader would apply it: up to a zero byte.
+    text.resize(std::min(text.size(), text.find('\0')));
     if (each_text && !text.empty()) each_text(text);
     text.clear();
     comment = false;

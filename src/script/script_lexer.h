@@ -60,7 +60,8 @@ class ScriptLexer {
   // After a 0x1A ended the input: reads the rest of it and counts its lines that hold
   // anything but blanks, line ends and further marks. `each_text`, when given, gets the text
   // of each line of the rest that keeps any, stripped as a line is (blanks, carriage returns,
-  // the comment and further marks dropped; at most kMaxLineLength bytes).
+  // the comment and further marks dropped; at most kMaxLineLength bytes) and cut at a zero
+  // byte, as AppliedText gives it.
   long long LinesAfterMark(const std::function<void(std::string_view)>& each_text = {});
 
   LexEnd end() const { return end_; }

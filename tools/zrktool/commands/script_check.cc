@@ -169,7 +169,7 @@ class LinesPass {
 
  private:
   void Line(const LexedLine& lexed, const KeptLine& l);
-  void Refused(const KeptLine& l, std::int16_t result, std::vector<std::string> printed);
+  void Refused(const KeptLine& l, std::string_view text, std::int16_t result, std::vector<std::string> printed);
   void Encoding(const KeptLine& l);
   void Ending(ScriptLexer& lexer, const KeptLine& last, bool ended);
 
@@ -253,14 +253,14 @@ void LinesPass::Line(const LexedLine& lexed, const KeptLine& l) {
     c_.Add(&l, lexed.lone_cr_column, lexed.lone_cr_column + 1, Severity::kWarning, "cr-line-end",
            msg::kCheckCrLineEnd, "", msg::kCheckFixCrLineEnd);
   }
-  if (!lexed.ended || l.text.empty()) return;
-  // The text ends at a zero byte, as it does for the reader.
-  std::string_view text(l.text);
-  text = text.substr(0, text.find('\0'));
+  // The text as the reader applies it (up to a zero byte), of a line that ended.
+  const std::optional<std::string_view> applied_text = AppliedText(lexed);
+  if (!applied_text) return;
+  const std::string_view text = *applied_text;
   check::RecordingConsole line_console;
   const std::int16_t result = ApplyScriptLine(applied_, text, fs_, line_console);
   const std::optional<check::KeySlot> slot = check::SlotOf(text);
-  if (result != 0) Refused(l, result, std::move(line_console.printed));
+  if (result != 0) Refused(l, text, result, std::move(line_console.printed));
   if (!slot || utf16) return;
   const check::KeyLines before = c_.keys[*slot];
   c_.Index(l, *slot, result == 0);
@@ -270,8 +270,10 @@ void LinesPass::Line(const LexedLine& lexed, const KeptLine& l) {
   check::ValuePitfalls(c_, l, key, applied_, std::get<1>(*slot), result == 0);
 }
 
-// Explains why line `l` was not applied; `printed` is what the reader printed for it.
-void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std::string> printed) {
+// Explains why line `l` (`text` as the reader applied it) was not applied; `printed` is what
+// the reader printed for it.
+void LinesPass::Refused(const KeptLine& l, std::string_view text, std::int16_t result,
+                        std::vector<std::string> printed) {
   const bool compile_stops = first_bad == 0;
   printed.push_back(result == -2 ? zrk::msg::ValueError(c_.script, l.number)
                                  : zrk::msg::SyntaxError(c_.script, l.number));
@@ -287,8 +289,6 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
     return;
   }
   const std::size_t before = c_.report.diagnostics.size();
-  std::string_view text(l.text);
-  text = text.substr(0, text.find('\0'));
   const LineKey k = FindLineKey(text);
   // A message of the reader's own (a palette, a MAG file) says most.
   std::optional<MessageMatch> m = printed.size() > 1 ? MatchMessage(printed.front()) : std::nullopt;
@@ -313,7 +313,7 @@ void LinesPass::Refused(const KeptLine& l, std::int16_t result, std::vector<std:
   } else if (!k.key) {
     check::ExplainUnknownKey(c_, l, zrkmake, compile_stops);
   } else {
-    check::ExplainRefusedValue(c_, l, *k.key, result, zrkmake, compile_stops);
+    check::ExplainRefusedValue(c_, l, *k.key, k.char_no, result, zrkmake, compile_stops);
   }
   // The compile's own error is never left out.
   if (compile_stops && c_.report.diagnostics.size() == before) {
@@ -333,7 +333,6 @@ void LinesPass::Ending(ScriptLexer& lexer, const KeptLine& last, bool ended) {
   ResourceSet after;
   InitResourceSet(after);
   const long long lines_after = lexer.LinesAfterMark([&](std::string_view text) {
-    text = text.substr(0, text.find('\0'));
     const LineKey k = FindLineKey(text);
     if (!k.key || k.key->rule != KeyRule::kPatternFile || k.bad_char_no) return;
     check::RecordingConsole quiet;

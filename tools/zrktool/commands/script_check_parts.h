@@ -110,8 +110,9 @@ void ExplainUnknownKey(Context& c, const KeptLine& l, const std::string& zrkmake
 void KeyCase(Context& c, const KeptLine& l, const ScriptKey& key);
 void KeyGivenAgain(Context& c, const KeptLine& l, const ScriptKey& key, const KeyLines& before);
 
-// values: why a value was refused; the values the compile reads otherwise than written.
-void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, std::int16_t result,
+// values: why a value was refused (`char_no` the character the line's key names, or 0); the
+// values the compile reads otherwise than written.
+void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, int char_no, std::int16_t result,
                          const std::string& zrkmake, bool own);
 // `taken`: the reader applied the line (what it stored can be looked at).
 void ValuePitfalls(Context& c, const KeptLine& l, const ScriptKey& key, const ResourceSet& applied,

@@ -209,15 +209,14 @@ void KeyGivenAgain(Context& c, const KeptLine& l, const ScriptKey& key, const Ke
         msg::CheckKeyAgain(name, before.applied, partial), "", msg::kCheckFixKeyAgain);
 }
 
-void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, std::int16_t result,
+void ExplainRefusedValue(Context& c, const KeptLine& l, const ScriptKey& key, int char_no, std::int16_t result,
                          const std::string& zrkmake, bool own) {
   const std::size_t at = ValueAt(key);
   const std::string value(std::string_view(l.text).substr(std::min(at, l.text.size())));
   const int col = Context::Column(l, at);
   const int end = l.length + 1;
   // The key as the line names it: "Char2DispX".
-  std::string_view text(l.text);
-  const std::string name = Named(key, FindLineKey(text.substr(0, text.find('\0'))).char_no);
+  const std::string name = Named(key, char_no);
   if (result == -2) {
     std::string range;
     switch (key.rule) {
