@@ -47,89 +47,90 @@ struct ShownLine {
   int end_column = 1;
 };
 
-ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) {
+// One decoded piece of a line: the bytes it takes, its text and its width in terminal columns.
+struct ShownPiece {
+  std::size_t bytes = 1;
+  std::string text;
+  int width = 0;
+};
+
+// The line `raw` as `next` decodes it piece by piece from a byte offset, with the marker's
+// columns moved from the bytes `column` to `end_column` to where those bytes stand.
+template <typename Next>
+ShownLine ShowDecoded(std::string_view raw, int column, int end_column, Next next) {
   ShownLine out;
   int width = 0;  // terminal columns so far
-  std::size_t at = 0;
   auto mark = [&](std::size_t byte) {
     if (static_cast<int>(byte) + 1 <= column) out.column = width + 1;
     if (static_cast<int>(byte) + 1 <= end_column) out.end_column = width + 1;
   };
-  while (at < raw.size()) {
+  for (std::size_t at = 0; at < raw.size();) {
     mark(at);
-    std::size_t n = 1;
-    std::string piece;
-    int w = 1;
-    const auto b = static_cast<unsigned char>(raw[at]);
-    if (utf8 && b >= 0x80) {
-      n = Utf8SequenceLength(raw.substr(at));
-      // A sequence the cut of a long line split shows as U+FFFD.
-      piece = n == 0 ? std::string("\xEF\xBF\xBD") : EscapeControls(raw.substr(at, n), false);
-      n = std::max<std::size_t>(1, n);
-      w = n >= 3 ? 2 : static_cast<int>(piece.size() > n ? piece.size() : 1);
-    } else if (!utf8 && b >= 0x80) {
-      // A CP932 character takes as many columns as it has bytes.
-      const auto trail = at + 1 < raw.size() ? static_cast<unsigned char>(raw[at + 1]) : 0;
-      const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-      n = lead && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) ? 2 : 1;
-      piece = EscapeControls(Cp932ToUtf8(raw.substr(at, n)), false);
-      w = static_cast<int>(n);
-    } else {
-      piece = EscapeControls(std::string(1, static_cast<char>(b)), false);
-      w = static_cast<int>(piece.size());
-    }
-    out.text += piece;
-    width += w;
-    at += n;
+    const ShownPiece piece = next(at);
+    out.text += piece.text;
+    width += piece.width;
+    at += piece.bytes;
   }
   mark(raw.size());
   if (end_column > static_cast<int>(raw.size()) + 1) out.end_column = width + 1 + (end_column - static_cast<int>(raw.size()) - 1);
   return out;
 }
 
+ShownLine ShowLine(std::string_view raw, bool utf8, int column, int end_column) {
+  return ShowDecoded(raw, column, end_column, [&](std::size_t at) {
+    ShownPiece piece;
+    const auto b = static_cast<unsigned char>(raw[at]);
+    if (utf8 && b >= 0x80) {
+      const std::size_t n = Utf8SequenceLength(raw.substr(at));
+      // A sequence the cut of a long line split shows as U+FFFD.
+      piece.text = n == 0 ? std::string("\xEF\xBF\xBD") : EscapeControls(raw.substr(at, n), false);
+      piece.bytes = std::max<std::size_t>(1, n);
+      piece.width = piece.bytes >= 3 ? 2 : static_cast<int>(piece.text.size() > piece.bytes ? piece.text.size() : 1);
+    } else if (!utf8 && b >= 0x80) {
+      // A CP932 character takes as many columns as it has bytes.
+      const auto trail = at + 1 < raw.size() ? static_cast<unsigned char>(raw[at + 1]) : 0;
+      const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      piece.bytes = lead && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) ? 2 : 1;
+      piece.text = EscapeControls(Cp932ToUtf8(raw.substr(at, piece.bytes)), false);
+      piece.width = static_cast<int>(piece.bytes);
+    } else {
+      piece.text = EscapeControls(std::string(1, static_cast<char>(b)), false);
+      piece.width = static_cast<int>(piece.text.size());
+    }
+    return piece;
+  });
+}
+
 // A line of a UTF-16 script, decoded from it as ShowLine shows the others. `odd`: the
 // line's first byte is the other half of the line feed before it. That byte, a lone last
 // byte, the byte-order mark and the carriage return before the line feed show as nothing.
 ShownLine ShowUtf16Line(std::string_view raw, bool big_endian, bool odd, int column, int end_column) {
-  ShownLine out;
-  int width = 0;
-  auto mark = [&](std::size_t byte) {
-    if (static_cast<int>(byte) + 1 <= column) out.column = width + 1;
-    if (static_cast<int>(byte) + 1 <= end_column) out.end_column = width + 1;
-  };
   const auto unit = [&](std::size_t at) -> char32_t {
     const auto first = static_cast<unsigned char>(raw[at]);
     const auto second = static_cast<unsigned char>(raw[at + 1]);
     return big_endian ? (first << 8) | second : (second << 8) | first;
   };
-  std::size_t at = 0;
-  if (odd && !raw.empty()) {
-    mark(0);
-    at = 1;
-  }
-  while (at + 1 < raw.size()) {
-    mark(at);
+  return ShowDecoded(raw, column, end_column, [&](std::size_t at) {
+    ShownPiece piece;
+    if ((odd && at == 0) || at + 1 >= raw.size()) return piece;
     char32_t cp = unit(at);
-    std::size_t n = 2;
+    piece.bytes = 2;
     if (cp >= 0xD800 && cp <= 0xDBFF && at + 3 < raw.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-      n = 4;
+      piece.bytes = 4;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    const bool last = at + n + 1 >= raw.size();
-    if (!((cp == 0xFEFF && at <= 1) || (cp == '\r' && last))) {
-      std::string utf8;
-      AppendUtf8(cp, utf8);
-      const std::string piece = EscapeControls(utf8, false);
-      out.text += piece;
-      width += cp >= 0x800 ? 2 : cp >= 0x80 && piece.size() == utf8.size() ? 1 : static_cast<int>(piece.size());
-    }
-    at += n;
-  }
-  mark(raw.size());
-  if (end_column > static_cast<int>(raw.size()) + 1) out.end_column = width + 1 + (end_column - static_cast<int>(raw.size()) - 1);
-  return out;
+    const bool last = at + piece.bytes + 1 >= raw.size();
+    if ((cp == 0xFEFF && at <= 1) || (cp == '\r' && last)) return piece;
+    std::string utf8;
+    AppendUtf8(cp, utf8);
+    piece.text = EscapeControls(utf8, false);
+    piece.width = cp >= 0x800                                    ? 2
+                  : cp >= 0x80 && piece.text.size() == utf8.size() ? 1
+                                                                   : static_cast<int>(piece.text.size());
+    return piece;
+  });
 }
 
 }  // namespace
