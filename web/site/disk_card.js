@@ -2,6 +2,7 @@
 // of the set chosen with it) put on a PC-98 disk image, a new one or one dropped or picked,
 // by the same code as `zrktool disk put`; the image that comes out is offered for download.
 import { $, action, offer, showFailure, withdraw } from './page_tools.js';
+import { element } from './files_panel.js';
 import { baseName } from './project.js';
 import { live, message } from './i18n.js';
 import { disk } from './zrkmake.js';
@@ -18,29 +19,21 @@ const forms = [
   ['nhd', '40m', message('NHD, 40 MB hard disk')],
 ];
 
-// An element with attributes and children (texts of live(), elements).
-function element(tag, attributes = {}, ...children) {
-  const e = document.createElement(tag);
-  for (const [name, value] of Object.entries(attributes)) e.setAttribute(name, value);
-  e.append(...children);
-  return e;
-}
-
 // The card's parts, in the language of the moment and following its changes.
 const parts = () => [
-  element('p', { class: 'note' }, live('The resource file goes on a disk image for an emulator (or a real PC-98), under its DOS name.')),
-  element('div', { class: 'row' },
+  element('p', { className: 'note' }, live('The resource file goes on a disk image for an emulator (or a real PC-98), under its DOS name.')),
+  element('div', { className: 'row' },
     element('label', {}, live('New image'), ' ',
       element('select', { id: 'disk-form' }, ...forms.map(([, , text], i) => element('option', { value: String(i) }, live(text))))),
-    element('label', { class: 'button' }, live('Or use an image…'), ' ',
+    element('label', { className: 'button' }, live('Or use an image…'), ' ',
       element('input', { id: 'disk-image', type: 'file', accept: '.hdm,.fdi,.d88,.88d,.hdi,.nhd,.img,.ima' }))),
-  element('p', { id: 'disk-image-name', class: 'note' }, live('A new image is made. Drop an image here to use it.')),
-  element('fieldset', { id: 'disk-files', class: 'options' }, element('legend', {}, live('Also put these files of the set'))),
-  element('div', { class: 'row' },
-    element('button', { id: 'disk-put', type: 'button', class: 'primary' }, live('Put on the disk')),
-    element('a', { id: 'disk-download', class: 'button', hidden: '' }, live('Download'))),
+  element('p', { id: 'disk-image-name', className: 'note' }, live('A new image is made. Drop an image here to use it.')),
+  element('fieldset', { id: 'disk-files', className: 'options' }, element('legend', {}, live('Also put these files of the set'))),
+  element('div', { className: 'row' },
+    element('button', { id: 'disk-put', type: 'button', className: 'primary' }, live('Put on the disk')),
+    element('a', { id: 'disk-download', className: 'button', hidden: true }, live('Download'))),
   element('p', { id: 'disk-status', role: 'status', 'aria-live': 'polite' }),
-  element('pre', { id: 'disk-console', class: 'console', hidden: '' }),
+  element('pre', { id: 'disk-console', className: 'console', hidden: true }),
 ];
 
 // Mounts the card into `parent`. `resource()` gives the resource file to put ({ name, data }

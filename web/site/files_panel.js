@@ -151,7 +151,9 @@ export async function missingImages(project, zrktool) {
 // ---------------------------------------------------------------------------------------
 // The panel.
 
-function element(tag, props = {}, ...children) {
+// An element with properties (data-, aria- and role as attributes) and children (texts,
+// live() texts, elements); the disk card makes its parts with it too.
+export function element(tag, props = {}, ...children) {
   const e = document.createElement(tag);
   for (const [key, value] of Object.entries(props)) {
     if (key.startsWith('data-') || key.startsWith('aria-') || key === 'role') e.setAttribute(key, value);
