@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { launch, serve } from './test/browser.mjs';
+import { act as actOn, launch, serve } from './test/browser.mjs';
 import { encode as encodePng } from './node_modules/fast-png/lib/index.js';
 import { siteDir } from './test/support.mjs';
 
@@ -50,11 +50,7 @@ async function shootAll(width, height, scheme) {
   }
   const suffix = `${width}x${height}${scheme === 'dark' ? '-dark' : ''}${lang ? `-${lang}` : ''}`;
   const file = (name) => join(out, `web-${name}-${suffix}.png`);
-  const act = async (doIt) => {
-    const n = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-    await doIt();
-    await page.waitForFunction((k) => Number(document.body.dataset.runs ?? 0) > k && !document.body.dataset.busy, {}, n);
-  };
+  const act = (doIt) => actOn(page, doIt);
   const typeAtLine = async (start, keys) => {
     const index = await page.$$eval('#editor .cm-line', (ls, s) => ls.findIndex((l) => l.textContent.startsWith(s)), start);
     await (await page.$$('#editor .cm-line'))[index].click();

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { encode as encodePng } from '../node_modules/fast-png/lib/index.js';
-import { findChromium, launch, serve } from './browser.mjs';
+import { act as actOn, findChromium, launch, serve } from './browser.mjs';
 import { requireOrSkip, siteDir } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -97,11 +97,7 @@ for (const [width, height] of [[1280, 900], [390, 844]]) {
         // not at all, on a loaded machine); a conversion loads its code and the quantizer
         // first, which a machine running the other test files beside this one can take long
         // over.
-        const act = async (doIt) => {
-          const n = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-          await doIt();
-          await page.waitForFunction((k) => Number(document.body.dataset.runs ?? 0) > k && !document.body.dataset.busy, { polling: 50, timeout: 120_000 }, n);
-        };
+        const act = (doIt) => actOn(page, doIt, { polling: 50, timeout: 120_000 });
         const states = [
           ['the workbench', async () => page.$eval('#files-box', (d) => { d.open = true; })],
           ['a mistake in the script', () => act(async () => {

@@ -104,6 +104,15 @@ export async function launch({ extra = [] } = {}) {
   };
 }
 
+// Does `doIt` (a click, a pick, an edit) on `page` and waits until the action it started has
+// finished: the page counts each finished action on its body (data-runs) and is busy
+// (data-busy) while one runs. `wait`: waitForFunction's options (its polling, its timeout).
+export async function act(page, doIt, wait = {}) {
+  const before = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
+  await doIt();
+  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, wait, before);
+}
+
 // A new page of `browser` that keeps what the tests look at afterwards: `requests`, every URL
 // it asked for; `problems`, console errors, page errors and failed requests; `dialogs`, the
 // message of each dialog, every one answered yes (a new project over files asks first).

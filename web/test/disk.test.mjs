@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { findChromium, launch, pickFiles, serve, watchedPage } from './browser.mjs';
+import { act as actOn, findChromium, launch, pickFiles, serve, watchedPage } from './browser.mjs';
 import { demoZrk, nativeMissing, requireOrSkip, runNative, siteDir, web, zrktoolPath } from './support.mjs';
 
 const skip = nativeMissing;
@@ -84,11 +84,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-async function act(doIt) {
-  const before = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-  await doIt();
-  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, before);
-}
+const act = (doIt) => actOn(page, doIt);
 
 function offered(selector) {
   return page.$eval(selector, async (a) => {

@@ -7,7 +7,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { findChromium, launch, serve } from './browser.mjs';
+import { act as actOn, findChromium, launch, serve } from './browser.mjs';
 import { demoZrk, requireOrSkip, siteDir, web } from './support.mjs';
 
 const { firstSteps, headerFieldRows, possibleSteps } = await import(join(siteDir, 'header_fields.js'));
@@ -88,9 +88,7 @@ test('the page lists every header field of an opened resource file', { skip: noB
     await page.goto(`${server.origin}/`);
     await page.waitForSelector('body[data-ready="true"]');
     writeFileSync(join(dir, 'demo.zrk'), demoZrk);
-    const runs = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-    await (await page.$('#open-zrk')).uploadFile(join(dir, 'demo.zrk'));
-    await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, runs);
+    await actOn(page, async () => (await page.$('#open-zrk')).uploadFile(join(dir, 'demo.zrk')));
     await page.waitForFunction(() => document.querySelector('#header-fields tbody').rows.length > 0);
     const cells = await page.$$eval('#header-fields tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
     const want = headerFieldRows(await web.headerLayout(), demoZrk).map((row) => row.map(String));

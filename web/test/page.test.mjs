@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
-import { findChromium, launch, pickFiles, serve, watchedPage } from './browser.mjs';
+import { act as actOn, findChromium, launch, pickFiles, serve, watchedPage } from './browser.mjs';
 import { convertedSide, demoZrk, exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, wordColours, zrktoolPath } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -39,11 +39,7 @@ after(async () => {
 });
 
 // Runs an action of the page (a click, a pick) and waits until the page has finished it.
-async function act(doIt) {
-  const before = await page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-  await doIt();
-  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, before);
-}
+const act = (doIt) => actOn(page, doIt);
 
 // Picks files (name -> bytes) in a file input, as a user would.
 const pick = (selector, files) => pickFiles(page, selector, files, scratch, act);

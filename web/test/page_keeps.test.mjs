@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
-import { findChromium, launch, serve, watchedPage } from './browser.mjs';
+import { act as actOn, findChromium, launch, serve, watchedPage } from './browser.mjs';
 import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath } from './support.mjs';
 
 const noBrowser = requireOrSkip(findChromium() ? false : 'no chromium on PATH (apt-get install chromium) and CHROMIUM not set');
@@ -40,14 +40,8 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-const runsOf = () => page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-
 // Does `doIt` and waits until the page has compiled (and shown) what it led to.
-async function act(doIt) {
-  const before = await runsOf();
-  await doIt();
-  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, before);
-}
+const act = (doIt) => actOn(page, doIt);
 
 const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
 // The lines the editor shows (it draws those in view).

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { unzipSync } from '../node_modules/fflate/esm/index.mjs';
-import { findChromium, launch, reloadedOffline, serve, watchedPage } from './browser.mjs';
+import { act as actOn, findChromium, launch, reloadedOffline, serve, watchedPage } from './browser.mjs';
 import { decode as decodePng, encode as encodePng } from '../node_modules/fast-png/lib/index.js';
 import { exampleFiles, nativeMissing, requireOrSkip, runNative, siteDir, text, web, zrkmakePath, zrktoolPath } from './support.mjs';
 
@@ -41,14 +41,8 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-const runsOf = () => page.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-
 // Does `doIt` and waits until the page has compiled (and shown) what it led to.
-async function act(doIt) {
-  const before = await runsOf();
-  await doIt();
-  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n && !document.body.dataset.busy, {}, before);
-}
+const act = (doIt) => actOn(page, doIt);
 
 const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
 const editorLines = () => page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
@@ -595,11 +589,7 @@ async function phonePage(userAgent) {
   return { phone, close: () => context.close() };
 }
 
-const phoneAct = async (phone, doIt) => {
-  const n = await phone.$eval('body', (b) => Number(b.dataset.runs ?? 0));
-  await doIt();
-  await phone.waitForFunction((k) => Number(document.body.dataset.runs ?? 0) > k && !document.body.dataset.busy, {}, n);
-};
+const phoneAct = (phone, doIt) => actOn(phone, doIt);
 
 test('on a phone the screen stays in view above the editor and a speed edit redraws its first step', { skip: noBrowser || nativeMissing }, async () => {
   assert.equal(await page.$eval('#files-box', (d) => d.open), true, 'the files are open on a desktop');
