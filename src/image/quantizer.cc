@@ -61,12 +61,17 @@ double Linear(double v) {
 
 using Lab = std::array<double, 3>;
 
-// The cube roots of the three cone responses of linear light: each rises with each of r, g
-// and b.
+// The three cone responses of linear light: each rises with each of r, g and b.
+Lab ConeResponses(double r, double g, double b) {
+  return {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
+          0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
+          0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
+}
+
+// The cube roots of the cone responses.
 Lab ConeRoots(double r, double g, double b) {
-  return {CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b),
-          CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b),
-          CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b)};
+  const Lab response = ConeResponses(r, g, b);
+  return {CubeRoot(response[0]), CubeRoot(response[1]), CubeRoot(response[2])};
 }
 
 Lab OklabOfRoots(const Lab& c) {
@@ -467,9 +472,7 @@ double GridReach(std::uint16_t word) {
   for (int corner = 0; corner < 8; ++corner) {
     double d[3];
     for (int c = 0; c < 3; ++c) d[c] = level(c == 0 ? 4 : c == 1 ? 8 : 0, (corner >> c) & 1 ? 1 : -1) - at[c];
-    const double response[3] = {0.4122214708 * d[0] + 0.5363325363 * d[1] + 0.0514459929 * d[2],
-                                0.2119034982 * d[0] + 0.6806995451 * d[1] + 0.1073969566 * d[2],
-                                0.0883024619 * d[0] + 0.2817188376 * d[1] + 0.6299787005 * d[2]};
+    const Lab response = ConeResponses(d[0], d[1], d[2]);
     for (int ends = 0; ends < 8; ++ends) {
       Lab roots{};
       for (int c = 0; c < 3; ++c) {
